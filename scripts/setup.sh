@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on Debian 12. Quick when all is already there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+APT_PACKAGES=(
+  cmake ninja-build g++ pkg-config python3 git ca-certificates
+  qt6-base-dev qt6-declarative-dev qt6-declarative-private-dev qt6-base-private-dev
+  qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
+  libcpp-httplib-dev libsqlite3-dev libssl-dev
+  qt6-qpa-plugins libsecret-1-0 libgl1-mesa-dri fonts-dejavu-core
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick
+  qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-controls
+  qml6-module-qtquick-layouts qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
+  qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest
+  qml6-module-qt-labs-platform
+  xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools imagemagick
+  curl
+)
+
+missing=()
+for p in "${APT_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm is needed only for the font packages; the machine may already ship its own Node.js.
+if ! command -v npm >/dev/null 2>&1; then
+  DEBIAN_FRONTEND=noninteractive ${SUDO:-} apt-get install -y -qq --no-install-recommends nodejs npm
+fi
+
+# Fonts come from the npm registry (SIL OFL / Apache-2.0); they are embedded at build time.
+FONT_DIR=third_party/fonts
+if [ ! -f "$FONT_DIR/.complete" ]; then
+  rm -rf "$FONT_DIR" && mkdir -p "$FONT_DIR"
+  tmp=$(mktemp -d)
+  (cd "$tmp" && npm init -y >/dev/null && npm install --silent --no-audit --no-fund \
+      @expo-google-fonts/sora @expo-google-fonts/plus-jakarta-sans @material-design-icons/font >/dev/null)
+  find "$tmp/node_modules/@expo-google-fonts/sora" -name 'Sora_*.ttf' -exec cp {} "$FONT_DIR/" \;
+  find "$tmp/node_modules/@expo-google-fonts/plus-jakarta-sans" -name 'PlusJakartaSans_*.ttf' -exec cp {} "$FONT_DIR/" \;
+  cp "$tmp/node_modules/@material-design-icons/font/material-icons.woff2" "$FONT_DIR/"
+  cp "$tmp/node_modules/@material-design-icons/font/material-icons-outlined.woff2" "$FONT_DIR/"
+  rm -rf "$tmp"
+  touch "$FONT_DIR/.complete"
+fi

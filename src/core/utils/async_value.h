@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// State of an asynchronous holder: loading, data or error. A refresh enters
+// loading while still carrying the previous data or error, so views can keep
+// showing what they had.
+template <class T>
+class AsyncValue {
+public:
+    enum class Kind { Loading, Data, Error };
+
+    static AsyncValue loading() { return AsyncValue(Kind::Loading); }
+    static AsyncValue data(T value) {
+        AsyncValue v(Kind::Data);
+        v.m_value = std::move(value);
+        return v;
+    }
+    static AsyncValue error(std::exception_ptr error, QString message) {
+        AsyncValue v(Kind::Error);
+        v.m_error = std::move(error);
+        v.m_errorMessage = std::move(message);
+        return v;
+    }
+
+    // Loading again, keeping whatever was there.
+    AsyncValue refreshing() const {
+        AsyncValue v = *this;
+        v.m_kind = Kind::Loading;
+        return v;
+    }
+
+    Kind kind() const { return m_kind; }
+    bool isLoading() const { return m_kind == Kind::Loading; }
+    // The current data: in the data state, or the previous data during a refresh.
+    bool hasValue() const { return m_value.has_value() && m_kind != Kind::Error; }
+    bool hasError() const { return m_kind == Kind::Error || (m_kind == Kind::Loading && m_error && !m_value); }
+    const T *value() const { return hasValue() ? &*m_value : nullptr; }
+    T valueOr(T fallback) const { return hasValue() ? *m_value : std::move(fallback); }
+    std::exception_ptr error() const { return hasError() ? m_error : nullptr; }
+    QString errorMessage() const { return hasError() ? m_errorMessage : QString(); }
+
+private:
+    explicit AsyncValue(Kind kind) : m_kind(kind) {}
+
+    Kind m_kind;
+    std::optional<T> m_value;
+    std::exception_ptr m_error;
+    QString m_errorMessage;
+};

@@ -1,0 +1,119 @@
+#include "async_test.h"
+#include "core/storage/token_storage.h"
+#include "memory_secure_store.h"
+
+#include <QtTest>
+
+using nlohmann::ordered_json;
+using testing_support::await;
+
+class TokenStorageTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<MemorySecureStore> store;
+    std::unique_ptr<TokenStorage> storage;
+
+private slots:
+    void init() {
+        store = std::make_shared<MemorySecureStore>();
+        storage = std::make_unique<TokenStorage>(store);
+    }
+
+    void roundTripOfEveryKey() {
+        const ordered_json user = ordered_json::parse(R"({"id":"u1","email":"a@b.hu","full_name":"Kiss Anna"})");
+        await(storage->saveAccessToken(QStringLiteral("tok.en.x")));
+        await(storage->saveUser(user));
+        await(storage->saveAvatar(QStringLiteral("aGVsbG8=")));
+        await(storage->saveThemeMode(QStringLiteral("dark")));
+
+        QCOMPARE(await(storage->readAccessToken()), std::optional<QString>(QStringLiteral("tok.en.x")));
+        QCOMPARE(await(storage->readAvatar()), std::optional<QString>(QStringLiteral("aGVsbG8=")));
+        QCOMPARE(await(storage->readThemeMode()), std::optional<QString>(QStringLiteral("dark")));
+        const auto readBack = await(storage->readUser());
+        QVERIFY(readBack.has_value());
+        QCOMPARE(readBack->dump(), user.dump());
+        // Member order is kept in the stored text.
+        QCOMPARE(store->values.value(QStringLiteral("auth_user")),
+                 QStringLiteral(R"({"id":"u1","email":"a@b.hu","full_name":"Kiss Anna"})"));
+        // A second instance over the same store sees the same values: nothing is cached.
+        TokenStorage other(store);
+        QCOMPARE(await(other.readAccessToken()), std::optional<QString>(QStringLiteral("tok.en.x")));
+    }
+
+    void absentKeysReadAsNoValue() {
+        QVERIFY(!await(storage->readAccessToken()));
+        QVERIFY(!await(storage->readUser()));
+        QVERIFY(!await(storage->readAvatar()));
+        QVERIFY(!await(storage->readThemeMode()));
+    }
+
+    void clearKeepsThemeModeAndDeviceId() {
+        store->values = {{"access_token", "t"}, {"auth_user", "{}"}, {"avatar_image", "AA=="},
+                         {"theme_mode", "light"}, {"device_id", "0123456789abcdef0123456789abcdef"}};
+        await(storage->clear());
+        QCOMPARE(store->values.keys(), (QStringList{"device_id", "theme_mode"}));
+        QCOMPARE(store->log, (QStringList{"remove:access_token", "remove:auth_user", "remove:avatar_image"}));
+    }
+
+    void clearStopsAtTheFirstFailure_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("access_token") << "access_token" << QStringList{"access_token", "auth_user", "avatar_image"};
+        QTest::newRow("auth_user") << "auth_user" << QStringList{"auth_user", "avatar_image"};
+        QTest::newRow("avatar_image") << "avatar_image" << QStringList{"avatar_image"};
+    }
+    void clearStopsAtTheFirstFailure() {
+        QFETCH(QString, failing);
+        QFETCH(QStringList, left);
+        store->values = {{"access_token", "t"}, {"auth_user", "{}"}, {"avatar_image", "AA=="}};
+        store->failOn(failing, MemorySecureStore::Remove);
+        await(storage->clear()); // must not throw
+        QCOMPARE(store->values.keys(), left);
+    }
+
+    void userThatIsNotAnObjectReadsAsNoValue_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("array") << "[1,2]" << false;
+        QTest::newRow("number") << "42" << false;
+        QTest::newRow("string") << "\"x\"" << false;
+        QTest::newRow("null") << "null" << false;
+        QTest::newRow("broken") << "{\"id\":" << false;
+        QTest::newRow("empty text") << "" << false;
+        QTest::newRow("object with odd types") << R"({"id":5,"email":null})" << true;
+    }
+    void userThatIsNotAnObjectReadsAsNoValue() {
+        QFETCH(QString, stored);
+        QFETCH(bool, present);
+        store->values.insert(QStringLiteral("auth_user"), stored);
+        const auto user = await(storage->readUser());
+        QCOMPARE(user.has_value(), present);
+        if (present) QCOMPARE(QString::fromStdString(user->dump()), stored); // returned unchanged
+    }
+
+    void failingStoreGivesNoValuesAndSilentSaves() {
+        store->values = {{"access_token", "t"}, {"theme_mode", "dark"}};
+        store->failEverything();
+        QVERIFY(!await(storage->readAccessToken()));
+        QVERIFY(!await(storage->readThemeMode()));
+        QVERIFY(!await(storage->readUser()));
+        QVERIFY(!await(storage->readAvatar()));
+        await(storage->saveAccessToken(QStringLiteral("new")));
+        await(storage->saveUser(ordered_json::object()));
+        await(storage->saveAvatar(QStringLiteral("AA==")));
+        await(storage->saveThemeMode(QStringLiteral("light")));
+        await(storage->clear());
+        QCOMPARE(store->values.value(QStringLiteral("access_token")), QStringLiteral("t"));
+        QCOMPARE(store->values.value(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+    }
+
+    void userThatCannotBeEncodedIsNotWritten() {
+        // Invalid UTF-8 cannot be dumped as JSON: treated like a failed write.
+        ordered_json user = {{"full_name", std::string("\xff\xfe")}};
+        await(storage->saveUser(user));
+        QVERIFY(!store->values.contains(QStringLiteral("auth_user")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TokenStorageTest)
+#include "tst_token_storage.moc"
