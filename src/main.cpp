@@ -1,13 +1,14 @@
+#include "app/crm_app.h"
+#include "app/qml_plugins.h"
+#include "core/utils/provider_container.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 
-#include "app/qml_plugins.h"
-
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
+    ProviderContainer container;
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Veltrin/App/app/Main.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
+    if (!startCrmApp(container, engine)) return 1;
     return app.exec();
 }

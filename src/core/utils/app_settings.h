@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// The three settings: command-line option, else environment variable, else default.
+struct AppSettings {
+    QUrl apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:7015"));
+    QUrl ipLookupJsonUrl = QUrl(QStringLiteral("https://api.ipify.org"));
+    QUrl ipLookupTextUrl = QUrl(QStringLiteral("https://icanhazip.com"));
+
+    // The settings in force for this run (the defaults until start-up sets them).
+    static const AppSettings &current();
+    static void setCurrent(const AppSettings &settings);
+
+    // Reads `arguments` (argv, program name first) and `environment`. On a
+    // malformed address returns no value and sets `error` to a message for stderr.
+    static std::optional<AppSettings> parse(const QStringList &arguments, const QProcessEnvironment &environment,
+                                            QString *error);
+};
