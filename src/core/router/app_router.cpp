@@ -1,0 +1,148 @@
+#include "core/router/app_router.h"
+
+#include "features/auth/application/auth_controller.h"
+
+#include <QUrlQuery>
+
+namespace {
+
+struct Route {
+    const char *path;
+    const char *page; // relative to the Veltrin.App module
+};
+
+// The route table: flat, no nesting, no path parameters.
+constexpr Route routes[] = {
+    {"/splash", "core/router/SplashScreen.qml"},
+    {"/login", "features/auth/presentation/screens/LoginScreen.qml"},
+    {"/register", "features/auth/presentation/screens/RegisterScreen.qml"},
+    {"/forgot-password", "features/auth/presentation/screens/ForgotPasswordScreen.qml"},
+    {"/verify-email", "features/auth/presentation/screens/VerifyEmailScreen.qml"},
+    {"/", "features/home/presentation/HomeScreen.qml"},
+    {"/profile", "features/profile/presentation/screens/ProfileScreen.qml"},
+};
+
+const Route *findRoute(const QString &path) {
+    for (const Route &route : routes)
+        if (path == QLatin1String(route.path)) return &route;
+    return nullptr;
+}
+
+} // namespace
+
+void RouterRefresh::setValue(AuthStatus value) {
+    if (value == m_value) return;
+    m_value = value;
+    emit changed();
+}
+
+bool AppRouter::isSignedOutArea(const QString &path) {
+    return path == QLatin1String("/login") || path == QLatin1String("/register") ||
+           path == QLatin1String("/forgot-password") || path == QLatin1String("/verify-email");
+}
+
+bool AppRouter::isKnownPath(const QString &path) { return findRoute(path) != nullptr; }
+
+std::optional<QString> AppRouter::redirect(AuthStatus status, const QString &path) {
+    const QString splash = QStringLiteral("/splash");
+    const QString login = QStringLiteral("/login");
+    const QString home = QStringLiteral("/");
+    switch (status) {
+    case AuthStatus::Unknown:
+        if (path == splash) return std::nullopt;
+        return splash;
+    case AuthStatus::Authenticated:
+        if (path == home || path == QLatin1String("/profile")) return std::nullopt;
+        // The signed-out area, the splash, and anything outside the table.
+        return home;
+    case AuthStatus::Unauthenticated:
+        if (isSignedOutArea(path)) return std::nullopt;
+        return login;
+    }
+    return std::nullopt;
+}
+
+QString AppRouter::pathOf(const QString &location) {
+    const QString path = QUrl(location).path();
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+QString AppRouter::queryParameter(const QString &location, const QString &name) {
+    const QUrlQuery query(QUrl(location).query(QUrl::FullyEncoded));
+    if (!query.hasQueryItem(name)) return QString();
+    return query.queryItemValue(name, QUrl::FullyDecoded);
+}
+
+QUrl AppRouter::pageUrl(const QString &location) {
+    const Route *route = findRoute(pathOf(location));
+    if (!route) return QUrl();
+    return QUrl(QStringLiteral("qrc:/Veltrin/App/") + QLatin1String(route->page));
+}
+
+QVariantMap AppRouter::pageProperties(const QString &location) {
+    QVariantMap properties;
+    if (pathOf(location) == QLatin1String("/verify-email"))
+        properties.insert(QStringLiteral("email"), queryParameter(location, QStringLiteral("email")));
+    return properties;
+}
+
+AppRouter::AppRouter(std::shared_ptr<RouterRefresh> refresh, QString initial, RedirectFunction redirectFunction,
+                     QObject *parent)
+    : QObject(parent), m_refresh(std::move(refresh)), m_redirect(std::move(redirectFunction)) {
+    m_stack = {resolve(initial).value_or(initial)};
+    connect(m_refresh.get(), &RouterRefresh::changed, this, &AppRouter::reevaluate);
+}
+
+std::optional<QString> AppRouter::resolve(QString target) const {
+    for (int redirects = 0;; ++redirects) {
+        const std::optional<QString> next = m_redirect(m_refresh->value(), pathOf(target));
+        if (!next) return target;
+        if (redirects == redirectLimit) return std::nullopt;
+        target = *next;
+    }
+}
+
+void AppRouter::go(const QString &location) {
+    const std::optional<QString> target = resolve(location);
+    if (!target) return;
+    m_stack = {*target};
+    emit navigated(Replace, *target);
+    emit locationChanged();
+}
+
+void AppRouter::push(const QString &location) {
+    const std::optional<QString> target = resolve(location);
+    if (!target) return;
+    m_stack.append(*target);
+    emit navigated(Push, *target);
+    emit locationChanged();
+}
+
+bool AppRouter::back() {
+    if (m_stack.size() < 2) return false;
+    m_stack.removeLast();
+    emit navigated(Pop, location());
+    emit locationChanged();
+    return true;
+}
+
+void AppRouter::reevaluate() {
+    const std::optional<QString> target = resolve(location());
+    if (!target || *target == location()) return;
+    go(*target);
+}
+
+QString encodeUriComponent(const QString &text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!*'()")));
+}
+
+const Provider<AppRouter> routerProvider(
+    "routerProvider", [](ProviderContainer &container) -> std::shared_ptr<AppRouter> {
+        AuthController &auth = container.read(authControllerProvider);
+        auto refresh = std::make_shared<RouterRefresh>(auth.status());
+        auto router = std::make_shared<AppRouter>(refresh);
+        // The listener lives as long as the router: it is a child of it.
+        QObject::connect(&auth, &AuthController::stateChanged, router.get(),
+                         [refresh, &auth] { refresh->setValue(auth.status()); });
+        return router;
+    });
