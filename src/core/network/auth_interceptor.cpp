@@ -1,0 +1,16 @@
+#include "core/network/auth_interceptor.h"
+
+QCoro::Task<ApiRequest> AuthInterceptor::onRequest(ApiRequest request) {
+    if (!request.skipsAuth()) {
+        // Read per request, so sign-in and sign-out apply to the next call.
+        const std::optional<QString> token = co_await m_storage->readAccessToken();
+        if (token) request.setHeader("Authorization", "Bearer " + token->toUtf8());
+    }
+    co_return request;
+}
+
+QCoro::Task<void> AuthInterceptor::onError(const ApiClientError &error) {
+    // Only the status decides; the in-memory auth state is left alone on purpose.
+    const bool rejectedToken = error.response() && error.response()->status == 401 && !error.request().skipsAuth();
+    if (rejectedToken) co_await m_storage->clear();
+}
