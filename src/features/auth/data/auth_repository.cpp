@@ -1,0 +1,183 @@
+#include "features/auth/data/auth_repository.h"
+
+#include "core/network/api_exception.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QVariantMap>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+QVariantMap skipAuth() { return QVariantMap{{QStringLiteral("skipAuth"), true}}; }
+
+std::string utf8(const QString &text) { return text.toStdString(); }
+
+const ordered_json *member(const ordered_json &object, const char *key) {
+    const auto it = object.find(key);
+    return it != object.end() && !it->is_null() ? &*it : nullptr;
+}
+
+// A member that must be a text when it is there.
+std::optional<QString> optionalText(const ordered_json &object, const char *key) {
+    const ordered_json *value = member(object, key);
+    if (!value) return std::nullopt;
+    if (!value->is_string()) throw JsonTypeError(std::string("A válasz \"") + key + "\" mezője nem szöveg.");
+    return QString::fromStdString(value->get<std::string>());
+}
+
+const ordered_json &requireObject(const ordered_json &data) {
+    if (!data.is_object()) throw JsonTypeError("A szerver válasza nem JSON objektum.");
+    return data;
+}
+
+// Base64 of the URL-safe alphabet (standard characters accepted too), padding optional.
+std::optional<QByteArray> decodeSegment(QByteArray segment) {
+    while (segment.endsWith('=')) segment.chop(1);
+    for (char &c : segment) {
+        if (c == '-') c = '+';
+        else if (c == '_') c = '/';
+        else if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
+            return std::nullopt;
+    }
+    if (segment.size() % 4 == 1) return std::nullopt;
+    while (segment.size() % 4 != 0) segment.append('=');
+    const auto result = QByteArray::fromBase64Encoding(segment, QByteArray::AbortOnBase64DecodingErrors);
+    if (!result) return std::nullopt;
+    return *result;
+}
+
+} // namespace
+
+AuthRepository::AuthRepository(std::shared_ptr<ApiClient> client, std::shared_ptr<TokenStorage> storage,
+                               DeviceRecord device, QString ipAddress)
+    : m_client(std::move(client)),
+      m_storage(std::move(storage)),
+      m_device(std::move(device)),
+      m_ipAddress(std::move(ipAddress)) {}
+
+AuthRepository::~AuthRepository() = default;
+
+ordered_json AuthRepository::devicePayload() const {
+    ordered_json payload = ordered_json::object();
+    for (const char *key : {"platform", "model", "os_version", "app_version", "device_id"}) {
+        const QString name = QString::fromLatin1(key);
+        payload[key] = m_device.contains(name) ? ordered_json(utf8(m_device.value(name))) : ordered_json(nullptr);
+    }
+    return payload;
+}
+
+QCoro::Task<User> AuthRepository::login(QString email, QString password) {
+    ordered_json body = ordered_json::object();
+    body["email"] = utf8(email);
+    body["password"] = utf8(password);
+    body["device_data"] = devicePayload();
+    body["ip_address"] = utf8(m_ipAddress);
+    const ApiResponse response =
+        co_await guardApi(m_client->post(QStringLiteral("/auth/login"), std::move(body), skipAuth()));
+
+    const ordered_json &answer = requireObject(response.data);
+    std::optional<QString> token = optionalText(answer, "access_token");
+    if (!token) token = optionalText(answer, "accessToken");
+    if (!token) throw JsonTypeError("A bejelentkezési válaszban nincs token.");
+
+    co_await m_storage->saveAccessToken(*token);
+
+    std::optional<User> user;
+    try {
+        user = co_await me();
+    } catch (...) {
+        // Signed in all the same, with what we know.
+    }
+    if (!user) user = User(email, QString(), email);
+
+    co_await m_storage->saveUser(user->toJson());
+    co_return *user;
+}
+
+QCoro::Task<User> AuthRepository::registerAccount(QString email, QString fullName, QString password) {
+    ordered_json body = ordered_json::object();
+    body["email"] = utf8(email);
+    body["full_name"] = utf8(fullName);
+    body["password"] = utf8(password);
+    body["device_data"] = devicePayload();
+    body["ip_address"] = utf8(m_ipAddress);
+    const ApiResponse response =
+        co_await guardApi(m_client->post(QStringLiteral("/auth/register"), std::move(body), skipAuth()));
+
+    const ordered_json answer = response.data.is_object() ? response.data : ordered_json::object();
+    const QString name = optionalText(answer, "full_name").value_or(fullName);
+    const QString address = optionalText(answer, "email").value_or(email);
+    co_return User(email, name, address);
+}
+
+QCoro::Task<void> AuthRepository::forgotPassword(QString email) {
+    ordered_json body = ordered_json::object();
+    body["email"] = utf8(email);
+    co_await guardApi(m_client->post(QStringLiteral("/auth/forgot-password"), std::move(body), skipAuth()));
+}
+
+QCoro::Task<User> AuthRepository::me() {
+    const ApiResponse response = co_await guardApi(m_client->get(QStringLiteral("/auth/me")));
+    co_return User::fromJson(requireObject(response.data));
+}
+
+QCoro::Task<std::optional<User>> AuthRepository::currentUser() {
+    const std::optional<QString> token = co_await m_storage->readAccessToken();
+    if (!token || isExpired(*token)) {
+        co_await m_storage->clear();
+        co_return std::nullopt;
+    }
+
+    std::optional<User> cached;
+    if (const auto stored = co_await m_storage->readUser()) cached = User::fromJson(*stored);
+
+    std::optional<User> fresh;
+    try {
+        fresh = co_await me();
+    } catch (...) {
+        // Offline or rejected: keep what was cached (a 401 has already wiped storage).
+    }
+    if (!fresh) co_return cached;
+    co_await m_storage->saveUser(fresh->toJson());
+    co_return fresh;
+}
+
+QCoro::Task<void> AuthRepository::logout() { co_await m_storage->clear(); }
+
+QCoro::Task<void> AuthRepository::cacheUser(User user) {
+    // Held here: the write may outlive its caller's interest in it.
+    const std::shared_ptr<TokenStorage> storage = m_storage;
+    co_await storage->saveUser(user.toJson());
+}
+
+bool AuthRepository::isExpired(const QString &token, std::chrono::system_clock::time_point now) {
+    const QStringList segments = token.split(QLatin1Char('.'));
+    if (segments.size() != 3) return false;
+    const auto payload = decodeSegment(segments.at(1).toLatin1());
+    if (!payload) return false;
+    // The JSON reader rejects malformed UTF-8 as well.
+    const ordered_json claims = ordered_json::parse(payload->constBegin(), payload->constEnd(), nullptr, false);
+    if (claims.is_discarded() || !claims.is_object()) return false;
+    const auto exp = claims.find("exp");
+    if (exp == claims.end() || !exp->is_number_integer()) return false;
+
+    const long long nowMicros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    constexpr long long kLimit = 9'000'000'000'000LL; // keeps exp * 10^6 inside 64 bits
+    if (exp->is_number_unsigned()) {
+        const auto seconds = exp->get<std::uint64_t>();
+        if (seconds > std::uint64_t(kLimit)) return false;
+        return nowMicros > static_cast<long long>(seconds) * 1'000'000;
+    }
+    const auto seconds = exp->get<std::int64_t>();
+    if (seconds > kLimit) return false;
+    if (seconds < -kLimit) return true;
+    return nowMicros > seconds * 1'000'000;
+}
+
+const Provider<AuthRepository> authRepositoryProvider("authRepositoryProvider", [](ProviderContainer &c) {
+    return std::make_shared<AuthRepository>(c.readShared(apiClientProvider), c.readShared(tokenStorageProvider),
+                                            c.read(deviceInfoProvider), c.read(ipAddressProvider));
+});

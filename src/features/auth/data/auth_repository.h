@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/device/device_providers.h"
+#include "core/device/device_record.h"
+#include "core/network/api_client.h"
+#include "core/storage/storage_providers.h"
+#include "core/storage/token_storage.h"
+#include "core/utils/provider_container.h"
+#include "features/auth/data/models/user.h"
+
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// Sign-in, registration, the reset request, the current user and the stored
+// session. Backend and transport failures come out as ApiException; an answer of
+// an unexpected shape as JsonTypeError. Keeps no state of its own: the session
+// lives in TokenStorage. Operations are virtual so that callers' tests can
+// replace single calls.
+class AuthRepository {
+public:
+    AuthRepository(std::shared_ptr<ApiClient> client, std::shared_ptr<TokenStorage> storage, DeviceRecord device,
+                   QString ipAddress);
+    virtual ~AuthRepository();
+
+    // Fetches and stores the token, then the user (a fallback built from `email`
+    // when /auth/me fails), stores the user and returns it.
+    virtual QCoro::Task<User> login(QString email, QString password);
+    // The registration ("register" is a C++ keyword). Stores nothing.
+    virtual QCoro::Task<User> registerAccount(QString email, QString fullName, QString password);
+    virtual QCoro::Task<void> forgotPassword(QString email);
+    virtual QCoro::Task<User> me();
+    // Restores the session at start; none without a token or with an expired one
+    // (the session is then cleared). A failing /auth/me falls back to the cached user.
+    virtual QCoro::Task<std::optional<User>> currentUser();
+    virtual QCoro::Task<void> logout();
+    virtual QCoro::Task<void> cacheUser(User user);
+
+    // Only a three-segment token with an integer `exp` in the past is expired;
+    // anything that cannot be decoded counts as valid, so the backend decides.
+    static bool isExpired(const QString &token,
+                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+    // platform, model, os_version, app_version, device_id in this order; null for a missing key.
+    nlohmann::ordered_json devicePayload() const;
+    const QString &ipAddress() const { return m_ipAddress; }
+
+private:
+    std::shared_ptr<ApiClient> m_client;
+    std::shared_ptr<TokenStorage> m_storage;
+    DeviceRecord m_device;
+    QString m_ipAddress;
+};
+
+// Over apiClientProvider, tokenStorageProvider, deviceInfoProvider and ipAddressProvider.
+extern const Provider<AuthRepository> authRepositoryProvider;
