@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// Registers the embedded font files (Sora, Plus Jakarta Sans, the Material icon
+// fonts) with the application once; later calls do nothing. A family that
+// cannot be loaded gets one log line, and its text falls back to the default
+// font. Returns the families that are missing. Needs a QGuiApplication.
+QStringList loadThemeFonts();
+
+// Where the build puts the font files in the resources.
+inline constexpr const char *kThemeFontResourceDir = ":/veltrin/fonts";

@@ -1,0 +1,177 @@
+#include "core/theme/theme_qml.h"
+
+#include "core/theme/system_appearance.h"
+#include "core/theme/theme_fonts.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QtQml>
+
+namespace {
+
+void put(QQmlPropertyMap *map, const char *key, const QVariant &value) {
+    const QString name = QString::fromLatin1(key);
+    if (map->value(name) != value) map->insert(name, value);
+}
+
+QColor color(QRgb argb) { return QColor::fromRgba(argb); }
+
+} // namespace
+
+ThemeData::ThemeData(const AppTheme &theme, QObject *parent)
+    : QObject(parent),
+      m_theme(theme),
+      m_colors(new QQmlPropertyMap(this)),
+      m_palette(new QQmlPropertyMap(this)),
+      m_components(new QQmlPropertyMap(this)),
+      m_fonts(new QQmlPropertyMap(this)),
+      m_lineHeights(new QQmlPropertyMap(this)),
+      m_letterSpacings(new QQmlPropertyMap(this)) {
+    // Sizes and fonts are the same in every frame; set them once.
+    const ComponentTheme &c = theme.components;
+#define VC_METRIC_PUT(name, value) put(m_components, #name, c.name);
+    VC_COMPONENT_METRICS(VC_METRIC_PUT)
+#undef VC_METRIC_PUT
+    put(m_components, "filledButtonLabelFont", c.filledButtonLabel.font());
+    const auto roles = theme.textTheme.roles();
+    for (size_t i = 0; i < roles.size(); ++i) {
+        put(m_fonts, TextTheme::roleNames[i], roles[i]->font());
+        put(m_lineHeights, TextTheme::roleNames[i], roles[i]->lineHeight);
+        put(m_letterSpacings, TextTheme::roleNames[i], roles[i]->letterSpacing);
+    }
+    put(m_fonts, "iconFamily", QString::fromLatin1(ThemeFamilies::icons));
+    put(m_fonts, "iconOutlinedFamily", QString::fromLatin1(ThemeFamilies::iconsOutlined));
+    apply(theme);
+}
+
+void ThemeData::apply(const AppTheme &theme) {
+    m_theme = theme;
+    const auto scheme = theme.colorScheme.values();
+    for (size_t i = 0; i < scheme.size(); ++i) put(m_colors, ColorScheme::roleNames[i], color(scheme[i]));
+    const auto palette = theme.palette.values();
+    for (size_t i = 0; i < palette.size(); ++i) put(m_palette, AppPalette::fieldNames[i], color(palette[i]));
+    const ComponentTheme &c = theme.components;
+#define VC_COLOR_PUT(name) put(m_components, #name, color(c.name));
+    VC_COMPONENT_COLORS(VC_COLOR_PUT)
+#undef VC_COLOR_PUT
+    emit themeChanged();
+}
+
+ThemeQml::ThemeQml(std::shared_ptr<ThemeModeController> controller, std::shared_ptr<SystemAppearance> appearance,
+                   QObject *parent)
+    : ThemeData(AppTheme::light(), parent),
+      m_controller(std::move(controller)),
+      m_appearance(std::move(appearance)),
+      m_light(AppTheme::light()),
+      m_dark(AppTheme::dark()),
+      m_lightData(new ThemeData(m_light, this)),
+      m_darkData(new ThemeData(m_dark, this)) {
+    m_fade.setStartValue(0.0);
+    m_fade.setEndValue(1.0);
+    m_fade.setDuration(kTransitionMs);
+    m_fade.setEasingCurve(QEasingCurve::Linear);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { onFrame(v.toDouble()); });
+    connect(&m_fade, &QAbstractAnimation::stateChanged, this, &ThemeQml::animatingChanged);
+
+    connect(m_controller.get(), &ThemeModeController::stateChanged, this, [this] {
+        emit modeChanged();
+        retarget();
+    });
+    if (m_appearance) {
+        connect(m_appearance.get(), &SystemAppearance::darkChanged, this, [this] {
+            emit systemDarkChanged();
+            retarget();
+        });
+    }
+    // The first theme shows without a fade.
+    m_targetDark = wantsDark();
+    if (m_targetDark) apply(m_dark);
+}
+
+QString ThemeQml::mode() const { return themeModeWord(m_controller->mode()); }
+
+bool ThemeQml::isReady() const { return !m_controller->state().isLoading(); }
+
+bool ThemeQml::isSystemDark() const { return m_appearance && m_appearance->isDark(); }
+
+bool ThemeQml::isAnimating() const { return m_fade.state() == QAbstractAnimation::Running; }
+
+bool ThemeQml::wantsDark() const {
+    if (m_preview) return *m_preview;
+    switch (m_controller->mode()) {
+    case ThemeMode::Light: return false;
+    case ThemeMode::Dark: return true;
+    case ThemeMode::System: break;
+    }
+    return isSystemDark();
+}
+
+void ThemeQml::retarget() {
+    const bool dark = wantsDark();
+    if (dark == m_targetDark) return;
+    m_targetDark = dark;
+    emit darkChanged();
+    // A change in the middle of a fade starts from what is shown now.
+    m_fadeFrom = theme();
+    m_fade.stop();
+    m_fade.start();
+}
+
+void ThemeQml::onFrame(double t) {
+    apply(m_fadeFrom.lerp(m_targetDark ? m_dark : m_light, t));
+}
+
+bool ThemeQml::setMode(const QString &word) {
+    const std::optional<ThemeMode> mode = themeModeFromWord(word);
+    if (!mode) return false;
+    // Fire and forget: the mode shows at once, the write finishes on its own.
+    m_controller->setMode(*mode);
+    return true;
+}
+
+void ThemeQml::setDarkForPreview(bool dark) {
+    const bool was = isPreviewing();
+    m_preview = dark;
+    retarget();
+    if (!was) emit darkChanged();
+}
+
+void ThemeQml::clearPreview() {
+    if (!m_preview) return;
+    m_preview.reset();
+    retarget();
+    emit darkChanged();
+}
+
+void ThemeQml::finishTransition() {
+    if (!isAnimating()) return;
+    m_fade.stop();
+    apply(m_targetDark ? m_dark : m_light);
+}
+
+const Provider<ThemeQml> themeQmlProvider("themeQmlProvider", [](ProviderContainer &c) {
+    loadThemeFonts();
+    return std::make_shared<ThemeQml>(c.readShared(themeModeControllerProvider),
+                                      c.readShared(systemAppearanceProvider));
+});
+
+namespace {
+QPointer<ThemeQml> g_registered;
+}
+
+void registerThemeQml(ProviderContainer &container) {
+    loadThemeFonts();
+    g_registered = container.readShared(themeQmlProvider).get();
+    static const bool once = [] {
+        qmlRegisterSingletonType<ThemeQml>("Veltrin.Theme", 1, 0, "Theme", [](QQmlEngine *, QJSEngine *) -> QObject * {
+            QObject *instance = g_registered.data();
+            if (instance) QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+            return instance;
+        });
+        qmlRegisterUncreatableType<ThemeData>("Veltrin.Theme", 1, 0, "ThemeData",
+                                              QStringLiteral("ThemeData comes from Theme"));
+        return true;
+    }();
+    Q_UNUSED(once);
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_mode_controller.h"
+#include "core/utils/provider_container.h"
+
+#include <QObject>
+#include <QQmlPropertyMap>
+#include <QVariantAnimation>
+
+#include <memory>
+#include <optional>
+
+class SystemAppearance;
+
+// QML face of one theme. Every member is a map keyed by name:
+//   colors.<role>        QColor, every Material Design 3 scheme role after the
+//                        four replacements (primary, onPrimary, ..., surfaceTint)
+//   palette.<name>       QColor, the ten AppPalette colours (heroStart ... danger);
+//   appColors            the same object as `palette`
+//   components.<token>   QColor or number: the component decisions (pageBackground,
+//                        cardColor, inputOutlineFocused, inputOutlineFocusedWidth,
+//                        filledButtonForeground, filledButtonRadius, ...; see
+//                        VC_COMPONENT_COLORS / VC_COMPONENT_METRICS in app_theme.h),
+//                        plus filledButtonLabelFont (QFont)
+//   fonts.<role>         QFont per type role (displayLarge ... labelSmall), plus
+//                        iconFamily / iconOutlinedFamily (strings)
+//   lineHeights.<role>   line height in pixels per type role (for
+//                        lineHeightMode: Text.FixedHeight)
+//   letterSpacings.<role> letter spacing in pixels per type role (already in the font)
+class ThemeData : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool dark READ isDark NOTIFY darkChanged)
+    Q_PROPERTY(QObject *colors READ colors CONSTANT)
+    Q_PROPERTY(QObject *palette READ palette CONSTANT)
+    Q_PROPERTY(QObject *appColors READ palette CONSTANT)
+    Q_PROPERTY(QObject *components READ components CONSTANT)
+    Q_PROPERTY(QObject *fonts READ fonts CONSTANT)
+    Q_PROPERTY(QObject *lineHeights READ lineHeights CONSTANT)
+    Q_PROPERTY(QObject *letterSpacings READ letterSpacings CONSTANT)
+public:
+    explicit ThemeData(const AppTheme &theme, QObject *parent = nullptr);
+
+    // Dark for the dark theme; for the shown theme, the brightness it heads to.
+    virtual bool isDark() const { return m_theme.isDark(); }
+    QObject *colors() const { return m_colors; }
+    QObject *palette() const { return m_palette; }
+    QObject *components() const { return m_components; }
+    QObject *fonts() const { return m_fonts; }
+    QObject *lineHeights() const { return m_lineHeights; }
+    QObject *letterSpacings() const { return m_letterSpacings; }
+
+    // What is shown right now (mid-fade: the interpolated values).
+    const AppTheme &theme() const { return m_theme; }
+
+signals:
+    void darkChanged();
+    // Once per applied frame, after every map has its new values.
+    void themeChanged();
+
+protected:
+    void apply(const AppTheme &theme);
+
+private:
+    AppTheme m_theme;
+    QQmlPropertyMap *m_colors;
+    QQmlPropertyMap *m_palette;
+    QQmlPropertyMap *m_components;
+    QQmlPropertyMap *m_fonts;
+    QQmlPropertyMap *m_lineHeights;
+    QQmlPropertyMap *m_letterSpacings;
+};
+
+// The QML singleton `Theme` (import Veltrin.Theme 1.0): the active theme,
+// following the theme mode and the system appearance, cross-fading over
+// 200 ms on every change.
+//   dark          effective brightness (the target of a running fade)
+//   mode          "system" | "light" | "dark" (system while loading)
+//   ready         the stored mode has been read
+//   systemDark    the operating system prefers dark
+//   previewing    setDarkForPreview is in force
+//   animating     a cross-fade is running
+//   transitionDuration  200
+//   lightTheme / darkTheme  ThemeData of both themes, fixed, for showing
+//                 them side by side (same members as Theme itself)
+//   setMode(word)           shows and stores the mode; false for an unknown word
+//   setDarkForPreview(dark) shows the light or dark theme regardless of the mode,
+//                           without storing anything (the gallery)
+//   clearPreview()          back to what the mode says
+//   finishTransition()      jumps to the end of a running fade
+class ThemeQml : public ThemeData {
+    Q_OBJECT
+    Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(bool ready READ isReady NOTIFY modeChanged)
+    Q_PROPERTY(bool systemDark READ isSystemDark NOTIFY systemDarkChanged)
+    Q_PROPERTY(bool previewing READ isPreviewing NOTIFY darkChanged)
+    Q_PROPERTY(bool animating READ isAnimating NOTIFY animatingChanged)
+    Q_PROPERTY(int transitionDuration READ transitionDuration CONSTANT)
+    Q_PROPERTY(QObject *lightTheme READ lightTheme CONSTANT)
+    Q_PROPERTY(QObject *darkTheme READ darkTheme CONSTANT)
+public:
+    static constexpr int kTransitionMs = 200;
+
+    ThemeQml(std::shared_ptr<ThemeModeController> controller, std::shared_ptr<SystemAppearance> appearance,
+             QObject *parent = nullptr);
+
+    bool isDark() const override { return m_targetDark; }
+    QString mode() const;
+    bool isReady() const;
+    bool isSystemDark() const;
+    bool isPreviewing() const { return m_preview.has_value(); }
+    bool isAnimating() const;
+    int transitionDuration() const { return kTransitionMs; }
+    QObject *lightTheme() const { return m_lightData; }
+    QObject *darkTheme() const { return m_darkData; }
+
+    Q_INVOKABLE bool setMode(const QString &word);
+    Q_INVOKABLE void setDarkForPreview(bool dark);
+    Q_INVOKABLE void clearPreview();
+    Q_INVOKABLE void finishTransition();
+
+    // The palette shown right now, for C++ views.
+    AppPalette appColors() const { return theme().palette; }
+    ThemeModeController &controller() const { return *m_controller; }
+
+signals:
+    void modeChanged();
+    void systemDarkChanged();
+    void animatingChanged();
+
+private:
+    bool wantsDark() const;
+    void retarget();
+    void onFrame(double t);
+
+    std::shared_ptr<ThemeModeController> m_controller;
+    std::shared_ptr<SystemAppearance> m_appearance;
+    AppTheme m_light;
+    AppTheme m_dark;
+    ThemeData *m_lightData;
+    ThemeData *m_darkData;
+    std::optional<bool> m_preview;
+    bool m_targetDark = false;
+    AppTheme m_fadeFrom;
+    QVariantAnimation m_fade;
+};
+
+// The one bridge of a container.
+extern const Provider<ThemeQml> themeQmlProvider;
+
+// Loads the fonts, creates (or reads) the bridge through `container` and
+// registers it as the QML singleton Theme of "Veltrin.Theme" 1.0. The container
+// must outlive every engine that uses it. Calling again points the singleton at
+// the later container's bridge.
+void registerThemeQml(ProviderContainer &container);
