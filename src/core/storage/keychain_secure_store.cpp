@@ -7,22 +7,27 @@
 
 namespace {
 
+enum class JobOutcome { Finished, TimedOut };
+
 // Runs a job to its end or until the bound passes. The job is started after the
 // coroutine is waiting for it so that an immediate failure is not missed.
-QCoro::Task<bool> runJob(QKeychain::Job *job, std::chrono::milliseconds timeout) {
+//
+// A job that outlives the bound must not be deleted: the Secret Service backend
+// keeps a raw pointer to it and calls back whenever the keyring answers (after
+// the user typed the password, say). It is left to delete itself when it ends.
+QCoro::Task<JobOutcome> runJob(QKeychain::Job *job, std::chrono::milliseconds timeout) {
     job->setAutoDelete(false);
     QPointer<QKeychain::Job> guard(job);
     QTimer::singleShot(0, job, [job] { job->start(); });
     auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
-    co_return finished.has_value() && guard;
+    if (finished.has_value() && guard) co_return JobOutcome::Finished;
+    if (guard) job->setAutoDelete(true);
+    co_return JobOutcome::TimedOut;
 }
 
 void configure(QKeychain::Job *job) {
-    // Not synchronised to other devices; on macOS the data-protection keychain.
+    // Never fall back to a plain-text file when the keychain is unavailable.
     job->setInsecureFallback(false);
-#if defined(Q_OS_MACOS)
-    // Option available from QtKeychain 0.14 on; older versions keep the default.
-#endif
 }
 
 } // namespace
@@ -34,11 +39,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     configure(job);
     job->setKey(key);
-    const bool done = co_await runJob(job, m_timeout);
-    if (!done) {
-        job->deleteLater();
-        throw SecureStoreError("keychain read timed out");
-    }
+    if (co_await runJob(job, m_timeout) == JobOutcome::TimedOut) throw SecureStoreError("keychain read timed out");
     const auto error = job->error();
     const QString text = job->textData();
     job->deleteLater();
@@ -52,10 +53,9 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
     configure(job);
     job->setKey(key);
     job->setTextData(value);
-    const bool done = co_await runJob(job, m_timeout);
-    const auto error = done ? job->error() : QKeychain::OtherError;
+    if (co_await runJob(job, m_timeout) == JobOutcome::TimedOut) throw SecureStoreError("keychain write timed out");
+    const auto error = job->error();
     job->deleteLater();
-    if (!done) throw SecureStoreError("keychain write timed out");
     if (error != QKeychain::NoError) throw SecureStoreError("keychain write failed");
 }
 
@@ -63,10 +63,9 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key) {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     configure(job);
     job->setKey(key);
-    const bool done = co_await runJob(job, m_timeout);
-    const auto error = done ? job->error() : QKeychain::OtherError;
+    if (co_await runJob(job, m_timeout) == JobOutcome::TimedOut) throw SecureStoreError("keychain delete timed out");
+    const auto error = job->error();
     job->deleteLater();
-    if (!done) throw SecureStoreError("keychain delete timed out");
     // Deleting what is not there leaves the store as wanted.
     if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
         throw SecureStoreError("keychain delete failed");

@@ -7,7 +7,8 @@
 // The real keychain through QtKeychain (Secret Service on Linux, Keychain on
 // macOS), under one service name. A job that does not finish within `timeout`
 // (a locked keyring waiting for its password) counts as failed, so nobody waits
-// on the keychain without a bound.
+// on the keychain without a bound. QtKeychain runs its jobs one at a time, so
+// while one job hangs the ones behind it time out as well.
 class KeychainSecureStore : public SecureStore {
 public:
     static constexpr const char *kServiceName = "VeltrinCRM";

@@ -1,17 +1,97 @@
 #include "core/utils/app_settings.h"
 
+#include <QCommandLineParser>
+
 namespace {
+
 AppSettings &instance() {
     static AppSettings settings;
     return settings;
 }
+
+struct SettingSpec {
+    QString option;   // without the leading dashes
+    QString variable;
+    QUrl AppSettings::*field;
+    bool baseAddress; // scheme, host and port only: endpoint paths are appended to it
+};
+
+const QList<SettingSpec> &settingSpecs() {
+    static const QList<SettingSpec> specs = {
+        {QStringLiteral("api-base-url"), QStringLiteral("VELTRIN_API_BASE_URL"), &AppSettings::apiBaseUrl, true},
+        {QStringLiteral("ip-lookup-json-url"), QStringLiteral("VELTRIN_IP_LOOKUP_JSON_URL"),
+         &AppSettings::ipLookupJsonUrl, false},
+        {QStringLiteral("ip-lookup-text-url"), QStringLiteral("VELTRIN_IP_LOOKUP_TEXT_URL"),
+         &AppSettings::ipLookupTextUrl, false},
+    };
+    return specs;
+}
+
+QString usage() {
+    QString text = QStringLiteral("Használat: veltrincrm");
+    for (const auto &spec : settingSpecs()) text += QStringLiteral(" [--%1 CÍM]").arg(spec.option);
+    return text;
+}
+
+// The reason an address is refused, or an empty text when it is fine.
+QString problemWith(const QUrl &url, bool baseAddress) {
+    if (!url.isValid()) return QStringLiteral("nem értelmezhető cím");
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QStringLiteral("http:// vagy https:// kezdetű cím kell");
+    if (url.host().isEmpty()) return QStringLiteral("hiányzik a gép neve");
+    if (!url.userInfo().isEmpty()) return QStringLiteral("felhasználónév és jelszó nem adható meg a címben");
+    if (url.hasQuery() || url.hasFragment()) return QStringLiteral("a cím nem tartalmazhat ? vagy # utáni részt");
+    if (baseAddress && !url.path().isEmpty() && url.path() != QLatin1String("/"))
+        return QStringLiteral("csak séma, gépnév és port adható meg, útvonal nélkül");
+    return {};
+}
+
 } // namespace
 
 const AppSettings &AppSettings::current() { return instance(); }
 
 void AppSettings::setCurrent(const AppSettings &settings) { instance() = settings; }
 
-std::optional<AppSettings> AppSettings::parse(const QStringList &, const QProcessEnvironment &, QString *) {
-    // Filled in by start-up work; defaults until then.
-    return AppSettings{};
+std::optional<AppSettings> AppSettings::parse(const QStringList &arguments, const QProcessEnvironment &environment,
+                                              QString *error) {
+    const auto fail = [error](const QString &message) -> std::optional<AppSettings> {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+
+    QCommandLineParser parser;
+    for (const auto &spec : settingSpecs())
+        parser.addOption(QCommandLineOption(spec.option, QString(), QStringLiteral("url")));
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return fail(QStringLiteral("Ismeretlen kapcsoló: %1\n%2").arg(unknown.first(), usage()));
+        return fail(QStringLiteral("Hibás parancssor: %1\n%2").arg(parser.errorText(), usage()));
+    }
+
+    AppSettings settings;
+    for (const auto &spec : settingSpecs()) {
+        QString text;
+        QString source;
+        if (parser.isSet(spec.option)) {
+            text = parser.value(spec.option);
+            source = QStringLiteral("--") + spec.option;
+        } else if (!environment.value(spec.variable).isEmpty()) {
+            // An empty variable counts as not set.
+            text = environment.value(spec.variable);
+            source = spec.variable;
+        } else {
+            continue; // the default stays
+        }
+        QUrl url(text.trimmed(), QUrl::StrictMode);
+        const QString problem = problemWith(url, spec.baseAddress);
+        if (!problem.isEmpty())
+            return fail(QStringLiteral("Érvénytelen cím (%1): \"%2\" – %3. Példa: %4")
+                            .arg(source, text, problem, (AppSettings().*spec.field).toString()));
+        // Endpoint paths are appended to the base address: keep it without the slash.
+        if (spec.baseAddress) url.setPath(QString());
+        settings.*spec.field = url;
+    }
+    return settings;
 }

@@ -17,7 +17,9 @@ struct AppSettings {
     static void setCurrent(const AppSettings &settings);
 
     // Reads `arguments` (argv, program name first) and `environment`. On a
-    // malformed address returns no value and sets `error` to a message for stderr.
+    // malformed address or an unknown option returns no value and sets `error`
+    // to a message for stderr. An address must be http(s) with a host; the
+    // backend's base address also takes no path (it is kept without one).
     static std::optional<AppSettings> parse(const QStringList &arguments, const QProcessEnvironment &environment,
                                             QString *error);
 };

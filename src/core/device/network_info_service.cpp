@@ -1,0 +1,91 @@
+#include "core/device/network_info_service.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QCoro/QCoroNetworkReply>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct LookupAnswer {
+    bool ok = false; // finished without error, status 200..299
+    QByteArray body;
+    QByteArray contentType;
+};
+
+bool isJsonContentType(const QByteArray &contentType) {
+    const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
+    return mime == "application/json" || mime.endsWith("+json");
+}
+
+// One GET under the two limits. The connect limit runs until the request has
+// been sent; from then on the receive limit restarts with every bit of data.
+QCoro::Task<LookupAnswer> lookup(QNetworkAccessManager *manager, QUrl url, NetworkInfoService::Limits limits) {
+    QNetworkRequest request(url);
+    QNetworkReply *reply = manager->get(request);
+    // The timer lives with the reply: a time-out aborts the reply, which resumes
+    // this coroutine from inside the timer's own signal.
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    const auto receiving = [timer, limits] { timer->start(limits.receive); };
+    QObject::connect(reply, &QNetworkReply::requestSent, timer, receiving);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, receiving);
+    QObject::connect(reply, &QNetworkReply::readyRead, timer, receiving);
+    timer->start(limits.connect);
+
+    co_await reply;
+
+    timer->stop();
+    LookupAnswer answer;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.ok = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+    answer.body = reply->readAll();
+    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    reply->deleteLater();
+    co_return answer;
+}
+
+std::optional<QString> ipFromJson(const LookupAnswer &answer) {
+    if (!answer.ok || !isJsonContentType(answer.contentType)) return std::nullopt;
+    const auto body = nlohmann::ordered_json::parse(answer.body.constData(),
+                                                    answer.body.constData() + answer.body.size(), nullptr, false);
+    if (body.is_discarded() || !body.is_object()) return std::nullopt;
+    const auto ip = body.find("ip");
+    if (ip == body.end() || !ip->is_string()) return std::nullopt;
+    // Taken as the service wrote it: neither trimmed nor checked.
+    return QString::fromStdString(ip->get<std::string>());
+}
+
+} // namespace
+
+NetworkInfoService::NetworkInfoService(QUrl jsonLookupUrl, QUrl textLookupUrl, Limits limits)
+    : m_jsonLookupUrl(std::move(jsonLookupUrl)),
+      m_textLookupUrl(std::move(textLookupUrl)),
+      m_limits(limits),
+      m_manager(std::make_unique<QNetworkAccessManager>()) {}
+
+NetworkInfoService::~NetworkInfoService() = default;
+
+QCoro::Task<QString> NetworkInfoService::fetchPublicIp() {
+    QUrl jsonUrl = m_jsonLookupUrl;
+    if (jsonUrl.path().isEmpty()) jsonUrl.setPath(QStringLiteral("/"));
+    jsonUrl.setQuery(QStringLiteral("format=json"));
+    QUrl textUrl = m_textLookupUrl;
+    if (textUrl.path().isEmpty()) textUrl.setPath(QStringLiteral("/"));
+    textUrl.setQuery(QString());
+
+    const LookupAnswer first = co_await lookup(m_manager.get(), jsonUrl, m_limits);
+    if (const auto ip = ipFromJson(first)) co_return *ip;
+
+    // Asked only once the first attempt has ended, whatever its outcome.
+    const LookupAnswer second = co_await lookup(m_manager.get(), textUrl, m_limits);
+    if (second.ok) {
+        const QString text = QString::fromUtf8(second.body).trimmed();
+        if (!text.isEmpty()) co_return text;
+    }
+    co_return QStringLiteral("0.0.0.0");
+}
