@@ -1,9 +1,68 @@
+// CrmApp: the application window. The router decides the pages; the Theme
+// singleton carries the light and dark themes, the mode and the 200 ms fade.
 import QtQuick
 import QtQuick.Window
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import Veltrin.Theme
+import Veltrin.Core
 
 Window {
+    id: window
     width: 1280
     height: 800
+    minimumWidth: 320
+    minimumHeight: 480
     visible: true
     title: "VeltrinCRM"
+    color: Theme.palette.background
+
+    readonly property alias pages: pages
+
+    function show(transition, location) {
+        const url = App.router.pageUrl(location)
+        const properties = App.router.pageProperties(location)
+        if (transition === AppRouter.Push)
+            pages.push(url, properties)
+        else if (transition === AppRouter.Pop)
+            pages.pop()
+        else if (pages.depth === 0)
+            pages.push(url, properties, StackView.Immediate)
+        else
+            pages.replace(null, url, properties)
+    }
+
+    StackView {
+        id: pages
+        anchors.fill: parent
+        focus: true
+        Component.onCompleted: window.show(AppRouter.Replace, App.router.location)
+    }
+
+    Connections {
+        target: App.router
+        function onNavigated(transition, location) { window.show(transition, location) }
+    }
+
+    // Back for pushed pages (Alt+Left).
+    Shortcut {
+        sequences: [StandardKey.Back]
+        enabled: App.router.canGoBack
+        onActivated: App.router.back()
+    }
+
+    FileDialog {
+        id: imageDialog
+        title: "Kép kiválasztása"
+        fileMode: FileDialog.OpenFile
+        nameFilters: App.imagePicker ? App.imagePicker.nameFilters : []
+        onAccepted: App.imagePicker.accept(selectedFile)
+        onRejected: App.imagePicker.reject()
+    }
+
+    Connections {
+        target: App.imagePicker
+        ignoreUnknownSignals: true
+        function onOpenRequested() { imageDialog.open() }
+    }
 }

@@ -1,0 +1,61 @@
+#include "app/app_services.h"
+
+#include "core/router/app_router.h"
+#include "core/utils/provider_container.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/auth/presentation/forgot_password_form.h"
+#include "features/auth/presentation/login_form.h"
+#include "features/auth/presentation/register_form.h"
+#include "features/home/presentation/home_view_model.h"
+#include "features/profile/application/avatar_controller.h"
+
+#include <QQmlEngine>
+#include <QtQml>
+
+namespace {
+constexpr const char *servicesProperty = "_veltrinAppServices";
+constexpr const char *uri = "Veltrin.Core";
+} // namespace
+
+AppServices::AppServices(ProviderContainer &container, QObject *parent) : QObject(parent), m_container(container) {}
+
+void AppServices::registerQmlTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    qmlRegisterSingletonType<AppServices>(uri, 1, 0, "App", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+        AppServices *services = AppServices::of(engine);
+        if (services) QQmlEngine::setObjectOwnership(services, QQmlEngine::CppOwnership);
+        return services;
+    });
+    qmlRegisterType<LoginForm>(uri, 1, 0, "LoginForm");
+    qmlRegisterType<RegisterForm>(uri, 1, 0, "RegisterForm");
+    qmlRegisterType<VerifyEmailForm>(uri, 1, 0, "VerifyEmailForm");
+    qmlRegisterType<ForgotPasswordForm>(uri, 1, 0, "ForgotPasswordForm");
+    qmlRegisterType<HomeViewModel>(uri, 1, 0, "HomeViewModel");
+    const QString byApp = QStringLiteral("reached through App");
+    qmlRegisterUncreatableType<AppRouter>(uri, 1, 0, "AppRouter", byApp);
+    qmlRegisterUncreatableType<AuthController>(uri, 1, 0, "AuthController", byApp);
+    qmlRegisterUncreatableType<AvatarController>(uri, 1, 0, "AvatarController", byApp);
+    qmlRegisterUncreatableType<FileDialogImagePicker>(uri, 1, 0, "FileDialogImagePicker", byApp);
+    qmlRegisterUncreatableMetaObject(AuthStatusNs::staticMetaObject, uri, 1, 0, "AuthStatus", byApp);
+}
+
+AppServices *AppServices::install(ProviderContainer &container, QQmlEngine &engine) {
+    registerQmlTypes();
+    auto *services = new AppServices(container, &engine);
+    engine.setProperty(servicesProperty, QVariant::fromValue<QObject *>(services));
+    return services;
+}
+
+AppServices *AppServices::of(const QQmlEngine *engine) {
+    if (!engine) return nullptr;
+    return qobject_cast<AppServices *>(engine->property(servicesProperty).value<QObject *>());
+}
+
+AppRouter *AppServices::router() const { return &m_container.read(routerProvider); }
+AuthController *AppServices::auth() const { return &m_container.read(authControllerProvider); }
+AvatarController *AppServices::avatar() const { return &m_container.read(avatarControllerProvider); }
+FileDialogImagePicker *AppServices::imagePicker() const {
+    return dynamic_cast<FileDialogImagePicker *>(&m_container.read(imagePickerProvider));
+}

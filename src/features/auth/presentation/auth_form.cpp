@@ -1,0 +1,54 @@
+#include "features/auth/presentation/auth_form.h"
+
+#include "app/app_services.h"
+#include "core/network/api_exception.h"
+#include "core/router/app_router.h"
+#include "core/utils/provider_container.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+#include <optional>
+
+AuthForm::AuthForm(ProviderContainer *container, QObject *parent) : QObject(parent), m_container(container) {}
+
+void AuthForm::componentComplete() {
+    if (m_container) return;
+    if (AppServices *services = AppServices::of(qmlEngine(this))) m_container = &services->container();
+}
+
+QString AuthForm::unknownErrorMessage() { return ApiException::unknownMessage(); }
+
+AppRouter *AuthForm::router() const { return m_container ? &m_container->read(routerProvider) : nullptr; }
+
+void AuthForm::setBusy(bool busy) {
+    if (busy == m_busy) return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void AuthForm::perform(QCoro::Task<void> call, std::function<void()> onSuccess) {
+    setBusy(true);
+    // Runs on by itself; its frame goes when it finishes.
+    run(std::move(call), std::move(onSuccess));
+}
+
+QCoro::Task<void> AuthForm::run(QCoro::Task<void> call, std::function<void()> onSuccess) {
+    QPointer<AuthForm> self(this);
+    std::optional<QString> failure;
+    try {
+        co_await std::move(call);
+    } catch (const ApiException &error) {
+        failure = error.message();
+    } catch (...) {
+        // A wrong-shaped answer and the like: the user still gets a word, and
+        // nothing escapes into the event loop.
+        failure = unknownErrorMessage();
+    }
+    if (!self) co_return; // the page is gone: drop the outcome
+    if (failure)
+        emit snack(*failure);
+    else if (onSuccess)
+        onSuccess();
+    if (self) setBusy(false);
+}

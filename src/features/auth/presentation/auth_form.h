@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class AppRouter;
+class ProviderContainer;
+
+// What the signed-out screens' view-models share: the container they reach
+// their services through, the busy flag that guards the one request, and the
+// way a failure reaches the page (one snack bar with the message).
+//
+// Created by a QML page (the container is then taken from the engine the page
+// lives in) or directly by a test with a container.
+class AuthForm : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+public:
+    explicit AuthForm(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+
+    bool busy() const { return m_busy; }
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    // Shown by the page in place of anything that is not a backend failure.
+    static QString unknownErrorMessage();
+
+signals:
+    void busyChanged();
+    // Show `message` alone: the page dismisses any snack bar it shows first.
+    void snack(const QString &message);
+    // A valid submit is about to send: the page drops the keyboard focus.
+    void started();
+
+protected:
+    ProviderContainer *container() const { return m_container; }
+    AppRouter *router() const;
+    void setBusy(bool busy);
+
+    // Runs `call` under the busy flag. Once it ends, and only if this form still
+    // exists: `onSuccess` on success, else a snack bar with the ApiException's
+    // message (the fixed fallback for any other failure); then the flag clears.
+    void perform(QCoro::Task<void> call, std::function<void()> onSuccess = {});
+
+private:
+    QCoro::Task<void> run(QCoro::Task<void> call, std::function<void()> onSuccess);
+
+    ProviderContainer *m_container = nullptr;
+    bool m_busy = false;
+};

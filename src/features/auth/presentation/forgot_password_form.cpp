@@ -1,0 +1,37 @@
+#include "features/auth/presentation/forgot_password_form.h"
+
+#include "core/router/app_router.h"
+#include "core/utils/provider_container.h"
+#include "core/utils/validators.h"
+#include "features/auth/data/auth_repository.h"
+
+#include <QPointer>
+
+ForgotPasswordForm::ForgotPasswordForm(ProviderContainer *container, QObject *parent)
+    : AuthForm(container, parent) {}
+
+void ForgotPasswordForm::setEmail(const QString &value) {
+    if (value == m_email) return;
+    m_email = value;
+    emit emailChanged();
+}
+
+void ForgotPasswordForm::submit() {
+    if (busy() || !container()) return;
+    m_emailError = Validators::email(m_email).value_or(QString());
+    emit errorsChanged();
+    if (!m_emailError.isEmpty()) return;
+
+    emit started();
+    AuthRepository &repository = container()->read(authRepositoryProvider);
+    QPointer<ForgotPasswordForm> self(this);
+    perform(repository.forgotPassword(m_email.trimmed()), [self] {
+        if (self->m_sent) return;
+        self->m_sent = true;
+        emit self->sentChanged();
+    });
+}
+
+void ForgotPasswordForm::backToLogin() {
+    if (AppRouter *r = router()) r->go(QStringLiteral("/login"));
+}

@@ -1,0 +1,71 @@
+#include "features/auth/presentation/register_form.h"
+
+#include "core/router/app_router.h"
+#include "core/utils/provider_container.h"
+#include "core/utils/validators.h"
+#include "features/auth/application/auth_controller.h"
+
+#include <QPointer>
+
+namespace {
+void assign(QString &field, const QString &value, QObject *owner, void (RegisterForm::*signal)()) {
+    if (field == value) return;
+    field = value;
+    emit(static_cast<RegisterForm *>(owner)->*signal)();
+}
+} // namespace
+
+RegisterForm::RegisterForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
+
+void RegisterForm::setFullName(const QString &value) { assign(m_fullName, value, this, &RegisterForm::fullNameChanged); }
+void RegisterForm::setEmail(const QString &value) { assign(m_email, value, this, &RegisterForm::emailChanged); }
+void RegisterForm::setPassword(const QString &value) { assign(m_password, value, this, &RegisterForm::passwordChanged); }
+void RegisterForm::setConfirmation(const QString &value) {
+    assign(m_confirmation, value, this, &RegisterForm::confirmationChanged);
+}
+
+QString RegisterForm::verifyLocation(const QString &email) {
+    return QStringLiteral("/verify-email?email=") + encodeUriComponent(email);
+}
+
+void RegisterForm::submit() {
+    if (busy() || !container()) return;
+    m_fullNameError = Validators::requiredField(m_fullName).value_or(QString());
+    m_emailError = Validators::email(m_email).value_or(QString());
+    m_passwordError = Validators::password(m_password).value_or(QString());
+    m_confirmationError = Validators::confirmPassword(m_confirmation, m_password).value_or(QString());
+    emit errorsChanged();
+    if (!m_fullNameError.isEmpty() || !m_emailError.isEmpty() || !m_passwordError.isEmpty() ||
+        !m_confirmationError.isEmpty())
+        return;
+
+    emit started();
+    AuthController &auth = container()->read(authControllerProvider);
+    QPointer<RegisterForm> self(this);
+    perform(auth.registerAccount(m_email.trimmed(), m_fullName.trimmed(), m_password), [self] {
+        // The field as it reads now, not as it was sent.
+        if (AppRouter *r = self->router()) r->go(verifyLocation(self->m_email.trimmed()));
+    });
+}
+
+void RegisterForm::openLogin() {
+    if (AppRouter *r = router()) r->go(QStringLiteral("/login"));
+}
+
+VerifyEmailForm::VerifyEmailForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
+
+void VerifyEmailForm::setEmail(const QString &value) {
+    if (value == m_email) return;
+    m_email = value;
+    emit emailChanged();
+}
+
+QString VerifyEmailForm::displayAddress() const {
+    return m_email.isEmpty() ? QStringLiteral("a megadott email címed") : m_email;
+}
+
+void VerifyEmailForm::proceed() {
+    if (AppRouter *r = router()) r->go(QStringLiteral("/login"));
+}
+
+void VerifyEmailForm::resend() { emit snack(QStringLiteral("Megerősítő emailt újraküldtük.")); }

@@ -1,0 +1,105 @@
+// AuthShell: the frame of every signed-out page: brand mark, title, subtitle and
+// the page's own content, at most 420 px wide, centred, scrolling when taller
+// than the window (24 px free left and right, 40 top and bottom).
+//   title, subtitle:  the heading and the text under it
+//   default children: the content (give it width: parent.width)
+//   snackbar:         the page's SnackbarHost
+//   releaseFocus():   takes the keyboard focus off every field and button
+import QtQuick
+import QtQuick.Templates as T
+import Veltrin.Theme
+import Veltrin.Controls
+
+FocusScope {
+    id: shell
+    property string title: ""
+    property string subtitle: ""
+    default property alias content: contentSlot.data
+    property alias snackbar: snackbarHost
+    readonly property alias flickable: scroller
+
+    function releaseFocus() { focusSink.forceActiveFocus() }
+
+    // Keeps the focused control in view while tabbing through a long form.
+    function reveal(item) {
+        if (!item || !column.contains(column.mapFromItem(item, 0, 0))) return
+        const top = item.mapToItem(frame, 0, 0).y
+        const bottom = top + item.height
+        if (top < scroller.contentY + 8)
+            scroller.contentY = Math.max(0, top - 40)
+        else if (bottom > scroller.contentY + scroller.height - 8)
+            scroller.contentY = Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height + 40)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.palette.background
+    }
+
+    Item {
+        id: focusSink
+        focus: false
+        activeFocusOnTab: false
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: frame.height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Item {
+            id: frame
+            width: scroller.width
+            height: Math.max(scroller.height, column.height + 80)
+
+            Column {
+                id: column
+                width: Math.min(420, Math.max(0, frame.width - 48))
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: Math.max(40, (frame.height - height) / 2)
+                spacing: 0
+
+                BrandMark {}
+                Item { width: 1; height: 32 }
+                Text {
+                    width: column.width
+                    text: shell.title
+                    font: Theme.fonts.displaySmall
+                    color: Theme.palette.textPrimary
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Item { width: 1; height: 8 }
+                Text {
+                    width: column.width
+                    text: shell.subtitle
+                    font: Theme.fonts.bodyLarge
+                    color: Theme.palette.textMuted
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Item { width: 1; height: 32 }
+                Item {
+                    id: contentSlot
+                    width: column.width
+                    height: childrenRect.height
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: shell.Window.window
+        function onActiveFocusItemChanged() { shell.reveal(shell.Window.activeFocusItem) }
+    }
+
+    SnackbarHost {
+        id: snackbarHost
+        anchors.fill: parent
+    }
+}

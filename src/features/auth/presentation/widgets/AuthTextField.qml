@@ -1,0 +1,91 @@
+// AuthTextField: a labelled text field: the label above, the input under it,
+// the validator's message under the input (set by the owning form on submit).
+//   label, hint (placeholder), prefixIcon (Material Icons ligature, outlined set)
+//   email:          the e-mail keyboard (no auto-capitalisation)
+//   obscure:        a secret with a show/hide toggle; starts hidden
+//   obscured:       whether the text is hidden right now (the toggle flips it)
+//   textInputAction: "next" moves the focus on, "done" ends editing
+//   errorText:      the validator's message, "" for none
+//   autofillHints:  kept for the platform's autofill (no desktop service reads it)
+//   text:           the field's text
+//   signal submitted(string text): Enter was pressed (after the focus moved)
+import QtQuick
+import Veltrin.Theme
+import Veltrin.Controls
+
+FocusScope {
+    id: root
+    property string label: ""
+    property string hint: ""
+    property string prefixIcon: ""
+    property bool email: false
+    property bool obscure: false
+    property bool obscured: false
+    property string textInputAction: "next"
+    property string errorText: ""
+    property var autofillHints: []
+    property alias text: input.text
+    readonly property alias input: input
+    readonly property alias toggle: toggle
+    signal submitted(string text)
+
+    implicitWidth: 320
+    implicitHeight: column.implicitHeight
+    activeFocusOnTab: false
+    // Starts equal to `obscure` and is the field's own afterwards.
+    Component.onCompleted: obscured = obscure
+
+    function focusNext() {
+        // The field's own toggle is part of the field: Enter moves past it.
+        let next = input.field.nextItemInFocusChain(true)
+        if (next === toggle) next = toggle.nextItemInFocusChain(true)
+        if (next) next.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: 8
+
+        Text {
+            text: root.label
+            font.family: Theme.fonts.labelLarge.family
+            font.pixelSize: Theme.fonts.labelLarge.pixelSize
+            font.letterSpacing: Theme.fonts.labelLarge.letterSpacing
+            font.weight: Font.DemiBold
+            color: Theme.palette.textPrimary
+            Accessible.ignored: true
+        }
+
+        InputField {
+            id: input
+            width: parent.width
+            focus: true
+            placeholderText: root.hint
+            leadingIconName: root.prefixIcon
+            password: root.obscure
+            passwordVisible: !root.obscured
+            errorText: root.errorText
+            inputMethodHints: root.email ? (Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase)
+                                         : (root.obscure ? (Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText) : Qt.ImhNone)
+            Accessible.name: root.label
+
+            trailing: IconButton {
+                id: toggle
+                visible: root.obscure
+                iconName: root.obscured ? "visibility" : "visibility_off"
+                outlinedIcon: true
+                Accessible.name: root.obscured ? "Jelszó megjelenítése" : "Jelszó elrejtése"
+                onClicked: root.obscured = !root.obscured
+            }
+
+            onAccepted: {
+                if (root.textInputAction === "next")
+                    root.focusNext()
+                else
+                    input.field.focus = false
+                root.submitted(input.text)
+            }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#include "features/profile/application/avatar_controller.h"
+
+#include "core/storage/storage_providers.h"
+#include "core/storage/token_storage.h"
+#include "features/auth/application/auth_controller.h"
+
+#include <QFile>
+#include <QCoro/QCoroSignal>
+
+QCoro::Task<std::optional<QUrl>> FileDialogImagePicker::pickImage(ImageSource, int, int, int) {
+    QPointer<FileDialogImagePicker> self(this);
+    // Ask for the panel only once we are listening for its answer.
+    auto answer = qCoro(this, &FileDialogImagePicker::finished);
+    emit openRequested();
+    const QUrl file = co_await std::move(answer);
+    if (!self || file.isEmpty()) co_return std::nullopt;
+    co_return file;
+}
+
+QStringList FileDialogImagePicker::nameFilters() const {
+    return {QStringLiteral("Képek (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.heic)")};
+}
+
+void FileDialogImagePicker::accept(const QUrl &file) { emit finished(file); }
+void FileDialogImagePicker::reject() { emit finished(QUrl()); }
+
+AvatarController::AvatarController(std::shared_ptr<TokenStorage> storage, AuthController *auth,
+                                   std::shared_ptr<ImagePicker> picker, QObject *parent)
+    : QObject(parent), m_storage(std::move(storage)), m_picker(std::move(picker)) {
+    if (auth) connect(auth, &AuthController::stateChanged, this, [this] { build(); });
+    build();
+}
+
+bool AvatarController::hasPicture() const {
+    const auto *value = m_state.value();
+    return value && value->has_value();
+}
+
+QByteArray AvatarController::picture() const {
+    const auto *value = m_state.value();
+    return value && value->has_value() ? **value : QByteArray();
+}
+
+void AvatarController::setState(State state) {
+    m_state = std::move(state);
+    emit changed();
+}
+
+QCoro::Task<void> AvatarController::build() {
+    QPointer<AvatarController> self(this);
+    const quint64 generation = ++m_buildGeneration;
+    if (!m_state.isLoading()) setState(m_state.refreshing());
+    std::shared_ptr<TokenStorage> storage = m_storage;
+    const std::optional<QString> text = co_await storage->readAvatar();
+    // Gone, or a newer build has started since: that one decides.
+    if (!self || generation != m_buildGeneration) co_return;
+    std::optional<QByteArray> bytes;
+    if (text && !text->isEmpty()) {
+        auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded && !decoded.decoded.isEmpty()) bytes = decoded.decoded;
+    }
+    setState(State::data(bytes));
+}
+
+QCoro::Task<void> AvatarController::pick(ImageSource source) {
+    QPointer<AvatarController> self(this);
+    std::shared_ptr<ImagePicker> picker = m_picker;
+    std::shared_ptr<TokenStorage> storage = m_storage;
+    const std::optional<QUrl> file = co_await picker->pickImage(source, 400, 400, 70);
+    if (!file) co_return;
+    QFile input(file->isLocalFile() ? file->toLocalFile() : file->toString());
+    if (!input.open(QIODevice::ReadOnly)) throw AvatarFileError("the chosen picture cannot be read");
+    const QByteArray bytes = input.readAll();
+    co_await storage->saveAvatar(QString::fromLatin1(bytes.toBase64()));
+    if (!self) co_return;
+    setState(State::data(bytes));
+}
+
+void AvatarController::pickFromGallery() {
+    [](QPointer<AvatarController> self) -> QCoro::Task<void> {
+        try {
+            co_await self->pick(ImageSource::Gallery);
+        } catch (...) {
+            if (self) emit self->pickFailed();
+        }
+    }(this);
+}
+
+const Provider<ImagePicker> imagePickerProvider("imagePickerProvider", [](ProviderContainer &) {
+    return std::shared_ptr<ImagePicker>(std::make_shared<FileDialogImagePicker>());
+});
+
+const Provider<AvatarController> avatarControllerProvider(
+    "avatarControllerProvider", [](ProviderContainer &container) {
+        return std::make_shared<AvatarController>(container.readShared(tokenStorageProvider),
+                                                  &container.read(authControllerProvider),
+                                                  container.readShared(imagePickerProvider));
+    });
