@@ -46,6 +46,40 @@ User::TimePoint fromMillis(long long millis) {
     return User::TimePoint(microseconds(millis * 1000));
 }
 
+// Proleptic Gregorian calendar on plain integers: std::chrono::year stops at
+// 32767, the date range does not.
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + (long long)doe - 719468;
+}
+
+struct Civil {
+    long long year;
+    unsigned month, day;
+};
+Civil civilFromDays(long long z) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {(long long)yoe + era * 400 + (m <= 2), m, d};
+}
+
+bool isValidDate(long long y, unsigned m, unsigned d) {
+    if (m < 1 || m > 12 || d < 1) return false;
+    static constexpr unsigned lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= (m == 2 && leap ? 29u : lengths[m - 1]);
+}
+
 // --- ISO-8601 reading -------------------------------------------------------
 
 class Cursor {
@@ -128,9 +162,7 @@ std::optional<User::TimePoint> parseIso(const QString &text) {
     if (!month || !c.take(QLatin1Char('-'))) return std::nullopt;
     const auto day = c.digits(2);
     if (!day) return std::nullopt;
-    const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(*month)),
-                              std::chrono::day(unsigned(*day))};
-    if (!date.ok()) return std::nullopt;
+    if (!isValidDate(year, unsigned(*month), unsigned(*day))) return std::nullopt;
 
     int hour = 0, minute = 0, second = 0, micros = 0;
     std::optional<int> offsetSeconds;
@@ -174,7 +206,8 @@ std::optional<User::TimePoint> parseIso(const QString &text) {
     }
 
     if (!offsetSeconds) return fromLocal(year, unsigned(*month), unsigned(*day), hour, minute, second, micros);
-    return User::TimePoint(sys_days(date).time_since_epoch()) + hours(hour) + minutes(minute) + seconds(second) +
+    const long long days = daysFromCivil(year, unsigned(*month), unsigned(*day));
+    return User::TimePoint(std::chrono::days(days)) + hours(hour) + minutes(minute) + seconds(second) +
            microseconds(micros) - seconds(*offsetSeconds);
 }
 
@@ -302,16 +335,17 @@ QString User::formatDate(TimePoint instant) {
         minute = local.tm_min;
         second = local.tm_sec;
     } else {
-        // Beyond what the C library can convert: show it in UTC rather than fail.
-        const auto days = floor<std::chrono::days>(wholeSeconds);
-        const year_month_day date{days};
-        const hh_mm_ss clock{wholeSeconds - days};
-        year = int(date.year());
-        month = unsigned(date.month());
-        day = unsigned(date.day());
-        hour = int(clock.hours().count());
-        minute = int(clock.minutes().count());
-        second = int(clock.seconds().count());
+        // Beyond what the C library converts: written in UTC rather than not at all.
+        const long long secs = wholeSeconds.time_since_epoch().count();
+        const long long days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
+        const long long rest = secs - days * 86400;
+        const Civil date = civilFromDays(days);
+        year = date.year;
+        month = date.month;
+        day = date.day;
+        hour = int(rest / 3600);
+        minute = int(rest / 60 % 60);
+        second = int(rest % 60);
     }
 
     char buffer[64];
