@@ -39,3 +39,9 @@ AppPalette AppPalette::lerp(const AppPalette *other, double t) const {
     for (size_t i = 0; i < out.size(); ++i) out[i] = lerpArgb(a[i], b[i], t);
     return fromValues(out);
 }
+
+AppPalette AppPalette::lerp(const QVariant &other, double t) const {
+    if (other.metaType() != QMetaType::fromType<AppPalette>()) return *this;
+    const AppPalette palette = other.value<AppPalette>();
+    return lerp(&palette, t);
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QMetaType>
 #include <QRgb>
+#include <QVariant>
 
 #include <array>
 
@@ -32,9 +34,13 @@ struct AppPalette {
     // Per-channel interpolation of the stored values, clamped. Without an
     // `other` (absent, or not a palette at all) this palette comes back as it is.
     AppPalette lerp(const AppPalette *other, double t) const;
+    // The same for an `other` of any type: only a palette is interpolated with.
+    AppPalette lerp(const QVariant &other, double t) const;
 
     bool operator==(const AppPalette &) const = default;
 };
+
+Q_DECLARE_METATYPE(AppPalette)
 
 // Channel-wise interpolation of two ARGB values, each channel rounded and clamped to 0..255.
 QRgb lerpArgb(QRgb from, QRgb to, double t);

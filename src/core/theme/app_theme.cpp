@@ -61,6 +61,13 @@ QFont TypeStyle::font() const {
     return f;
 }
 
+ComponentTheme::Outline ComponentTheme::inputOutline(bool focused, bool error, bool enabled) const {
+    if (!enabled) return {inputOutlineDisabled, inputOutlineRestWidth};
+    if (error) return focused ? Outline{inputOutlineFocusedError, inputOutlineFocusedErrorWidth}
+                              : Outline{inputOutlineError, inputOutlineErrorWidth};
+    return focused ? Outline{inputOutlineFocused, inputOutlineFocusedWidth} : Outline{inputOutlineRest, inputOutlineRestWidth};
+}
+
 std::array<const TypeStyle *, 15> TextTheme::roles() const {
 #define VC_TYPE_PTR(name) &name,
     return {VC_TYPE_ROLES(VC_TYPE_PTR)};

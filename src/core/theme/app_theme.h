@@ -82,6 +82,15 @@ struct ComponentTheme {
     // Plus Jakarta Sans 16, weight 600; the colour comes from the foreground.
     TypeStyle filledButtonLabel;
 
+    // The outline of a text input in a state: at rest `border` 1.0, focused
+    // `primary` 1.6, in error `danger` 1.0, focused in error `danger` 1.6.
+    struct Outline {
+        QRgb color = 0;
+        double width = 0;
+        bool operator==(const Outline &) const = default;
+    };
+    Outline inputOutline(bool focused, bool error, bool enabled = true) const;
+
     bool operator==(const ComponentTheme &) const = default;
 };
 
