@@ -1,0 +1,55 @@
+// AppBar: the MD3 small top app bar: 64 px high, title at the start,
+// Theme.components.appBar* colours, no elevation tint.
+//   title:   the bar's title (title-large type of the theme)
+//   leading: slot before the title, e.g. a back IconButton
+//   children: the actions at the end (IconButtons, TextButtons)
+import QtQuick
+import QtQuick.Templates as T
+import Veltrin.Theme
+
+T.ToolBar {
+    id: bar
+    property string title: ""
+    property alias leading: leadingRow.data
+    default property alias actions: actionRow.data
+
+    implicitWidth: 360
+    implicitHeight: 64
+    leftPadding: leadingRow.children.length > 0 ? 4 : 16
+    rightPadding: 4
+    Accessible.role: Accessible.ToolBar
+    Accessible.name: title
+
+    background: Rectangle {
+        color: Theme.components.appBarBackground
+    }
+
+    contentItem: Item {
+        Row {
+            id: leadingRow
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+        }
+        Text {
+            id: titleText
+            anchors.left: leadingRow.children.length > 0 ? leadingRow.right : parent.left
+            anchors.leftMargin: leadingRow.children.length > 0 ? 12 : 0
+            anchors.right: actionRow.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: bar.title
+            font: Theme.fonts.titleLarge
+            color: Theme.components.appBarForeground
+            elide: Text.ElideRight
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Row {
+            id: actionRow
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+        }
+    }
+}

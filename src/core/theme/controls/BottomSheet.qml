@@ -1,0 +1,120 @@
+// BottomSheet: the MD3 modal bottom sheet: slides up from the bottom edge over
+// a scrim, at most 640 px wide, its height following its content (scroll the
+// content yourself if it may be long) or the full window height.
+//   fullHeight:  take the whole height of the window
+//   dismissible: a tap on the scrim, Escape or a drag down closes it with no value
+//   finish(value): closes the sheet with a result
+//   signal finished(var result): after it has closed; result is undefined when
+//                 it was dismissed
+//   children:    the sheet's content, inside 24 px side padding under the drag handle
+import QtQuick
+import QtQuick.Templates as T
+import Veltrin.Theme
+
+T.Popup {
+    id: sheet
+    property bool fullHeight: false
+    property bool dismissible: true
+    property real maxWidth: 640
+    property real reveal: 0
+    property real dragOffset: 0
+    property var _result: undefined
+    readonly property real _available: parent ? parent.height : 0
+    readonly property bool _edgeToEdge: fullHeight || height >= _available - 1
+
+    signal finished(var result)
+
+    function finish(value) {
+        _result = value
+        close()
+    }
+
+    parent: T.Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: dismissible ? (T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside) : T.Popup.NoAutoClose
+    width: Math.min(parent ? parent.width : maxWidth, maxWidth)
+    height: fullHeight ? _available : Math.min(implicitHeight, Math.max(0, _available - 72))
+    x: Math.round(((parent ? parent.width : width) - width) / 2)
+    y: _available - height * reveal + dragOffset
+    implicitHeight: contentHeight + topPadding + bottomPadding
+    topPadding: 48
+    leftPadding: 24
+    rightPadding: 24
+    bottomPadding: 24
+
+    onAboutToShow: {
+        _result = undefined
+        dragOffset = 0
+    }
+    onClosed: {
+        const result = _result
+        _result = undefined
+        dragOffset = 0
+        finished(result)
+    }
+
+    enter: Transition {
+        NumberAnimation { property: "reveal"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "reveal"; to: 0; duration: 200; easing.type: Easing.InCubic }
+    }
+
+    NumberAnimation {
+        id: settle
+        target: sheet
+        property: "dragOffset"
+        to: 0
+        duration: 150
+        easing.type: Easing.OutCubic
+    }
+
+    background: Rectangle {
+        radius: sheet._edgeToEdge ? 0 : Theme.components.sheetRadius
+        color: Theme.components.sheetBackground
+        Elevation {
+            level: 1
+            radius: parent.radius
+        }
+        // square off the bottom corners
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+        Rectangle {
+            id: handle
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 22
+            width: 32
+            height: 4
+            radius: 2
+            color: Qt.rgba(Theme.colors.onSurfaceVariant.r, Theme.colors.onSurfaceVariant.g,
+                           Theme.colors.onSurfaceVariant.b, 0.4)
+        }
+        DragHandler {
+            id: drag
+            enabled: sheet.dismissible
+            target: null
+            xAxis.enabled: false
+            onTranslationChanged: sheet.dragOffset = Math.max(0, translation.y)
+            onActiveChanged: {
+                if (active) {
+                    settle.stop()
+                } else if (sheet.dragOffset > sheet.height * 0.25 || centroid.velocity.y > 700) {
+                    sheet.close()
+                } else {
+                    settle.start()
+                }
+            }
+        }
+    }
+
+    T.Overlay.modal: Rectangle {
+        color: Theme.components.scrim
+        opacity: sheet.reveal
+    }
+}

@@ -1,0 +1,131 @@
+// DropdownSelect: the MD3 exposed drop-down menu: a filled field showing the
+// current choice and a menu of choices with 12 px corners.
+//   model, textRole, valueRole, currentIndex, currentText, currentValue
+//   placeholderText: shown while nothing is chosen (currentIndex -1)
+//   signal activated(int index): the user picked a choice
+// Keyboard: Space or Enter opens the menu, Up/Down move, Enter picks, Escape
+// closes; Up/Down on the closed field change the choice directly.
+import QtQuick
+import QtQuick.Templates as T
+import Veltrin.Theme
+
+T.ComboBox {
+    id: control
+    property string placeholderText: ""
+    readonly property color onSurface: Theme.colors.onSurface
+    function fade(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    implicitWidth: 280
+    implicitHeight: 56
+    leftPadding: Theme.components.inputPadding
+    rightPadding: Theme.components.inputPadding + 24 + 8
+    topPadding: Theme.components.inputPadding
+    bottomPadding: Theme.components.inputPadding
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    font: Theme.fonts.bodyLarge
+    Accessible.name: displayText !== "" ? displayText : placeholderText
+
+    Keys.onReturnPressed: (event) => { if (!popup.visible) popup.open(); else event.accepted = false }
+    Keys.onEnterPressed: (event) => { if (!popup.visible) popup.open(); else event.accepted = false }
+
+    delegate: T.ItemDelegate {
+        id: item
+        width: ListView.view ? ListView.view.width : implicitWidth
+        implicitHeight: 48
+        leftPadding: 12
+        rightPadding: 12
+        hoverEnabled: true
+        highlighted: control.highlightedIndex === index
+        text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole])
+                               : modelData
+        font: Theme.fonts.labelLarge
+        contentItem: Text {
+            text: item.text
+            font: item.font
+            color: control.onSurface
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+        background: Rectangle {
+            color: control.currentIndex === index ? Theme.colors.secondaryContainer : "transparent"
+            Rectangle {
+                anchors.fill: parent
+                color: control.onSurface
+                opacity: item.pressed ? 0.10 : (item.highlighted ? 0.10 : (item.hovered ? 0.08 : 0))
+            }
+        }
+    }
+
+    contentItem: Text {
+        text: control.displayText !== "" ? control.displayText : control.placeholderText
+        font: control.font
+        color: !control.enabled ? control.fade(control.onSurface, 0.38)
+               : control.displayText !== "" ? control.onSurface : Theme.colors.onSurfaceVariant
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    indicator: AppIcon {
+        x: control.width - width - 12
+        y: (control.height - height) / 2
+        name: "arrow_drop_down"
+        color: control.enabled ? Theme.colors.onSurfaceVariant : control.fade(control.onSurface, 0.38)
+        rotation: control.popup.visible ? 180 : 0
+        Behavior on rotation { NumberAnimation { duration: 150 } }
+    }
+
+    background: Rectangle {
+        readonly property bool active: control.visualFocus || control.popup.visible
+        implicitWidth: 280
+        implicitHeight: 56
+        radius: Theme.components.inputRadius
+        color: Theme.components.inputFill
+        opacity: control.enabled ? 1 : 0.6
+        border.width: active ? Theme.components.inputOutlineFocusedWidth : Theme.components.inputOutlineRestWidth
+        border.color: !control.enabled ? Theme.components.inputOutlineDisabled
+                      : active ? Theme.components.inputOutlineFocused : Theme.components.inputOutlineRest
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.onSurface
+            opacity: control.hovered && control.enabled ? 0.04 : 0
+        }
+    }
+
+    popup: T.Popup {
+        y: control.height + 4
+        width: control.width
+        implicitHeight: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, 48 * 6 + 16)
+        topMargin: 8
+        bottomMargin: 8
+        topPadding: 8
+        bottomPadding: 8
+        padding: 0
+
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 }
+        }
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 90 }
+        }
+
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            model: control.delegateModel
+            currentIndex: control.highlightedIndex
+            highlightMoveDuration: 0
+            boundsBehavior: Flickable.StopAtBounds
+        }
+
+        background: Rectangle {
+            radius: Theme.components.menuRadius
+            color: Theme.components.menuBackground
+            Elevation {
+                level: 2
+                radius: parent.radius
+            }
+        }
+    }
+}

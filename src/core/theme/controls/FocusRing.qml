@@ -1,0 +1,22 @@
+// FocusRing: the MD3 keyboard-focus indicator, a 3 px ring drawn 2 px outside
+// its parent's shape. Shown only for keyboard focus (visualFocus), never for a
+// mouse click.
+//   shown:  when the ring is visible (bind to control.visualFocus)
+//   radius: corner radius of the shape it rings (the ring adds its offset)
+import QtQuick
+import Veltrin.Theme
+
+Rectangle {
+    objectName: "focusRing"
+    property bool shown: false
+    property real baseRadius: 0
+    readonly property real offset: Theme.components.focusIndicatorOffset
+    readonly property real thickness: Theme.components.focusIndicatorWidth
+    anchors.fill: parent
+    anchors.margins: -(offset + thickness)
+    radius: baseRadius > 0 ? baseRadius + offset + thickness : 0
+    color: "transparent"
+    border.width: thickness
+    border.color: Theme.components.focusIndicatorColor
+    visible: shown
+}

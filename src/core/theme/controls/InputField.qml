@@ -1,0 +1,166 @@
+// InputField: the filled MD3 text field of the design system, with its outline
+// in four states (rest, focused, error, focused in error) taken from
+// Theme.components.input*, 16 px inner spacing, and an error text under it.
+//   text, placeholderText, readOnly, maximumLength, validator, inputMethodHints
+//   password:        hides the text (echo mode Password) unless passwordVisible
+//   passwordVisible: shows a password field's text in clear (for a show/hide toggle)
+//   errorText:       shown under the field in the error colour; non-empty means
+//                    the field is in error
+//   supportingText:  muted help text under the field when there is no error
+//   leadingIconName: optional Material Icons ligature inside the field, at the start
+//   trailing:        slot for items at the end of the field, e.g. an IconButton
+//                    toggling passwordVisible
+//   field:           the inner T.TextField (focus, selection, cursor)
+//   outlineColor / outlineWidth (read-only): the outline in the current state
+//   signals accepted(), editingFinished(), textEdited()
+import QtQuick
+import QtQuick.Templates as T
+import Veltrin.Theme
+
+FocusScope {
+    id: root
+    property alias text: input.text
+    property alias placeholderText: input.placeholderText
+    property alias readOnly: input.readOnly
+    property alias maximumLength: input.maximumLength
+    property alias validator: input.validator
+    property alias inputMethodHints: input.inputMethodHints
+    property alias horizontalAlignment: input.horizontalAlignment
+    property alias field: input
+    property alias trailing: trailingSlot.data
+    property bool password: false
+    property bool passwordVisible: false
+    property string errorText: ""
+    property string supportingText: ""
+    property string leadingIconName: ""
+    readonly property bool hasError: errorText !== ""
+    readonly property bool fieldFocused: input.activeFocus
+
+    readonly property color outlineColor: !enabled ? Theme.components.inputOutlineDisabled
+        : hasError ? (fieldFocused ? Theme.components.inputOutlineFocusedError : Theme.components.inputOutlineError)
+                   : (fieldFocused ? Theme.components.inputOutlineFocused : Theme.components.inputOutlineRest)
+    readonly property real outlineWidth: hasError
+        ? (fieldFocused ? Theme.components.inputOutlineFocusedErrorWidth : Theme.components.inputOutlineErrorWidth)
+        : (fieldFocused ? Theme.components.inputOutlineFocusedWidth : Theme.components.inputOutlineRestWidth)
+
+    signal accepted()
+    signal editingFinished()
+    signal textEdited()
+
+    implicitWidth: 280
+    implicitHeight: input.implicitHeight + (helper.visible ? helper.implicitHeight + 4 : 0)
+    Accessible.ignored: true
+
+    function clear() { input.clear() }
+    function selectAll() { input.selectAll() }
+
+    T.TextField {
+        id: input
+        readonly property real pad: Theme.components.inputPadding
+        width: parent.width
+        focus: true
+        activeFocusOnTab: true
+        hoverEnabled: true
+        enabled: root.enabled
+        echoMode: root.password && !root.passwordVisible ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "\u2022"
+        font: Theme.fonts.bodyLarge
+        color: root.enabled ? Theme.components.inputTextColor : Theme.components.textButtonDisabledForeground
+        placeholderTextColor: Theme.components.inputHintColor
+        selectionColor: Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.4)
+        selectedTextColor: Theme.colors.onSurface
+        verticalAlignment: TextInput.AlignVCenter
+        selectByMouse: true
+        topPadding: pad
+        bottomPadding: pad
+        leftPadding: pad + (root.leadingIconName !== "" ? 24 + 12 : 0)
+        rightPadding: pad + (trailingSlot.implicitWidth > 0 ? trailingSlot.implicitWidth + 4 : 0)
+        implicitWidth: 280
+        implicitHeight: Math.max(56, contentHeight + topPadding + bottomPadding)
+        Accessible.name: root.Accessible.name !== "" ? root.Accessible.name : placeholderText
+        Accessible.description: root.errorText !== "" ? root.errorText : root.supportingText
+        Accessible.passwordEdit: root.password && !root.passwordVisible
+
+        onAccepted: root.accepted()
+        onEditingFinished: root.editingFinished()
+        onTextEdited: root.textEdited()
+
+        cursorDelegate: Rectangle {
+            id: cursor
+            width: 2
+            color: root.hasError ? Theme.colors.error : Theme.colors.primary
+            visible: input.activeFocus && !input.readOnly && input.selectionStart === input.selectionEnd
+            SequentialAnimation on opacity {
+                running: cursor.visible
+                loops: Animation.Infinite
+                alwaysRunToEnd: false
+                PropertyAction { value: 1 }
+                PauseAnimation { duration: 530 }
+                PropertyAction { value: 0 }
+                PauseAnimation { duration: 530 }
+            }
+        }
+
+        background: Rectangle {
+            implicitWidth: 280
+            implicitHeight: 56
+            radius: Theme.components.inputRadius
+            color: Theme.components.inputFill
+            opacity: root.enabled ? 1 : 0.6
+            border.width: root.outlineWidth
+            border.color: root.outlineColor
+            Behavior on border.width { NumberAnimation { duration: 120 } }
+            // hover state layer of the filled field
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: Theme.colors.onSurface
+                opacity: input.hovered && root.enabled && !input.activeFocus ? 0.04 : 0
+            }
+        }
+
+        Text {
+            id: placeholder
+            x: input.leftPadding
+            width: input.width - input.leftPadding - input.rightPadding
+            anchors.verticalCenter: parent.verticalCenter
+            visible: input.length === 0 && input.preeditText === "" && input.placeholderText !== ""
+            text: input.placeholderText
+            font: input.font
+            color: input.placeholderTextColor
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+
+        AppIcon {
+            visible: root.leadingIconName !== ""
+            name: root.leadingIconName
+            color: root.hasError ? Theme.colors.error : Theme.colors.onSurfaceVariant
+            x: input.pad
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        Row {
+            id: trailingSlot
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+        }
+    }
+
+    Text {
+        id: helper
+        anchors.top: input.bottom
+        anchors.topMargin: 4
+        x: Theme.components.inputPadding
+        width: parent.width - 2 * x
+        visible: text !== ""
+        text: root.hasError ? root.errorText : root.supportingText
+        color: root.hasError ? Theme.components.inputErrorTextColor : Theme.components.inputHintColor
+        font: Theme.fonts.bodySmall
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

@@ -1,0 +1,84 @@
+// ModalDialog: the MD3 basic dialog, centred over the window with a scrim.
+//   title:       headline of the dialog (title-large type of the theme)
+//   dismissible: true lets Escape and a tap outside close it; false keeps it
+//                open until the code closes it (e.g. while a request runs)
+//   actions:     slot for the buttons at the bottom right (TextButtons, ...)
+//   children:    the body, laid out inside 24 px padding under the title
+//   open(), close(); signals opened(), closed() (from the popup)
+import QtQuick
+import QtQuick.Templates as T
+import Veltrin.Theme
+
+T.Dialog {
+    id: dialog
+    property bool dismissible: true
+    property alias actions: actionRow.data
+
+    parent: T.Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: dismissible ? (T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside) : T.Popup.NoAutoClose
+    x: Math.round((parent ? parent.width - width : 0) / 2)
+    y: Math.round((parent ? parent.height - height : 0) / 2)
+    width: Math.max(280, Math.min(560, implicitWidth, parent ? parent.width - 48 : 560))
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding,
+                            implicitHeaderWidth, implicitFooterWidth)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding
+                             + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
+                             + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
+    padding: 24
+    topPadding: title !== "" ? 16 : 24
+    bottomPadding: 0
+    margins: 24
+    font: Theme.fonts.bodyMedium
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "scale"; from: 0.92; to: 1; duration: 200; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+    }
+
+    header: Text {
+        visible: dialog.title !== ""
+        text: dialog.title
+        font: Theme.fonts.titleLarge
+        color: Theme.colors.onSurface
+        wrapMode: Text.Wrap
+        leftPadding: 24
+        rightPadding: 24
+        topPadding: 24
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    footer: Item {
+        implicitWidth: actionRow.implicitWidth + 48
+        implicitHeight: actionRow.children.length > 0 ? actionRow.implicitHeight + 24 + 20 : 24
+        Row {
+            id: actionRow
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.top: parent.top
+            anchors.topMargin: 24
+            spacing: 8
+        }
+    }
+
+    background: Rectangle {
+        radius: Theme.components.dialogRadius
+        color: Theme.components.dialogBackground
+        Elevation {
+            level: 3
+            radius: parent.radius
+        }
+    }
+
+    T.Overlay.modal: Rectangle {
+        color: Theme.components.scrim
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+}

@@ -1,0 +1,89 @@
+// RefreshList: a ListView with MD3 pull-to-refresh: drag the list down past
+// `refreshThreshold` and let go (or press F5 / Ctrl+R while it has focus) to
+// ask for a refresh; the indicator spins while `refreshing` is true.
+//   refreshing:       set by the owner while the reload runs
+//   refreshThreshold: pull distance that triggers a refresh (80 by default)
+//   pullDistance (read-only): how far the list is pulled down now
+//   signal refresh(): the user asked for a reload
+// Everything else is ListView's (model, delegate, spacing, header, ...).
+import QtQuick
+import Veltrin.Theme
+
+ListView {
+    id: list
+    property bool refreshing: false
+    property real refreshThreshold: 80
+    readonly property real pullDistance: Math.max(0, originY - topMargin - contentY)
+    property bool _armed: false
+
+    signal refresh()
+
+    function _request() {
+        if (!refreshing)
+            refresh()
+    }
+
+    clip: true
+    activeFocusOnTab: true
+    keyNavigationEnabled: true
+    boundsBehavior: Flickable.DragOverBounds
+    boundsMovement: Flickable.FollowBoundsBehavior
+    Accessible.role: Accessible.List
+
+    onPullDistanceChanged: if (dragging && pullDistance >= refreshThreshold) _armed = true
+    onDraggingChanged: {
+        if (dragging) {
+            _armed = false
+        } else if (_armed || pullDistance >= refreshThreshold) {
+            _armed = false
+            _request()
+        }
+    }
+
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F5 || (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier))) {
+            event.accepted = true
+            list._request()
+        }
+    }
+
+    Item {
+        id: indicatorSlot
+        parent: list
+        z: 10
+        width: 40
+        height: 40
+        anchors.horizontalCenter: parent.horizontalCenter
+        readonly property real pulled: Math.min(1, list.pullDistance / list.refreshThreshold)
+        y: list.refreshing ? 16 : -height + (16 + height) * pulled
+        visible: list.refreshing || list.pullDistance > 0
+        Behavior on y { enabled: !list.dragging; NumberAnimation { duration: 150 } }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: Theme.colors.surfaceContainerHigh
+            Elevation {
+                level: 1
+                radius: parent.radius
+            }
+        }
+        ProgressRing {
+            anchors.centerIn: parent
+            width: 24
+            height: 24
+            strokeWidth: 2.5
+            indeterminate: list.refreshing
+            value: indicatorSlot.pulled * 0.8
+            opacity: list.refreshing || indicatorSlot.pulled >= 1 ? 1 : 0.5
+            running: list.refreshing
+        }
+    }
+
+    FocusRing {
+        parent: list
+        anchors.margins: 0
+        shown: list.activeFocus && list.count === 0
+        baseRadius: 0
+    }
+}

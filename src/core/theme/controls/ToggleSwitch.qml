@@ -1,0 +1,90 @@
+// ToggleSwitch: the MD3 switch (52 x 32 track, handle growing when on or
+// pressed), optionally with a label before it.
+//   checked, text (optional label), enabled
+//   signal toggled(): mouse, Space, Enter or Return when it has keyboard focus
+import QtQuick
+import QtQuick.Templates as T
+import Veltrin.Theme
+
+T.Switch {
+    id: control
+    readonly property color onSurface: Theme.colors.onSurface
+    function fade(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    implicitWidth: (text !== "" ? implicitContentWidth : 0) + leftPadding + rightPadding
+    implicitHeight: Math.max(implicitIndicatorHeight + topPadding + bottomPadding, 40)
+    padding: 4
+    spacing: 16
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    font: Theme.fonts.bodyLarge
+    Accessible.name: text
+
+    Keys.onReturnPressed: { toggle(); toggled() }
+    Keys.onEnterPressed: { toggle(); toggled() }
+
+    leftPadding: 4
+    rightPadding: 4 + 52 + (text !== "" ? spacing : 0)
+
+    contentItem: Text {
+        text: control.text
+        visible: text !== ""
+        font: control.font
+        color: control.enabled ? control.onSurface : control.fade(control.onSurface, 0.38)
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        Accessible.ignored: true
+    }
+
+    indicator: Rectangle {
+        id: track
+        implicitWidth: 52
+        implicitHeight: 32
+        x: control.width - width - 4
+        y: (control.height - height) / 2
+        radius: height / 2
+        color: control.enabled
+               ? (control.checked ? Theme.components.switchTrackOn : Theme.components.switchTrackOff)
+               : (control.checked ? control.fade(control.onSurface, 0.12)
+                                  : control.fade(Theme.colors.surfaceContainerHighest, 0.12))
+        border.width: control.checked ? 0 : 2
+        border.color: control.enabled ? Theme.components.switchOutlineOff : control.fade(control.onSurface, 0.12)
+        Behavior on color { ColorAnimation { duration: 100 } }
+
+        Item {
+            id: handleSlot
+            width: 40
+            height: 40
+            anchors.verticalCenter: parent.verticalCenter
+            x: (control.checked ? track.width - 16 : 16) - width / 2
+            Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+
+            StateLayer {
+                anchors.fill: parent
+                radius: width / 2
+                control: control
+                color: control.checked ? Theme.colors.primary : control.onSurface
+            }
+
+            Rectangle {
+                id: handle
+                property real size: control.pressed ? 28 : (control.checked ? 24 : 16)
+                anchors.centerIn: parent
+                width: size
+                height: size
+                radius: size / 2
+                color: !control.enabled
+                       ? (control.checked ? Theme.colors.surface : control.fade(control.onSurface, 0.38))
+                       : control.checked ? Theme.components.switchHandleOn
+                                         : ((control.hovered || control.pressed) ? Theme.colors.onSurfaceVariant
+                                                                                 : Theme.components.switchHandleOff)
+                Behavior on size { NumberAnimation { duration: 100 } }
+            }
+        }
+
+        FocusRing {
+            shown: control.visualFocus
+            baseRadius: parent.radius
+        }
+    }
+}
