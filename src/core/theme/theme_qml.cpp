@@ -75,8 +75,10 @@ ThemeQml::ThemeQml(std::shared_ptr<ThemeModeController> controller, std::shared_
     connect(&m_fade, &QAbstractAnimation::stateChanged, this, &ThemeQml::animatingChanged);
 
     connect(m_controller.get(), &ThemeModeController::stateChanged, this, [this] {
+        const bool firstValue = !m_loaded && !m_controller->state().isLoading();
+        if (firstValue) m_loaded = true;
         emit modeChanged();
-        retarget();
+        retarget(!firstValue);
     });
     if (m_appearance) {
         connect(m_appearance.get(), &SystemAppearance::darkChanged, this, [this] {
@@ -85,6 +87,7 @@ ThemeQml::ThemeQml(std::shared_ptr<ThemeModeController> controller, std::shared_
         });
     }
     // The first theme shows without a fade.
+    m_loaded = !m_controller->state().isLoading();
     m_targetDark = wantsDark();
     if (m_targetDark) apply(m_dark);
 }
@@ -107,18 +110,25 @@ bool ThemeQml::wantsDark() const {
     return isSystemDark();
 }
 
-void ThemeQml::retarget() {
+void ThemeQml::retarget(bool animate) {
     const bool dark = wantsDark();
     if (dark == m_targetDark) return;
     m_targetDark = dark;
     emit darkChanged();
+    m_fade.stop();
+    if (!animate) {
+        m_progress = 1.0;
+        apply(dark ? m_dark : m_light);
+        return;
+    }
     // A change in the middle of a fade starts from what is shown now.
     m_fadeFrom = theme();
-    m_fade.stop();
+    m_progress = 0.0;
     m_fade.start();
 }
 
 void ThemeQml::onFrame(double t) {
+    m_progress = t;
     apply(m_fadeFrom.lerp(m_targetDark ? m_dark : m_light, t));
 }
 
@@ -147,6 +157,7 @@ void ThemeQml::clearPreview() {
 void ThemeQml::finishTransition() {
     if (!isAnimating()) return;
     m_fade.stop();
+    m_progress = 1.0;
     apply(m_targetDark ? m_dark : m_light);
 }
 

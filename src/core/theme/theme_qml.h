@@ -73,13 +73,15 @@ private:
 
 // The QML singleton `Theme` (import Veltrin.Theme 1.0): the active theme,
 // following the theme mode and the system appearance, cross-fading over
-// 200 ms on every change.
+// 200 ms (linear, frame-driven) on every change; the stored mode arriving at
+// start shows at once, so a dark start does not fade in from light.
 //   dark          effective brightness (the target of a running fade)
 //   mode          "system" | "light" | "dark" (system while loading)
 //   ready         the stored mode has been read
 //   systemDark    the operating system prefers dark
 //   previewing    setDarkForPreview is in force
 //   animating     a cross-fade is running
+//   progress      how far the running fade is, 0..1 (1 when none runs)
 //   transitionDuration  200
 //   lightTheme / darkTheme  ThemeData of both themes, fixed, for showing
 //                 them side by side (same members as Theme itself)
@@ -95,6 +97,7 @@ class ThemeQml : public ThemeData {
     Q_PROPERTY(bool systemDark READ isSystemDark NOTIFY systemDarkChanged)
     Q_PROPERTY(bool previewing READ isPreviewing NOTIFY darkChanged)
     Q_PROPERTY(bool animating READ isAnimating NOTIFY animatingChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY themeChanged)
     Q_PROPERTY(int transitionDuration READ transitionDuration CONSTANT)
     Q_PROPERTY(QObject *lightTheme READ lightTheme CONSTANT)
     Q_PROPERTY(QObject *darkTheme READ darkTheme CONSTANT)
@@ -110,6 +113,7 @@ public:
     bool isSystemDark() const;
     bool isPreviewing() const { return m_preview.has_value(); }
     bool isAnimating() const;
+    double progress() const { return m_progress; }
     int transitionDuration() const { return kTransitionMs; }
     QObject *lightTheme() const { return m_lightData; }
     QObject *darkTheme() const { return m_darkData; }
@@ -130,7 +134,8 @@ signals:
 
 private:
     bool wantsDark() const;
-    void retarget();
+    // `animate` false: the new theme shows at once (the stored mode arriving at start).
+    void retarget(bool animate = true);
     void onFrame(double t);
 
     std::shared_ptr<ThemeModeController> m_controller;
@@ -140,6 +145,8 @@ private:
     ThemeData *m_lightData;
     ThemeData *m_darkData;
     std::optional<bool> m_preview;
+    double m_progress = 1.0;
+    bool m_loaded = false;
     bool m_targetDark = false;
     AppTheme m_fadeFrom;
     QVariantAnimation m_fade;
