@@ -1,0 +1,407 @@
+#include "app/app_fixture.h"
+
+#include "features/auth/data/auth_repository.h"
+#include "features/auth/presentation/forgot_password_form.h"
+#include "features/auth/presentation/login_form.h"
+#include "features/auth/presentation/register_form.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <QCoro/QCoroTimer>
+
+#include <stdexcept>
+
+using testing_support::waitUntil;
+using Answer = TestHttpServer::Answer;
+
+namespace {
+
+// Fails every registration and reset request with an error that is not an
+// ApiException, after a turn of the event loop.
+class ThrowingRepository : public AuthRepository {
+public:
+    using AuthRepository::AuthRepository;
+    QCoro::Task<User> registerAccount(QString, QString, QString) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        throw std::runtime_error("answer of the wrong shape");
+    }
+    QCoro::Task<void> forgotPassword(QString) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        throw std::runtime_error("answer of the wrong shape");
+    }
+};
+
+std::shared_ptr<AuthRepository> throwingRepository() {
+    auto storage = std::make_shared<TokenStorage>(std::make_shared<MemorySecureStore>());
+    const DeviceRecord device{{"platform", "linux"}};
+    return std::make_shared<ThrowingRepository>(createApiClient(storage, device), storage, device,
+                                                QStringLiteral("127.0.0.1"));
+}
+
+Answer delayed(Answer answer, int ms) {
+    answer.delayMs = ms;
+    return answer;
+}
+
+const QString wrongPassword = QStringLiteral("Hibás email vagy jelszó.");
+const QByteArray wrongPasswordBody = R"({"message":"Hibás email vagy jelszó."})";
+
+} // namespace
+
+class AuthFormsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> app;
+
+private slots:
+    void init() {
+        app = std::make_unique<AppFixture>();
+        QVERIFY(app->settle());
+        QCOMPARE(app->router().stack(), QStringList{"/login"});
+    }
+    void cleanup() { app.reset(); }
+
+    // --- sign-in -------------------------------------------------------------
+
+    void loginValidatesOnSubmitOnly_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("emailError");
+        QTest::addColumn<QString>("passwordError");
+        QTest::newRow("both empty") << "" << "" << "Add meg az email címed." << "Add meg a jelszót.";
+        QTest::newRow("bad address") << "anna@x" << "jelszo123" << "Érvénytelen email cím." << "";
+        QTest::newRow("seven characters") << "anna@example.com" << "1234567" << "" << "Legalább 8 karakter szükséges.";
+        QTest::newRow("blanks only password") << " anna@example.com " << "       " << ""
+                                              << "Legalább 8 karakter szükséges.";
+    }
+    void loginValidatesOnSubmitOnly() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, emailError);
+        QFETCH(QString, passwordError);
+        LoginForm form(app->container.get());
+        form.setEmail(email);
+        form.setPassword(password);
+        QCOMPARE(form.emailError(), QString()); // nothing while typing
+        QSignalSpy started(&form, &AuthForm::started);
+        form.submit();
+        QCOMPARE(form.emailError(), emailError);
+        QCOMPARE(form.passwordError(), passwordError);
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!form.busy());
+        QTest::qWait(50);
+        QCOMPARE(app->server.requests().size(), 0);
+    }
+
+    void loginTrimsTheAddressNotThePassword() {
+        app->acceptLogins();
+        LoginForm form(app->container.get());
+        form.setEmail(QStringLiteral("  anna@example.com \t"));
+        form.setPassword(QStringLiteral(" jelszo123 "));
+        QSignalSpy started(&form, &AuthForm::started);
+        form.submit();
+        QCOMPARE(started.count(), 1);
+        QVERIFY(form.busy());
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        const auto body = app->lastBody("/auth/login");
+        QCOMPARE(body["email"], "anna@example.com");
+        QCOMPARE(body["password"], " jelszo123 ");
+        // Success navigates nowhere by itself: the status change re-routes.
+        QCOMPARE(app->auth().status(), AuthStatus::Authenticated);
+        QCOMPARE(app->router().stack(), QStringList{"/"});
+    }
+
+    void loginFailureShowsOneSnackPerAttempt() {
+        app->server.on("POST", "/auth/login", Answer::json(401, wrongPasswordBody));
+        LoginForm form(app->container.get());
+        form.setEmail(QStringLiteral("anna@example.com"));
+        form.setPassword(QStringLiteral("rosszjelszo"));
+        QSignalSpy snack(&form, &AuthForm::snack);
+        form.submit();
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.at(0).at(0).toString(), wrongPassword);
+        QCOMPARE(form.email(), QStringLiteral("anna@example.com")); // the fields keep their text
+        form.submit();
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QCOMPARE(snack.count(), 2);
+        QCOMPARE(app->auth().status(), AuthStatus::Unauthenticated);
+    }
+
+    void loginAnswerWithoutTokenShowsTheFallbackMessage() {
+        app->server.on("POST", "/auth/login", Answer::json(200, R"({"token_type":"bearer"})"));
+        LoginForm form(app->container.get());
+        form.setEmail(QStringLiteral("anna@example.com"));
+        form.setPassword(QStringLiteral("jelszo123"));
+        QSignalSpy snack(&form, &AuthForm::snack);
+        form.submit();
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.at(0).at(0).toString(), QStringLiteral("Ismeretlen hiba történt."));
+        QVERIFY(!app->store->values.contains("access_token"));
+    }
+
+    void loginIgnoresASecondSubmitWhileBusy() {
+        app->server.on("POST", "/auth/login", delayed(Answer::json(401, wrongPasswordBody), 300));
+        LoginForm form(app->container.get());
+        form.setEmail(QStringLiteral("anna@example.com"));
+        form.setPassword(QStringLiteral("jelszo123"));
+        QSignalSpy started(&form, &AuthForm::started);
+        form.submit();
+        form.submit();
+        QVERIFY(waitUntil([&] { return app->requestCount("/auth/login") == 1; }));
+        form.submit();
+        QCOMPARE(started.count(), 1);
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QTest::qWait(50);
+        QCOMPARE(app->requestCount("/auth/login"), 1);
+    }
+
+    void loginPageClosedBeforeTheReply() {
+        app->server.on("POST", "/auth/login", delayed(Answer::json(401, wrongPasswordBody), 200));
+        auto *form = new LoginForm(app->container.get());
+        form->setEmail(QStringLiteral("anna@example.com"));
+        form->setPassword(QStringLiteral("jelszo123"));
+        int snacks = 0;
+        connect(form, &AuthForm::snack, this, [&snacks] { ++snacks; });
+        form->submit();
+        QVERIFY(waitUntil([&] { return app->requestCount("/auth/login") == 1; }));
+        delete form;
+        QTest::qWait(400); // the reply arrives for a page that is gone
+        QCOMPARE(snacks, 0);
+        QCOMPARE(app->router().stack(), QStringList{"/login"});
+    }
+
+    void loginLinksPushAbove() {
+        LoginForm form(app->container.get());
+        form.openRegister();
+        QCOMPARE(app->router().stack(), (QStringList{"/login", "/register"}));
+        app->router().back();
+        form.openForgotPassword();
+        QCOMPARE(app->router().stack(), (QStringList{"/login", "/forgot-password"}));
+    }
+
+    // --- registration ----------------------------------------------------------
+
+    void registerValidatesEveryField_data() {
+        QTest::addColumn<QStringList>("input"); // name, email, password, confirmation
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("all empty") << QStringList{"", "", "", ""}
+                                   << QStringList{"A név kötelező.", "Add meg az email címed.", "Add meg a jelszót.", ""};
+        QTest::newRow("name of blanks") << QStringList{"   ", "anna@example.com", "jelszo123", "jelszo123"}
+                                        << QStringList{"A név kötelező.", "", "", ""};
+        QTest::newRow("confirmation with a trailing blank")
+            << QStringList{"Kovács Anna", "anna@example.com", "jelszo123", "jelszo123 "}
+            << QStringList{"", "", "", "A két jelszó nem egyezik."};
+        QTest::newRow("accented address") << QStringList{"Kovács Anna", "éva@example.com", "jelszo123", "jelszo123"}
+                                          << QStringList{"", "Érvénytelen email cím.", "", ""};
+    }
+    void registerValidatesEveryField() {
+        QFETCH(QStringList, input);
+        QFETCH(QStringList, errors);
+        RegisterForm form(app->container.get());
+        form.setFullName(input[0]);
+        form.setEmail(input[1]);
+        form.setPassword(input[2]);
+        form.setConfirmation(input[3]);
+        form.submit();
+        QCOMPARE((QStringList{form.fullNameError(), form.emailError(), form.passwordError(), form.confirmationError()}),
+                 errors);
+        QVERIFY(!form.busy());
+        QTest::qWait(50);
+        QCOMPARE(app->server.requests().size(), 0);
+    }
+
+    void registerSendsTrimmedTextsAndGoesToTheNotice() {
+        app->server.on("POST", "/auth/register", delayed(Answer::json(201, "{}"), 100));
+        RegisterForm form(app->container.get());
+        app->router().push(QStringLiteral("/register"));
+        form.setFullName(QStringLiteral("  Kovács Anna "));
+        form.setEmail(QStringLiteral(" anna+crm@example.com "));
+        form.setPassword(QStringLiteral("jelszo123 "));
+        form.setConfirmation(QStringLiteral("jelszo123 "));
+        form.submit();
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        const auto body = app->lastBody("/auth/register");
+        QCOMPARE(body["email"], "anna+crm@example.com");
+        QCOMPARE(body["full_name"], "Kovács Anna");
+        QCOMPARE(body["password"], "jelszo123 ");
+        // The whole stack is replaced; the address survives the encoding.
+        QCOMPARE(app->router().stack(), QStringList{"/verify-email?email=anna%2Bcrm%40example.com"});
+        QCOMPARE(AppRouter::pageProperties(app->router().location()).value("email").toString(),
+                 QStringLiteral("anna+crm@example.com"));
+        QCOMPARE(app->auth().status(), AuthStatus::Unauthenticated); // registering does not sign in
+    }
+
+    void registerReadsTheAddressAgainAfterTheReply() {
+        app->server.on("POST", "/auth/register", delayed(Answer::json(201, "{}"), 200));
+        RegisterForm form(app->container.get());
+        form.setFullName(QStringLiteral("Kovács Anna"));
+        form.setEmail(QStringLiteral("anna@example.com"));
+        form.setPassword(QStringLiteral("jelszo123"));
+        form.setConfirmation(QStringLiteral("jelszo123"));
+        form.submit();
+        QVERIFY(waitUntil([&] { return app->requestCount("/auth/register") == 1; }));
+        form.setEmail(QStringLiteral(" masik@example.com "));
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QCOMPARE(app->router().location(), QStringLiteral("/verify-email?email=masik%40example.com"));
+    }
+
+    void registerFailures_data() {
+        QTest::addColumn<bool>("apiFailure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("backend message") << true << "Ez az email cím már foglalt.";
+        QTest::newRow("not an ApiException") << false << "Ismeretlen hiba történt.";
+    }
+    void registerFailures() {
+        QFETCH(bool, apiFailure);
+        QFETCH(QString, message);
+        if (!apiFailure) {
+            app = std::make_unique<AppFixture>(std::vector{
+                ProviderContainer::overrideWith(authRepositoryProvider, throwingRepository())});
+            QVERIFY(app->settle());
+        }
+        app->server.on("POST", "/auth/register",
+                       Answer::json(409, R"({"message":"Ez az email cím már foglalt."})"));
+        RegisterForm form(app->container.get());
+        form.setFullName(QStringLiteral("Kovács Anna"));
+        form.setEmail(QStringLiteral("anna@example.com"));
+        form.setPassword(QStringLiteral("jelszo123"));
+        form.setConfirmation(QStringLiteral("jelszo123"));
+        QSignalSpy snack(&form, &AuthForm::snack);
+        form.submit();
+        QVERIFY(form.busy());
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.at(0).at(0).toString(), message);
+        QCOMPARE(app->router().stack(), QStringList{"/login"}); // no navigation after a failure
+    }
+
+    void registerPageClosedBeforeTheReply() {
+        app->server.on("POST", "/auth/register", delayed(Answer::json(201, "{}"), 200));
+        app->router().push(QStringLiteral("/register"));
+        auto *form = new RegisterForm(app->container.get());
+        form->setFullName(QStringLiteral("Kovács Anna"));
+        form->setEmail(QStringLiteral("anna@example.com"));
+        form->setPassword(QStringLiteral("jelszo123"));
+        form->setConfirmation(QStringLiteral("jelszo123"));
+        form->submit();
+        form->submit(); // busy: ignored
+        QVERIFY(waitUntil([&] { return app->requestCount("/auth/register") == 1; }));
+        delete form;
+        QTest::qWait(400);
+        QCOMPARE(app->requestCount("/auth/register"), 1);
+        QCOMPARE(app->router().stack(), (QStringList{"/login", "/register"})); // no navigation
+    }
+
+    void registerLinkGoesBackToLogin() {
+        app->router().push(QStringLiteral("/register"));
+        RegisterForm form(app->container.get());
+        form.openLogin();
+        QCOMPARE(app->router().stack(), QStringList{"/login"});
+    }
+
+    // --- notice -----------------------------------------------------------------
+
+    void noticeShowsTheAddressOrTheStandIn() {
+        VerifyEmailForm form(app->container.get());
+        QCOMPARE(form.displayAddress(), QStringLiteral("a megadott email címed"));
+        form.setEmail(QStringLiteral("anna+crm@example.com"));
+        QCOMPARE(form.displayAddress(), QStringLiteral("anna+crm@example.com"));
+    }
+
+    void noticeResendSaysSoWithoutARequest() {
+        VerifyEmailForm form(app->container.get());
+        QSignalSpy snack(&form, &AuthForm::snack);
+        form.resend();
+        form.resend();
+        QCOMPARE(snack.count(), 2);
+        QCOMPARE(snack.at(1).at(0).toString(), QStringLiteral("Megerősítő emailt újraküldtük."));
+        QTest::qWait(50);
+        QCOMPARE(app->server.requests().size(), 0);
+    }
+
+    void noticeProceedLeavesOnlyTheLoginPage() {
+        app->router().go(QStringLiteral("/verify-email?email=a%40b.hu"));
+        VerifyEmailForm form(app->container.get());
+        form.proceed();
+        QCOMPARE(app->router().stack(), QStringList{"/login"});
+        QVERIFY(!app->router().canGoBack());
+    }
+
+    // --- reset link -------------------------------------------------------------
+
+    void resetValidatesTheAddress() {
+        ForgotPasswordForm form(app->container.get());
+        form.submit();
+        QCOMPARE(form.emailError(), QStringLiteral("Add meg az email címed."));
+        form.setEmail(QStringLiteral("nem-email"));
+        form.submit();
+        QCOMPARE(form.emailError(), QStringLiteral("Érvénytelen email cím."));
+        QTest::qWait(50);
+        QCOMPARE(app->server.requests().size(), 0);
+        QVERIFY(!form.sent());
+    }
+
+    void resetSendsTheTrimmedAddressAndConfirms() {
+        app->server.on("POST", "/auth/forgot-password", Answer::json(200, R"({"ok":true})"));
+        ForgotPasswordForm form(app->container.get());
+        form.setEmail(QStringLiteral("  anna@example.com  "));
+        QSignalSpy sent(&form, &ForgotPasswordForm::sentChanged);
+        form.submit();
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QCOMPARE(app->lastBody("/auth/forgot-password").dump(), R"({"email":"anna@example.com"})");
+        QVERIFY(form.sent());
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(form.sentAddress(), QStringLiteral("anna@example.com"));
+        QCOMPARE(app->auth().status(), AuthStatus::Unauthenticated);
+        form.backToLogin();
+        QCOMPARE(app->router().stack(), QStringList{"/login"});
+    }
+
+    void resetFailures_data() {
+        QTest::addColumn<bool>("apiFailure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("backend unreachable") << true << "Nem sikerült elérni a szervert.";
+        QTest::newRow("not an ApiException") << false << "Ismeretlen hiba történt.";
+    }
+    void resetFailures() {
+        QFETCH(bool, apiFailure);
+        QFETCH(QString, message);
+        app = std::make_unique<AppFixture>(
+            apiFailure ? std::vector<ProviderContainer::Override>{}
+                       : std::vector{ProviderContainer::overrideWith(authRepositoryProvider, throwingRepository())});
+        if (apiFailure) {
+            // A port nobody listens on; the client is created by settle() below.
+            AppSettings settings = AppSettings::current();
+            settings.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+            AppSettings::setCurrent(settings);
+        }
+        QVERIFY(app->settle());
+        ForgotPasswordForm form(app->container.get());
+        form.setEmail(QStringLiteral("anna@example.com"));
+        QSignalSpy snack(&form, &AuthForm::snack);
+        form.submit();
+        QVERIFY(waitUntil([&] { return !form.busy(); }, std::chrono::seconds(20)));
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.at(0).at(0).toString(), message);
+        QVERIFY(!form.sent());
+        QCOMPARE(form.email(), QStringLiteral("anna@example.com"));
+    }
+
+    void resetPageClosedBeforeTheReply() {
+        app->server.on("POST", "/auth/forgot-password", delayed(Answer::json(200, "{}"), 200));
+        auto *form = new ForgotPasswordForm(app->container.get());
+        form->setEmail(QStringLiteral("anna@example.com"));
+        form->submit();
+        form->submit();
+        QVERIFY(waitUntil([&] { return app->requestCount("/auth/forgot-password") == 1; }));
+        delete form;
+        QTest::qWait(400);
+        QCOMPARE(app->requestCount("/auth/forgot-password"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(AuthFormsTest)
+#include "tst_auth_forms.moc"
