@@ -1,0 +1,179 @@
+#include "app/app_fixture.h"
+
+#include "features/profile/application/avatar_controller.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+class FakePicker : public ImagePicker {
+public:
+    QCoro::Task<std::optional<QUrl>> pickImage(ImageSource source, int maxWidth, int maxHeight, int quality) override {
+        ++calls;
+        lastSource = source;
+        limits = {maxWidth, maxHeight, quality};
+        if (fail) throw std::runtime_error("picker broke");
+        co_return next;
+    }
+    std::optional<QUrl> next;
+    bool fail = false;
+    int calls = 0;
+    ImageSource lastSource = ImageSource::Camera;
+    QList<int> limits;
+};
+
+const QByteArray pngBytes = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+
+} // namespace
+
+class AvatarControllerTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakePicker> picker;
+    std::unique_ptr<AppFixture> app;
+
+    AvatarController &avatar() { return app->container->read(avatarControllerProvider); }
+    bool built() {
+        AvatarController &controller = avatar();
+        return waitUntil([&] { return !controller.loading(); });
+    }
+
+private slots:
+    void init() {
+        picker = std::make_shared<FakePicker>();
+        app = std::make_unique<AppFixture>(std::vector{
+            ProviderContainer::overrideWith(imagePickerProvider, std::shared_ptr<ImagePicker>(picker))});
+    }
+    void cleanup() { app.reset(); }
+
+    void buildReadsTheStoredPicture_data() {
+        QTest::addColumn<QString>("stored"); // "<absent>" for no entry
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("absent") << "<absent>" << QByteArray();
+        QTest::newRow("empty") << "" << QByteArray();
+        QTest::newRow("not base64") << "%%% nem kép %%%" << QByteArray();
+        QTest::newRow("picture") << QString::fromLatin1(pngBytes.toBase64()) << pngBytes;
+    }
+    void buildReadsTheStoredPicture() {
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, expected);
+        if (stored != QLatin1String("<absent>")) app->store->values.insert("avatar_image", stored);
+        QVERIFY(built());
+        QCOMPARE(avatar().state().kind(), AvatarController::State::Kind::Data);
+        QCOMPARE(avatar().hasPicture(), !expected.isEmpty());
+        QCOMPARE(avatar().picture(), expected);
+    }
+
+    void rebuildsOnEveryAuthChangeKeepingTheOldBytes() {
+        app->storeSession();
+        app->server.on("GET", "/auth/me", TestHttpServer::Answer::json(200, AppFixture::userJson()));
+        app->store->values.insert("avatar_image", QString::fromLatin1(QByteArray("elso").toBase64()));
+        QVERIFY(built());
+        QCOMPARE(avatar().picture(), QByteArray("elso"));
+
+        // What the view sees on each change: no flicker to "no picture" while loading.
+        QList<QPair<bool, QByteArray>> seen;
+        connect(&avatar(), &AvatarController::changed, this,
+                [&] { seen.append({avatar().loading(), avatar().picture()}); });
+        app->store->values.insert("avatar_image", QString::fromLatin1(QByteArray("masodik").toBase64()));
+        QVERIFY(app->settle()); // the restore publishes the signed-in state
+        QVERIFY(waitUntil([&] { return !seen.isEmpty() && !seen.last().first; }));
+        QCOMPARE(seen.first(), (QPair<bool, QByteArray>{true, "elso"}));
+        QCOMPARE(seen.last(), (QPair<bool, QByteArray>{false, "masodik"}));
+    }
+
+    void signOutLeavesNoPicture() {
+        app->storeSession();
+        app->server.on("GET", "/auth/me", TestHttpServer::Answer::json(200, AppFixture::userJson()));
+        app->store->values.insert("avatar_image", QString::fromLatin1(pngBytes.toBase64()));
+        QVERIFY(app->settle());
+        QVERIFY(built());
+        QVERIFY(avatar().hasPicture());
+        await(app->auth().logout());
+        QVERIFY(waitUntil([&] { return !avatar().loading(); }));
+        QVERIFY(!avatar().hasPicture());
+    }
+
+    void pickStoresTheChosenFile() {
+        QVERIFY(built());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kep.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes);
+        file.close();
+        picker->next = QUrl::fromLocalFile(path);
+        await(avatar().pick(ImageSource::Gallery));
+        QCOMPARE(picker->lastSource, ImageSource::Gallery);
+        QCOMPARE(picker->limits, (QList<int>{400, 400, 70}));
+        QCOMPARE(avatar().picture(), pngBytes);
+        QCOMPARE(app->store->values.value("avatar_image"), QString::fromLatin1(pngBytes.toBase64()));
+    }
+
+    void cancelChangesNothing() {
+        app->store->values.insert("avatar_image", QString::fromLatin1(QByteArray("regi").toBase64()));
+        QVERIFY(built());
+        app->store->log.clear();
+        QSignalSpy changed(&avatar(), &AvatarController::changed);
+        picker->next = std::nullopt;
+        await(avatar().pick(ImageSource::Gallery));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(avatar().picture(), QByteArray("regi"));
+        QVERIFY(!app->store->log.contains("write:avatar_image"));
+    }
+
+    void pickFailuresReachTheCallerAndKeepThePicture_data() {
+        QTest::addColumn<bool>("pickerFails");
+        QTest::newRow("picker") << true;
+        QTest::newRow("unreadable file") << false;
+    }
+    void pickFailuresReachTheCallerAndKeepThePicture() {
+        QFETCH(bool, pickerFails);
+        app->store->values.insert("avatar_image", QString::fromLatin1(QByteArray("regi").toBase64()));
+        QVERIFY(built());
+        picker->fail = pickerFails;
+        picker->next = QUrl::fromLocalFile(QStringLiteral("/nincs/ilyen/kep.png"));
+        bool threw = false;
+        try {
+            await(avatar().pick(ImageSource::Gallery));
+        } catch (const std::exception &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        QCOMPARE(avatar().picture(), QByteArray("regi"));
+        QCOMPARE(app->store->values.value("avatar_image"), QString::fromLatin1(QByteArray("regi").toBase64()));
+    }
+
+    void fileDialogPickerWaitsForThePanel() {
+        FileDialogImagePicker dialog;
+        QSignalSpy opened(&dialog, &FileDialogImagePicker::openRequested);
+        QVERIFY(dialog.nameFilters().join(' ').contains("*.png"));
+        std::optional<QUrl> result;
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            result = co_await dialog.pickImage(ImageSource::Gallery, 400, 400, 70);
+            done = true;
+        };
+        auto task = run();
+        QCOMPARE(opened.count(), 1);
+        QVERIFY(!done);
+        dialog.accept(QUrl::fromLocalFile("/tmp/a.png"));
+        QVERIFY(waitUntil([&] { return done; }));
+        QCOMPARE(result, std::optional<QUrl>(QUrl::fromLocalFile("/tmp/a.png")));
+
+        done = false;
+        auto again = run();
+        dialog.reject();
+        QVERIFY(waitUntil([&] { return done; }));
+        QVERIFY(!result);
+    }
+};
+
+QTEST_GUILESS_MAIN(AvatarControllerTest)
+#include "tst_avatar_controller.moc"
