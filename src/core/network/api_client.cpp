@@ -184,6 +184,11 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
         else
             reply = m_nam->sendCustomRequest(wire, request.method, payload);
 
+        // QCoro resumes us through a queued call on the reply: keep the reply
+        // alive past the manager, so a client destroyed mid-request still
+        // releases its callers.
+        reply->setParent(nullptr);
+
         auto flight = std::make_shared<InFlight>();
         flight->reply = reply;
         m_inFlight.append(flight);
@@ -245,19 +250,19 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
 }
 
 QCoro::Task<ApiResponse> ApiClient::get(QString path, QVariantMap extra) {
-    return send(ApiRequest{"GET", std::move(path), std::nullopt, {}, std::move(extra)});
+    return send(ApiRequest{"GET", std::move(path), std::nullopt, std::move(extra)});
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<nlohmann::ordered_json> body, QVariantMap extra) {
-    return send(ApiRequest{"POST", std::move(path), std::move(body), {}, std::move(extra)});
+    return send(ApiRequest{"POST", std::move(path), std::move(body), std::move(extra)});
 }
 
 QCoro::Task<ApiResponse> ApiClient::patch(QString path, std::optional<nlohmann::ordered_json> body, QVariantMap extra) {
-    return send(ApiRequest{"PATCH", std::move(path), std::move(body), {}, std::move(extra)});
+    return send(ApiRequest{"PATCH", std::move(path), std::move(body), std::move(extra)});
 }
 
 QCoro::Task<ApiResponse> ApiClient::del(QString path, QVariantMap extra) {
-    return send(ApiRequest{"DELETE", std::move(path), std::nullopt, {}, std::move(extra)});
+    return send(ApiRequest{"DELETE", std::move(path), std::nullopt, std::move(extra)});
 }
 
 void ApiClient::cancelAll() {

@@ -30,6 +30,11 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 // "Authorization" here). `extra` holds local fields that are never sent:
 // extra["skipAuth"] = true (a bool) sends the request without the token.
 struct ApiRequest {
+    ApiRequest() = default;
+    ApiRequest(QByteArray method, QString path, std::optional<nlohmann::ordered_json> body = std::nullopt,
+               QVariantMap extra = {})
+        : method(std::move(method)), path(std::move(path)), body(std::move(body)), extra(std::move(extra)) {}
+
     QByteArray method = "GET";
     QString path;
     std::optional<nlohmann::ordered_json> body;

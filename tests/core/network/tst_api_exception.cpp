@@ -135,7 +135,7 @@ null
 
         try {
             fx.run(scenario,
-                   ApiRequest{"POST", "/auth/login", nlohmann::ordered_json::object(), {}, {{"skipAuth", true}}},
+                   ApiRequest{"POST", "/auth/login", nlohmann::ordered_json::object(), {{"skipAuth", true}}},
                    answer, true);
             QFAIL("the call succeeded");
         } catch (const ApiException &e) {
