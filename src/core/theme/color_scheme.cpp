@@ -18,11 +18,19 @@ class TonalPalette {
 public:
     TonalPalette() = default;
     TonalPalette(double hue, double chroma) : m_hue(hue), m_chroma(chroma) {}
-    QRgb tone(double t) const { return hct::solveToArgb(m_hue, m_chroma, t); }
+    QRgb tone(double t) const {
+        // Several roles share a tone (container and fixed roles, for one).
+        const auto cached = m_tones.find(t);
+        if (cached != m_tones.end()) return cached->second;
+        const QRgb argb = hct::solveToArgb(m_hue, m_chroma, t);
+        m_tones.emplace(t, argb);
+        return argb;
+    }
 
 private:
     double m_hue = 0;
     double m_chroma = 0;
+    mutable std::map<double, QRgb> m_tones;
 };
 
 double ratioOfYs(double y1, double y2) {
@@ -102,15 +110,18 @@ struct ContrastCurve {
 
 // --- Dynamic colours ---------------------------------------------------------
 
+struct DynamicColor;
+
 struct Scheme {
     bool isDark = false;
     double contrastLevel = 0.0;
     TonalPalette primary, secondary, tertiary, neutral, neutralVariant, error;
+    // Tones already resolved in this scheme; backgrounds are asked for many times.
+    mutable std::map<const DynamicColor *, double> tones;
 };
 
 enum class Polarity { Nearer, Farther, Lighter, Darker };
 
-struct DynamicColor;
 using ColorRef = const DynamicColor *;
 
 struct ToneDeltaPair {
@@ -134,6 +145,14 @@ struct DynamicColor {
     QRgb argb(const Scheme &s) const { return palette(s).tone(getTone(s)); }
 
     double getTone(const Scheme &s) const {
+        const auto cached = s.tones.find(this);
+        if (cached != s.tones.end()) return cached->second;
+        const double tone = resolveTone(s);
+        s.tones.emplace(this, tone);
+        return tone;
+    }
+
+    double resolveTone(const Scheme &s) const {
         const bool decreasingContrast = s.contrastLevel < 0;
         if (toneDeltaPair) {
             const ToneDeltaPair pair = toneDeltaPair(s);

@@ -8,23 +8,26 @@
 
 Q_LOGGING_CATEGORY(lcThemeFonts, "veltrin.theme.fonts")
 
-QStringList loadThemeFonts() {
-    static bool loaded = false;
-    static QStringList missing;
-    if (loaded) return missing;
-    loaded = true;
-
-    const QDir dir(QString::fromLatin1(kThemeFontResourceDir));
+QStringList loadFontFamilies(const QString &dirPath, const QStringList &families) {
+    const QDir dir(dirPath);
     const QStringList files = dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff2")},
                                             QDir::Files, QDir::Name);
     for (const QString &file : files) QFontDatabase::addApplicationFont(dir.filePath(file));
 
-    for (const char *family : {ThemeFamilies::text, ThemeFamilies::display, ThemeFamilies::icons,
-                               ThemeFamilies::iconsOutlined}) {
-        const QString name = QString::fromLatin1(family);
-        if (QFontDatabase::hasFamily(name)) continue;
-        missing << name;
-        qCWarning(lcThemeFonts, "Font family \"%s\" could not be loaded; using the default font", family);
+    QStringList missing;
+    for (const QString &family : families) {
+        if (QFontDatabase::hasFamily(family)) continue;
+        missing << family;
+        qCWarning(lcThemeFonts, "Font family \"%s\" could not be loaded; using the default font",
+                  qUtf8Printable(family));
     }
+    return missing;
+}
+
+QStringList loadThemeFonts() {
+    static const QStringList missing = loadFontFamilies(
+        QString::fromLatin1(kThemeFontResourceDir),
+        {QString::fromLatin1(ThemeFamilies::text), QString::fromLatin1(ThemeFamilies::display),
+         QString::fromLatin1(ThemeFamilies::icons), QString::fromLatin1(ThemeFamilies::iconsOutlined)});
     return missing;
 }

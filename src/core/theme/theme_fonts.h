@@ -8,5 +8,9 @@
 // font. Returns the families that are missing. Needs a QGuiApplication.
 QStringList loadThemeFonts();
 
+// The step behind it: registers every font file in `dir`, then logs one line
+// for each of `families` that is still unknown, and returns those.
+QStringList loadFontFamilies(const QString &dir, const QStringList &families);
+
 // Where the build puts the font files in the resources.
 inline constexpr const char *kThemeFontResourceDir = ":/veltrin/fonts";

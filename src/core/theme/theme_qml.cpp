@@ -60,11 +60,16 @@ void ThemeData::apply(const AppTheme &theme) {
 
 ThemeQml::ThemeQml(std::shared_ptr<ThemeModeController> controller, std::shared_ptr<SystemAppearance> appearance,
                    QObject *parent)
-    : ThemeData(AppTheme::light(), parent),
+    : ThemeQml(std::move(controller), std::move(appearance), AppTheme::light(), AppTheme::dark(), parent) {}
+
+// Both themes are built once, here, when the window first asks for the theme.
+ThemeQml::ThemeQml(std::shared_ptr<ThemeModeController> controller, std::shared_ptr<SystemAppearance> appearance,
+                   const AppTheme &light, const AppTheme &dark, QObject *parent)
+    : ThemeData(light, parent),
       m_controller(std::move(controller)),
       m_appearance(std::move(appearance)),
-      m_light(AppTheme::light()),
-      m_dark(AppTheme::dark()),
+      m_light(light),
+      m_dark(dark),
       m_lightData(new ThemeData(m_light, this)),
       m_darkData(new ThemeData(m_dark, this)) {
     m_fade.setStartValue(0.0);

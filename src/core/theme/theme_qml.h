@@ -133,6 +133,8 @@ signals:
     void animatingChanged();
 
 private:
+    ThemeQml(std::shared_ptr<ThemeModeController> controller, std::shared_ptr<SystemAppearance> appearance,
+             const AppTheme &light, const AppTheme &dark, QObject *parent);
     bool wantsDark() const;
     // `animate` false: the new theme shows at once (the stored mode arriving at start).
     void retarget(bool animate = true);

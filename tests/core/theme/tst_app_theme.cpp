@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -298,6 +299,20 @@ private slots:
         QCOMPARE(QFontInfo(theme.textTheme.bodyLarge.font()).family(), QStringLiteral("Plus Jakarta Sans"));
         QCOMPARE(theme.textTheme.bodyMedium.font().letterSpacing(), 0.25);
         QVERIFY(QFontDatabase::styles(QStringLiteral("Plus Jakarta Sans")).size() >= 3);
+    }
+
+    // One log line per family that did not load, and nothing for those that did.
+    void missingFamilyIsLoggedOnce() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::copy(QStringLiteral(":/veltrin/fonts/Sora_700Bold.ttf"), dir.filePath(QStringLiteral("Sora_700Bold.ttf"))));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Font family \"Imaginary Sans\" could not be loaded; using the default font");
+        const QStringList missing =
+            loadFontFamilies(dir.path(), {QStringLiteral("Sora"), QStringLiteral("Imaginary Sans")});
+        QCOMPARE(missing, QStringList{QStringLiteral("Imaginary Sans")});
+        QVERIFY(QFontDatabase::hasFamily(QStringLiteral("Sora")));
     }
 
     void unknownFamilyFallsBackToDefaultFont() {
