@@ -26,8 +26,22 @@ T.ComboBox {
     font: Theme.fonts.bodyLarge
     Accessible.name: displayText !== "" ? displayText : placeholderText
 
-    Keys.onReturnPressed: (event) => { if (!popup.visible) popup.open(); else event.accepted = false }
-    Keys.onEnterPressed: (event) => { if (!popup.visible) popup.open(); else event.accepted = false }
+    // Enter opens the closed menu; open it on release, as the combo box itself
+    // closes a visible menu when Enter is released
+    property bool _openOnRelease: false
+    Keys.onPressed: (event) => {
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !popup.visible) {
+            _openOnRelease = true
+            event.accepted = true
+        }
+    }
+    Keys.onReleased: (event) => {
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && _openOnRelease) {
+            _openOnRelease = false
+            popup.open()
+            event.accepted = true
+        }
+    }
 
     delegate: T.ItemDelegate {
         id: item

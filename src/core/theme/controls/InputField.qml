@@ -151,6 +151,7 @@ FocusScope {
 
     Text {
         id: helper
+        objectName: "helperText"
         anchors.top: input.bottom
         anchors.topMargin: 4
         x: Theme.components.inputPadding

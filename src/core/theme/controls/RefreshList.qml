@@ -49,6 +49,7 @@ ListView {
 
     Item {
         id: indicatorSlot
+        objectName: "refreshIndicator"
         parent: list
         z: 10
         width: 40

@@ -1,7 +1,7 @@
 // SnackbarHost: shows text-only MD3 snack bars at the bottom of its area, one
 // at a time, each for `duration` ms (4 s). Fill the page with it.
-//   showMessage(text):    hides the current bar, then shows this one (after any
-//                         that were already waiting)
+//   showMessage(text):    hides the current bar, then shows this one (after bars
+//                         added with enqueueMessage that were already waiting)
 //   enqueueMessage(text): adds a bar without hiding the current one
 //   hideCurrent():        hides the current bar now
 //   currentText (read-only): the text of the bar on screen, "" when none
@@ -23,11 +23,15 @@ Item {
 
     function showMessage(text) {
         hideCurrent()
-        enqueueMessage(text)
+        // a bar that was itself shown to replace another and has not come on
+        // screen yet is replaced too; bars added with enqueueMessage keep their turn
+        _queue = _queue.filter(entry => !entry.replacing).concat([{ text: String(text), replacing: true }])
+        if (!_active)
+            _next()
     }
 
     function enqueueMessage(text) {
-        _queue = _queue.concat([String(text)])
+        _queue = _queue.concat([{ text: String(text), replacing: false }])
         if (!_active)
             _next()
     }
@@ -47,7 +51,7 @@ Item {
             _text = ""
             return
         }
-        _text = _queue[0]
+        _text = _queue[0].text
         _queue = _queue.slice(1)
         _active = true
         _leaving = false
@@ -90,6 +94,7 @@ Item {
 
     Rectangle {
         id: bar
+        objectName: "snackBar"
         readonly property real maxWidth: Math.max(0, Math.min(600, host.width - 32))
         visible: host._active
         opacity: 0
@@ -110,6 +115,7 @@ Item {
 
         Text {
             id: label
+            objectName: "snackBarText"
             x: 16
             width: parent.width - 32
             anchors.verticalCenter: parent.verticalCenter
