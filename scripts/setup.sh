@@ -16,6 +16,7 @@ APT_PACKAGES=(
   qml6-module-qt-labs-platform
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools imagemagick
   curl
+  libbenchmark-dev
 )
 
 missing=()
