@@ -30,6 +30,7 @@ QCoro::Task<LookupAnswer> lookup(QNetworkAccessManager *manager, QUrl url, Netwo
     // this coroutine from inside the timer's own signal.
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
     const auto receiving = [timer, limits] { timer->start(limits.receive); };
     QObject::connect(reply, &QNetworkReply::requestSent, timer, receiving);
@@ -43,7 +44,7 @@ QCoro::Task<LookupAnswer> lookup(QNetworkAccessManager *manager, QUrl url, Netwo
     LookupAnswer answer;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.ok = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
-    answer.body = reply->readAll();
+    if (reply->isOpen()) answer.body = reply->readAll(); // closed after an abort
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     reply->deleteLater();
     co_return answer;

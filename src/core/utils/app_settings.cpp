@@ -65,8 +65,14 @@ std::optional<AppSettings> AppSettings::parse(const QStringList &arguments, cons
         parser.addOption(QCommandLineOption(spec.option, QString(), QStringLiteral("url")));
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty())
-            return fail(QStringLiteral("Ismeretlen kapcsoló: %1\n%2").arg(unknown.first(), usage()));
+        if (!unknown.isEmpty()) {
+            const QString name = unknown.first();
+            return fail(QStringLiteral("Ismeretlen kapcsoló: %1%2\n%3")
+                            .arg(name.size() > 1 ? QStringLiteral("--") : QStringLiteral("-"), name, usage()));
+        }
+        for (const auto &spec : settingSpecs())
+            if (arguments.size() > 1 && arguments.last() == QStringLiteral("--") + spec.option)
+                return fail(QStringLiteral("Hiányzik a cím a(z) --%1 kapcsoló után.\n%2").arg(spec.option, usage()));
         return fail(QStringLiteral("Hibás parancssor: %1\n%2").arg(parser.errorText(), usage()));
     }
 
