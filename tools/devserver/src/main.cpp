@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -110,12 +111,19 @@ int main(int argc, char **argv) {
     server.bind();
     std::cout << "veltrincrm-devserver listening on " << server.baseUrl()
               << " (database " << config.dbPath << ")" << std::endl;
-    std::thread([&server, stopSignals] {
+    std::thread stopper([&server, stopSignals] {
       int received = 0;
       sigwait(&stopSignals, &received);
       server.stop();
-    }).detach();
-    server.listen();
+    });
+    const bool served = server.listen();
+    // Wake the stopper when serving ended by itself, so it is joined before the server goes.
+    kill(getpid(), SIGTERM);
+    stopper.join();
+    if (!served) {
+      std::cerr << "veltrincrm-devserver: the server stopped unexpectedly\n";
+      return 1;
+    }
   } catch (const std::exception &e) {
     std::cerr << "veltrincrm-devserver: " << e.what() << '\n';
     return 1;

@@ -1302,7 +1302,7 @@ int DevServer::bind() {
   return port;
 }
 
-void DevServer::listen() { impl_->http.listen_after_bind(); }
+bool DevServer::listen() { return impl_->http.listen_after_bind(); }
 
 int DevServer::start() {
   int port = bind();

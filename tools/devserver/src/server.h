@@ -47,8 +47,8 @@ class DevServer {
 
   // Binds the listening socket and returns the port; throws when it cannot.
   int bind();
-  // Serves until stop(); bind() first.
-  void listen();
+  // Serves until stop(); bind() first. False when serving failed.
+  bool listen();
   // bind() and listen() on a background thread.
   int start();
   void stop();

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <openssl/hmac.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
