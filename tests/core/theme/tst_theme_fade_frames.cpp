@@ -1,0 +1,121 @@
+// The cross-fade in a real window: how many frames the window shows during
+// the 200 ms and how long the longest gap between two of them is. Prints the
+// figures; fails only when the window shows no frame between start and end.
+#include "async_test.h"
+#include "core/storage/storage_providers.h"
+#include "core/theme/system_appearance.h"
+#include "core/theme/theme_qml.h"
+#include "memory_secure_store.h"
+
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+using testing_support::waitUntil;
+using namespace std::chrono_literals;
+
+class ThemeFadeFramesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fadeKeepsFramesComing() {
+        auto store = std::make_shared<MemorySecureStore>();
+        store->values.insert(QStringLiteral("theme_mode"), QStringLiteral("light"));
+        ProviderContainer container({ProviderContainer::overrideWith<SecureStore>(secureStoreProvider, store),
+                                     ProviderContainer::overrideWith<SystemAppearance>(
+                                         systemAppearanceProvider, std::make_shared<SystemAppearance>())});
+        ThemeQml &theme = container.read(themeQmlProvider);
+        QVERIFY(waitUntil([&] { return theme.isReady(); }));
+        registerThemeQml(container);
+
+        // A page's worth of themed items: 240 cards with text, outlines and buttons.
+        QQuickView view;
+        QQmlComponent component(view.engine());
+        component.setData(R"(
+            import QtQuick
+            import Veltrin.Theme 1.0
+            Rectangle {
+                id: page
+                width: 1280; height: 800
+                color: Theme.components.pageBackground
+                // The same window redrawn by a plain 200 ms animation, for comparison.
+                property real sweep: 0
+                NumberAnimation on sweep { id: baselineRun; running: false; from: 0; to: 1; duration: 200 }
+                function runBaseline() { baselineRun.start() }
+                Rectangle { width: 1280 * page.sweep; height: 4; color: Theme.colors.tertiary }
+                Grid {
+                    columns: 16; spacing: 4
+                    Repeater {
+                        model: 240
+                        Rectangle {
+                            width: 76; height: 48; radius: Theme.components.cardRadius
+                            color: Theme.components.cardColor
+                            border.color: index % 2 ? Theme.components.inputOutlineRest : Theme.colors.outline
+                            Rectangle { anchors.centerIn: parent; width: 40; height: 20; radius: 10
+                                color: Theme.components.filledButtonBackground }
+                            Text { text: "Aa " + index; color: Theme.palette.textPrimary; font: Theme.fonts.labelSmall }
+                        }
+                    }
+                }
+            }
+        )", QUrl(QStringLiteral("qrc:/fade_frames.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *page = qobject_cast<QQuickItem *>(root.get());
+        QVERIFY(page);
+        page->setParentItem(view.contentItem());
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(300);
+
+        QElapsedTimer clock;
+        QList<qint64> frames;
+        connect(&view, &QQuickWindow::frameSwapped, this, [&] {
+            if (clock.isValid()) frames << clock.nsecsElapsed();
+        });
+        clock.start();
+        QMetaObject::invokeMethod(page, "runBaseline");
+        QVERIFY(waitUntil([&] { return page->property("sweep").toDouble() >= 1.0; }, 3s));
+        const qint64 baselineNs = clock.nsecsElapsed();
+        QTest::qWait(50);
+        qInfo("plain animation: %.1f ms, %d frames shown (%.1f per second)", baselineNs / 1e6, int(frames.size()),
+              frames.size() / (baselineNs / 1e9));
+        frames.clear();
+        clock.restart();
+        theme.setMode(QStringLiteral("dark"));
+        QVERIFY(waitUntil([&] { return !theme.isAnimating(); }, 3s));
+        const qint64 fadeNs = clock.nsecsElapsed();
+        QTest::qWait(50);
+
+        qint64 longestGap = frames.isEmpty() ? fadeNs : frames.first();
+        int inFade = 0;
+        for (int i = 0; i < frames.size(); ++i) {
+            if (frames[i] <= fadeNs) ++inFade;
+            if (i > 0 && frames[i - 1] <= fadeNs) longestGap = std::max(longestGap, frames[i] - frames[i - 1]);
+        }
+        qInfo("fade: %.1f ms, %d frames shown (%.1f per second), longest gap %.1f ms", fadeNs / 1e6, inFade,
+              inFade / (fadeNs / 1e9), longestGap / 1e6);
+        QVERIFY2(inFade >= 2, qPrintable(QString::number(inFade)));
+
+        // The fade's own share of a frame on the UI thread: interpolating,
+        // publishing and re-evaluating every binding of the page.
+        QElapsedTimer work;
+        work.start();
+        const int switches = 20;
+        for (int i = 0; i < switches; ++i) {
+            theme.setDarkForPreview(i % 2 == 0);
+            theme.finishTransition();
+        }
+        qInfo("one full theme update of the page on the UI thread: %.2f ms", work.nsecsElapsed() / 1e6 / switches);
+        theme.clearPreview();
+        theme.finishTransition();
+        QCOMPARE(theme.theme(), AppTheme::dark());
+        QCOMPARE(page->property("color").value<QColor>(), QColor::fromRgba(AppPalette::dark.background));
+    }
+};
+
+QTEST_MAIN(ThemeFadeFramesTest)
+#include "tst_theme_fade_frames.moc"
