@@ -1,0 +1,185 @@
+import QtQuick
+import QtTest
+import Veltrin.Core
+import Veltrin.App
+
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    Component {
+        id: pageComponent
+        LoginScreen { width: root.width; height: root.height }
+    }
+
+TestCase {
+    id: testCase
+    name: "LoginScreen"
+    when: windowShown
+
+    property var page: null
+
+    function init() {
+        verify(Backend.settle())
+        App.router.go("/login")
+        Backend.clearRequests()
+        page = createTemporaryObject(pageComponent, root)
+        verify(page)
+        page.snackbar.transitionDuration = 0
+        waitForRendering(page)
+    }
+
+    function child(name) {
+        const item = findChild(page, name)
+        verify(item, name)
+        return item
+    }
+    function input(name) { return child(name).input.field }
+    function click(name) { mouseClick(child(name)) }
+    function typeInto(name, text) {
+        const field = input(name)
+        mouseClick(field)
+        verify(field.activeFocus)
+        for (let i = 0; i < text.length; ++i)
+            keyClick(text[i])
+    }
+
+    function test_emptySubmitShowsEveryMessageAndSendsNothing() {
+        click("submitButton")
+        compare(child("emailField").errorText, "Add meg az email címed.")
+        compare(child("passwordField").errorText, "Add meg a jelszót.")
+        compare(page.form.busy, false)
+        wait(100)
+        compare(Backend.totalRequests(), 0)
+    }
+
+    function test_addressTrimmedPasswordNot() {
+        Backend.answer("POST", "/auth/login", 401, '{"message":"Hibás email vagy jelszó."}')
+        child("emailField").text = "  anna@example.com  "
+        child("passwordField").text = "jelszo123 "
+        click("submitButton")
+        tryCompare(page.form, "busy", false)
+        const body = JSON.parse(Backend.lastBody("/auth/login"))
+        compare(body.email, "anna@example.com")
+        compare(body.password, "jelszo123 ")
+        // the fields keep their text
+        compare(child("emailField").text, "  anna@example.com  ")
+    }
+
+    function test_oneSnackBarThePreviousDismissed() {
+        Backend.answer("POST", "/auth/login", 401, '{"message":"Hibás email vagy jelszó."}')
+        child("emailField").text = "anna@example.com"
+        child("passwordField").text = "rosszjelszo"
+        click("submitButton")
+        tryCompare(page.snackbar, "currentText", "Hibás email vagy jelszó.")
+        compare(page.form.busy, false)
+        Backend.answer("POST", "/auth/login", 429, '{"message":"Túl sok próbálkozás."}')
+        click("submitButton")
+        tryCompare(page.snackbar, "currentText", "Túl sok próbálkozás.")
+        // the first bar went away instead of waiting in line
+        compare(page.snackbar.pendingCount, 0)
+    }
+
+    function test_busyIgnoresButtonAndEnter() {
+        Backend.answer("POST", "/auth/login", 401, '{"message":"Hibás email vagy jelszó."}', 400)
+        child("emailField").text = "anna@example.com"
+        child("passwordField").text = "jelszo123"
+        click("submitButton")
+        compare(page.form.busy, true)
+        compare(child("submitButton").enabled, false)
+        compare(child("submitButton").text, "") // the spinner instead of the caption
+        click("submitButton")
+        input("passwordField").forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryCompare(page.form, "busy", false, 3000)
+        compare(Backend.requestCount("/auth/login"), 1)
+        compare(child("submitButton").text, "Bejelentkezés")
+    }
+
+    function test_pageClosedBeforeTheReply() {
+        Backend.answer("POST", "/auth/login", 401, '{"message":"Hibás email vagy jelszó."}', 200)
+        child("emailField").text = "anna@example.com"
+        child("passwordField").text = "jelszo123"
+        click("submitButton")
+        tryVerify(() => Backend.requestCount("/auth/login") === 1)
+        page.destroy()
+        page = null
+        wait(400)
+        compare(App.router.location, "/login")
+    }
+
+    function test_notAnApiExceptionStillGetsAWord() {
+        Backend.answer("POST", "/auth/login", 200, '{"token_type":"bearer"}')
+        child("emailField").text = "anna@example.com"
+        child("passwordField").text = "jelszo123"
+        click("submitButton")
+        tryCompare(page.snackbar, "currentText", "Ismeretlen hiba történt.")
+        compare(page.form.busy, false)
+    }
+
+    function test_enterMovesOnThenSubmits() {
+        Backend.answer("POST", "/auth/login", 401, '{"message":"Hibás email vagy jelszó."}')
+        typeInto("emailField", "anna@example.com")
+        keyClick(Qt.Key_Return)
+        verify(input("passwordField").activeFocus)
+        compare(Backend.totalRequests(), 0)
+        for (const c of "jelszo123") keyClick(c)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => Backend.requestCount("/auth/login") === 1)
+        // the keyboard focus left the page when the request went out
+        verify(!input("passwordField").activeFocus)
+        tryCompare(page.form, "busy", false)
+    }
+
+    function test_signInReroutesHome() {
+        Backend.answer("POST", "/auth/login", 200, '{"access_token":"opaque-token"}')
+        Backend.answer("GET", "/auth/me", 200, '{"id":"u1","email":"anna@example.com","full_name":"Kovács Anna"}')
+        child("emailField").text = "anna@example.com"
+        child("passwordField").text = "jelszo123"
+        click("submitButton")
+        tryCompare(App.router, "location", "/")
+        Backend.signOut()
+        compare(App.router.location, "/login")
+    }
+
+    function test_toggleShowsAndHidesThePassword() {
+        const field = child("passwordField")
+        const toggle = field.toggle
+        compare(input("passwordField").echoMode, TextInput.Password)
+        compare(toggle.iconName, "visibility")
+        mouseClick(toggle)
+        compare(input("passwordField").echoMode, TextInput.Normal)
+        compare(toggle.iconName, "visibility_off")
+        mouseClick(toggle)
+        compare(input("passwordField").echoMode, TextInput.Password)
+        compare(toggle.iconName, "visibility")
+        // the address field has no toggle and never hides its text
+        compare(child("emailField").toggle.visible, false)
+        compare(input("emailField").echoMode, TextInput.Normal)
+        // the toggle works from the keyboard too
+        toggle.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        compare(input("passwordField").echoMode, TextInput.Normal)
+    }
+
+    function test_tabOrderFollowsReadingOrder() {
+        input("emailField").forceActiveFocus()
+        const order = [input("passwordField"), child("passwordField").toggle, child("forgotLink"),
+                       child("submitButton"), child("registerLink")]
+        for (const item of order) {
+            keyClick(Qt.Key_Tab)
+            verify(item.activeFocus, item.objectName || item.toString())
+        }
+    }
+
+    function test_linksOpenTheirPagesAbove() {
+        click("registerLink")
+        compare(App.router.stack, ["/login", "/register"])
+        App.router.back()
+        child("forgotLink").forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(App.router.stack, ["/login", "/forgot-password"])
+    }
+}
+}
