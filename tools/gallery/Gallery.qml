@@ -10,6 +10,9 @@ import Veltrin.Controls
 Window {
     id: window
     property bool snackOnStart: true
+    // "dialog", "sheet", "fullsheet", "menu" or "focus" (keyboard focus on an
+    // icon button, with its tooltip): opened at start, for screenshots
+    property string openOnStart: ""
 
     width: 800
     height: 1100
@@ -98,7 +101,7 @@ Window {
             SectionTitle { text: "Ikongombok" }
             Row {
                 spacing: 4
-                IconButton { iconName: "edit"; toolTip: "Szerkesztés" }
+                IconButton { id: editButton; iconName: "edit"; toolTip: "Szerkesztés" }
                 IconButton { iconName: "content_copy"; toolTip: "Másolás" }
                 IconButton { iconName: "favorite"; toolTip: "Kedvenc"; checkable: true; checked: true }
                 IconButton { iconName: "delete"; toolTip: "Törlés"; enabled: false }
@@ -361,6 +364,18 @@ Window {
             focusedField.field.forceActiveFocus()
             if (window.snackOnStart)
                 snackHost.showMessage("Sikeres mentés.")
+            if (window.openOnStart === "dialog")
+                realDialog.open()
+            else if (window.openOnStart === "sheet")
+                realSheet.open()
+            else if (window.openOnStart === "fullsheet") {
+                realSheet.fullHeight = true
+                realSheet.open()
+            } else if (window.openOnStart === "menu") {
+                dropdown.popup.open()
+            } else if (window.openOnStart === "focus") {
+                editButton.forceActiveFocus(Qt.TabFocusReason)
+            }
         }
     }
 }

@@ -1,7 +1,8 @@
 // veltrincrm-gallery: every control of Veltrin.Controls in the light and the
 // dark theme, in two windows side by side, for developers and screenshots.
 //
-//   veltrincrm-gallery [--theme light|dark] [--screenshot FILE] [--delay MS]
+//   veltrincrm-gallery [--theme light|dark] [--open dialog|sheet|fullsheet|menu|focus]
+//                      [--screenshot FILE] [--delay MS]
 //
 // Without --theme both windows open (light at x 0, dark at x 800). With
 // --screenshot each window is saved after --delay ms (default 1500; FILE gets
@@ -76,7 +77,10 @@ int main(int argc, char *argv[]) {
                                   QStringLiteral("file"));
     QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("Wait before the screenshot (ms)."),
                                    QStringLiteral("ms"), QStringLiteral("1500"));
-    parser.addOptions({themeOption, shotOption, delayOption});
+    QCommandLineOption openOption(QStringLiteral("open"),
+                                  QStringLiteral("Open a popup at start (dialog, sheet, fullsheet, menu or focus)."),
+                                  QStringLiteral("popup"));
+    parser.addOptions({themeOption, shotOption, delayOption, openOption});
     parser.process(app);
 
     QStringList themes{QStringLiteral("light"), QStringLiteral("dark")};
@@ -101,7 +105,9 @@ int main(int argc, char *argv[]) {
 
         w.engine = std::make_unique<QQmlApplicationEngine>();
         w.engine->addImportPath(QStringLiteral("qrc:/"));
-        w.engine->setInitialProperties({{QStringLiteral("x"), x}, {QStringLiteral("y"), 0}});
+        w.engine->setInitialProperties({{QStringLiteral("x"), x},
+                                        {QStringLiteral("y"), 0},
+                                        {QStringLiteral("openOnStart"), parser.value(openOption)}});
         w.engine->load(QUrl(QStringLiteral("qrc:/Veltrin/Gallery/Gallery.qml")));
         if (w.engine->rootObjects().isEmpty()) return 1;
         w.window = qobject_cast<QQuickWindow *>(w.engine->rootObjects().constFirst());

@@ -67,6 +67,10 @@ T.Button {
         delay: control.visualFocus ? 0 : 500
         x: (control.width - width) / 2
         y: control.height + 4
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                contentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 contentHeight + topPadding + bottomPadding)
         margins: 4
         padding: 8
         topPadding: 4
