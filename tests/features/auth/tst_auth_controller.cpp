@@ -278,6 +278,8 @@ private slots:
         QCOMPARE(controller->property("initials").toString(), QStringLiteral("KA"));
         QCOMPARE(controller->property("avatarUrl").toString(), QStringLiteral("cdn.example.hu/k.png"));
         QCOMPARE(controller->property("email").toString(), QStringLiteral("kata@example.hu"));
+        // The names QML sees for the status values.
+        QCOMPARE(QMetaEnum::fromType<AuthStatus>().valueToKey(controller->property("status").toInt()), "Authenticated");
     }
 
     void controllerGoneBeforeTheAnswer() {

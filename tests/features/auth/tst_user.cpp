@@ -134,21 +134,36 @@ private slots:
     }
 
     void localFormAheadOfUtc_data() {
+        QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<Instant>("instant");
         QTest::addColumn<QString>("local");
-        QTest::newRow("last microsecond of the year") << utc(2024, 12, 31, 9, 59, 59, 999999)
+        const QByteArray far(kFarEast);
+        QTest::newRow("last microsecond of the year") << far << utc(2024, 12, 31, 9, 59, 59, 999999)
                                                       << "2024-12-31T23:59:59.999999";
-        QTest::newRow("first hour of the year") << utc(2024, 12, 31, 10, 30, 0, 123456) << "2025-01-01T00:30:00.123456";
-        QTest::newRow("leap day") << utc(2024, 2, 28, 12, 0, 0) << "2024-02-29T02:00:00.000";
-        QTest::newRow("six-digit year") << Instant(microseconds(8'640'000'000'000'000'000LL))
+        QTest::newRow("first hour of the year") << far << utc(2024, 12, 31, 10, 30, 0, 123456)
+                                                << "2025-01-01T00:30:00.123456";
+        QTest::newRow("leap day") << far << utc(2024, 2, 28, 12, 0, 0) << "2024-02-29T02:00:00.000";
+        QTest::newRow("six-digit year") << far << Instant(microseconds(8'640'000'000'000'000'000LL))
                                         << "+275760-09-13T14:00:00.000";
+        // Summer time (+13) in December, from the zone database.
+        QTest::newRow("Auckland, late on 31 December") << QByteArray("Pacific/Auckland")
+                                                       << utc(2024, 12, 31, 10, 59, 0, 1000)
+                                                       << "2024-12-31T23:59:00.001";
+        QTest::newRow("Auckland, New Year") << QByteArray("Pacific/Auckland") << utc(2024, 12, 31, 11, 0, 0)
+                                            << "2025-01-01T00:00:00.000";
     }
     void localFormAheadOfUtc() {
+        QFETCH(QByteArray, zone);
         QFETCH(Instant, instant);
         QFETCH(QString, local);
-        setZone(kFarEast);
+        if (!zone.startsWith("XST") && !QFile::exists("/usr/share/zoneinfo/" + zone))
+            QSKIP("zone database not installed");
+        setZone(zone.constData());
         QCOMPARE(User::formatDate(instant), local);
         QCOMPARE(text(User::parseDate(ordered_json(local.toStdString()))), utcText(instant));
+        const User user("1", "", "", std::nullopt, false, instant);
+        QCOMPARE(QString::fromStdString(user.toJson()["created_at"].get<std::string>()), local);
+        QVERIFY(User::fromJson(user.toJson()) == user);
     }
 
     void fromJsonReadsKeyAlternatives_data() {
