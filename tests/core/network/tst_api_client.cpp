@@ -3,6 +3,7 @@
 #include "core/utils/app_settings.h"
 #include "network_fixture.h"
 
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -338,6 +339,43 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ApiException, await(std::move(second)));
         QCOMPARE(fx->store->log.count("remove:access_token"), 2);
         QCOMPARE(fx->store->values.keys(), (QStringList{"device_id", "theme_mode"}));
+    }
+
+    // A 401 with a challenge header goes the same way (Qt asks for credentials
+    // first; nobody gives any).
+    void unauthorizedWithChallenge() {
+        fillStore(*fx->store);
+        auto answer = TestHttpServer::Answer::json(401, R"({"detail":"Lejárt munkamenet."})");
+        answer.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray(R"(Bearer realm="api")")));
+        try {
+            fx->run(Scenario::Answer, ApiRequest{"GET", "/auth/me"}, answer, true);
+            QFAIL("succeeded");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode(), std::optional<int>(401));
+            QCOMPARE(e.message(), QStringLiteral("Lejárt munkamenet."));
+        }
+        QCOMPARE(fx->store->values.keys(), (QStringList{"device_id", "theme_mode"}));
+        QCOMPARE(fx->server.requests().size(), 1);
+    }
+
+    // The certificate is what fails: trusted, the same server answers.
+    void trustedCertificateIsAccepted() {
+        QVERIFY2(fx->httpsServer.start(), qPrintable(fx->httpsServer.failure()));
+        const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = saved;
+        trusting.addCaCertificate(fx->httpsServer.certificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        fx->httpsServer.on("GET", "/auth/me", TestHttpServer::Answer::json(200, R"({"id":"u1"})"));
+        auto api = fx->client(fx->httpsServer.url());
+        std::string body;
+        try {
+            body = await(api->get("/auth/me")).data.dump();
+        } catch (const ApiClientError &e) {
+            body = e.what();
+        }
+        QSslConfiguration::setDefaultConfiguration(saved);
+        QCOMPARE(body, std::string(R"({"id":"u1"})"));
+        QCOMPARE(fx->httpsServer.requests().size(), 1);
     }
 
     // The failure kinds are told apart, and none of them touches storage.
