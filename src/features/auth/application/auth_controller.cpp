@@ -75,9 +75,11 @@ QCoro::Task<void> AuthController::logout() {
 
 QCoro::Task<void> AuthController::applyUser(User user) {
     if (m_state.status != AuthStatus::Authenticated) co_return;
+    // Taken first: a listener of the change may be the last owner of this controller.
+    const std::shared_ptr<AuthRepository> repository = m_repository;
     publish(AuthState::authenticated(user));
     // Not awaited: the published state does not wait for the keychain.
-    m_repository->cacheUser(std::move(user));
+    repository->cacheUser(std::move(user));
 }
 
 void AuthController::startLogout() { logout(); }
