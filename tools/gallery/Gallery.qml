@@ -34,18 +34,15 @@ Window {
         leading: IconButton {
             iconName: "arrow_back"
             toolTip: "Vissza"
-            color: Theme.components.appBarForeground
         }
         IconButton {
             iconName: Theme.dark ? "light_mode" : "dark_mode"
             toolTip: "Téma váltása"
-            color: Theme.components.appBarForeground
             onClicked: Theme.setDarkForPreview(!Theme.dark)
         }
         IconButton {
             iconName: "more_vert"
             toolTip: "Továbbiak"
-            color: Theme.components.appBarForeground
         }
     }
 

@@ -3,6 +3,8 @@
 //   title:   the bar's title (title-large type of the theme)
 //   leading: slot before the title, e.g. a back IconButton
 //   children: the actions at the end (IconButtons, TextButtons)
+// IconButtons in either slot take the bar's foreground colour
+// (Theme.components.appBarForeground) unless they set `color` themselves.
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
@@ -24,15 +26,25 @@ T.ToolBar {
         color: Theme.components.appBarBackground
     }
 
+    function _tint(row) {
+        for (let i = 0; i < row.children.length; ++i) {
+            const item = row.children[i]
+            if (item._onAppBar !== undefined)
+                item._onAppBar = true
+        }
+    }
+
     contentItem: Item {
         Row {
             id: leadingRow
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
+            onChildrenChanged: bar._tint(leadingRow)
         }
         Text {
             id: titleText
+            objectName: "appBarTitle"
             anchors.left: leadingRow.children.length > 0 ? leadingRow.right : parent.left
             anchors.leftMargin: leadingRow.children.length > 0 ? 12 : 0
             anchors.right: actionRow.left
@@ -50,6 +62,7 @@ T.ToolBar {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
+            onChildrenChanged: bar._tint(actionRow)
         }
     }
 }

@@ -2,7 +2,7 @@
 //   iconName:  Material Icons ligature name ("arrow_back", "visibility", ...)
 //   toolTip:   text of the tooltip; also the accessible name unless
 //              `Accessible.name` is set. Always give one: the button has no label.
-//   color:     icon colour, onSurfaceVariant unless set
+//   color:     icon colour: onSurfaceVariant, or the bar's foreground on an AppBar
 //   checkable / checked: a toggle icon button (checked shows in primary)
 //   signal clicked(): mouse, Space, Enter or Return when it has keyboard focus
 import QtQuick
@@ -14,7 +14,9 @@ T.Button {
     property string iconName: ""
     property string toolTip: ""
     property bool outlinedIcon: false
-    property color color: Theme.components.iconButtonForeground
+    // set by an AppBar holding the button; an explicit `color` wins over both
+    property bool _onAppBar: false
+    property color color: _onAppBar ? Theme.components.appBarForeground : Theme.components.iconButtonForeground
     readonly property color contentColor: !enabled ? Theme.components.textButtonDisabledForeground
                                           : (checkable && checked ? Theme.colors.primary : color)
 

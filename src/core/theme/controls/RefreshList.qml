@@ -84,7 +84,7 @@ ListView {
     FocusRing {
         parent: list
         anchors.margins: 0
-        shown: list.activeFocus && list.count === 0
+        shown: list.activeFocus
         baseRadius: 0
     }
 }
