@@ -56,6 +56,7 @@ Rectangle {
                 height: 26
                 anchors.horizontalCenter: parent.horizontalCenter
                 ProgressRing {
+                    objectName: "splashRing"
                     anchors.fill: parent
                     strokeWidth: 2.4
                     // The light palette's primary in both themes.

@@ -1,0 +1,5 @@
+#include "app/quick_setup.h"
+
+#include <QtQuickTest>
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_home_screen_qml, QuickSetup)
