@@ -44,6 +44,7 @@ T.Popup {
     bottomPadding: 24
 
     onAboutToShow: {
+        _rememberFocus()
         _result = undefined
         dragOffset = 0
     }
@@ -51,7 +52,23 @@ T.Popup {
         const result = _result
         _result = undefined
         dragOffset = 0
+        _restoreFocus()
         finished(result)
+    }
+
+    // give the keyboard focus back to where it was before opening
+    property Item _returnFocusTo: null
+    property int _returnFocusReason: Qt.OtherFocusReason
+    function _rememberFocus() {
+        const item = parent && parent.Window ? parent.Window.activeFocusItem : null
+        _returnFocusTo = item
+        _returnFocusReason = item && item.focusReason !== undefined ? item.focusReason : Qt.OtherFocusReason
+    }
+    function _restoreFocus() {
+        const item = _returnFocusTo
+        _returnFocusTo = null
+        if (item && item.visible && item.enabled)
+            item.forceActiveFocus(_returnFocusReason)
     }
 
     enter: Transition {

@@ -34,6 +34,24 @@ T.Dialog {
     margins: 24
     font: Theme.fonts.bodyMedium
 
+    // give the keyboard focus back to where it was before opening
+    property Item _returnFocusTo: null
+    property int _returnFocusReason: Qt.OtherFocusReason
+    function _rememberFocus() {
+        const item = parent && parent.Window ? parent.Window.activeFocusItem : null
+        _returnFocusTo = item
+        _returnFocusReason = item && item.focusReason !== undefined ? item.focusReason : Qt.OtherFocusReason
+    }
+    function _restoreFocus() {
+        const item = _returnFocusTo
+        _returnFocusTo = null
+        if (item && item.visible && item.enabled)
+            item.forceActiveFocus(_returnFocusReason)
+    }
+
+    onAboutToShow: _rememberFocus()
+    onClosed: _restoreFocus()
+
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutCubic }
         NumberAnimation { property: "scale"; from: 0.92; to: 1; duration: 200; easing.type: Easing.OutCubic }

@@ -83,6 +83,7 @@ Item {
         }
 
         function test_dialog_is_keyboard_operable() {
+            opener.forceActiveFocus(Qt.TabFocusReason)
             openDialog()
             verify(dialog.activeFocus, "the dialog takes focus")
             keyClick(Qt.Key_Tab)
@@ -93,6 +94,7 @@ Item {
             verify(cancel.activeFocus)
             keyClick(Qt.Key_Space)
             tryCompare(dialog, "visible", false)
+            tryVerify(() => opener.activeFocus, 1000, "focus goes back to where it was")
         }
 
         function test_dialog_surface() {
@@ -174,6 +176,7 @@ Item {
         }
 
         function test_sheet_takes_keyboard_focus() {
+            opener.forceActiveFocus(Qt.TabFocusReason)
             openSheet()
             keyClick(Qt.Key_Tab)
             verify(sheetField.field.activeFocus, "Tab reaches the sheet's field")
@@ -182,6 +185,8 @@ Item {
             keyClick(Qt.Key_Return)
             tryCompare(sheet, "visible", false)
             compare(finishedSpy.signalArguments[0][0], true)
+            tryVerify(() => opener.activeFocus, 1000, "focus goes back to where it was")
+            verify(opener.visualFocus, "and shows as keyboard focus again")
         }
     }
 }
