@@ -1,0 +1,91 @@
+#include "app/app_fixture.h"
+#include "app/crm_app.h"
+#include "app/qml_plugins.h"
+#include "core/theme/theme_qml.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using testing_support::waitUntil;
+
+class CrmAppTest : public QObject {
+    Q_OBJECT
+
+    // The page the window shows right now.
+    static QQuickItem *currentPage(QObject *window) {
+        auto *pages = window->property("pages").value<QObject *>();
+        return pages ? pages->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+    static int depth(QObject *window) {
+        return window->property("pages").value<QObject *>()->property("depth").toInt();
+    }
+    static QString pageFile(QQuickItem *page) {
+        // e.g. "LoginScreen" from the type name "LoginScreen_QMLTYPE_12"
+        return page ? QString::fromLatin1(page->metaObject()->className()).section('_', 0, 0) : QString();
+    }
+
+private slots:
+    void windowFollowsTheRouter() {
+        AppFixture app;
+        QQmlApplicationEngine engine;
+        QVERIFY(startCrmApp(*app.container, engine));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        QVERIFY(window);
+        QCOMPARE(window->title(), QStringLiteral("VeltrinCRM"));
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+
+        // The first frame: the status is still unknown.
+        QCOMPARE(app.router().location(), QStringLiteral("/splash"));
+        QCOMPARE(pageFile(currentPage(window)), QStringLiteral("SplashScreen"));
+
+        QVERIFY(app.settle());
+        QVERIFY(waitUntil([&] { return pageFile(currentPage(window)) == QLatin1String("LoginScreen"); }));
+        QCOMPARE(depth(window), 1);
+
+        // Pushed pages go back with the keyboard.
+        app.router().push(QStringLiteral("/register"));
+        QVERIFY(waitUntil([&] { return pageFile(currentPage(window)) == QLatin1String("RegisterScreen"); }));
+        QCOMPARE(depth(window), 2);
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(waitUntil([&] { return depth(window) == 1; }));
+        QCOMPARE(app.router().stack(), QStringList{"/login"});
+
+        // A theme change keeps the router and the page.
+        AppRouter *router = &app.router();
+        QQuickItem *page = currentPage(window);
+        ThemeQml &theme = app.container->read(themeQmlProvider);
+        const bool wasDark = theme.isDark();
+        QVERIFY(theme.setMode(wasDark ? QStringLiteral("light") : QStringLiteral("dark")));
+        QVERIFY(waitUntil([&] { return !theme.isAnimating(); }));
+        QCOMPARE(theme.isDark(), !wasDark);
+        QCOMPARE(&app.router(), router);
+        QCOMPARE(currentPage(window), page);
+        QCOMPARE(window->color(), theme.appColors().background);
+
+        // Signing in re-routes; signing out comes back.
+        app.acceptLogins();
+        testing_support::await(app.auth().login(QStringLiteral("anna@example.com"), QStringLiteral("jelszo123")));
+        QVERIFY(waitUntil([&] { return pageFile(currentPage(window)) == QLatin1String("HomeScreen"); }));
+        testing_support::await(app.auth().logout());
+        QVERIFY(waitUntil([&] { return pageFile(currentPage(window)) == QLatin1String("LoginScreen"); }));
+        QCOMPARE(depth(window), 1);
+    }
+
+    void registrationLeadsToTheNoticeWithTheAddress() {
+        AppFixture app;
+        QQmlApplicationEngine engine;
+        QVERIFY(startCrmApp(*app.container, engine));
+        QObject *window = engine.rootObjects().value(0);
+        QVERIFY(app.settle());
+        app.router().go(QStringLiteral("/verify-email?email=anna%2Bcrm%40example.com"));
+        QVERIFY(waitUntil([&] { return pageFile(currentPage(window)) == QLatin1String("VerifyEmailScreen"); }));
+        QCOMPARE(currentPage(window)->property("email").toString(), QStringLiteral("anna+crm@example.com"));
+        app.router().go(QStringLiteral("/verify-email"));
+        QVERIFY(waitUntil([&] { return currentPage(window)->property("email").toString().isEmpty(); }));
+    }
+};
+
+QTEST_MAIN(CrmAppTest)
+#include "tst_crm_app.moc"
