@@ -244,7 +244,11 @@ Window {
                             color: Theme.components.dividerColor
                         }
                     }
-                    onRefresh: refreshing = true
+                    onRefresh: {
+                        refreshing = true
+                        refreshDone.restart()
+                    }
+                    Timer { id: refreshDone; interval: 1500; onTriggered: refreshList.refreshing = false }
                 }
             }
 

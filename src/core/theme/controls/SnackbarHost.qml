@@ -1,5 +1,6 @@
 // SnackbarHost: shows text-only MD3 snack bars at the bottom of its area, one
-// at a time, each for `duration` ms (4 s). Fill the page with it.
+// at a time, each for `duration` ms (4 s). Fill the page with it, above the
+// content (it takes no clicks).
 //   showMessage(text):    hides the current bar, then shows this one (after bars
 //                         added with enqueueMessage that were already waiting)
 //   enqueueMessage(text): adds a bar without hiding the current one

@@ -147,6 +147,10 @@ Item {
             compare(password.field.echoMode, TextInput.Normal)
             compare(password.field.displayText, "titok")
             compare(password.text, "titok")
+            // and by mouse, on the icon inside the field
+            mouseClick(toggle)
+            verify(!password.passwordVisible)
+            compare(password.field.echoMode, TextInput.Password)
         }
 
         Component { id: signalSpy; SignalSpy {} }
