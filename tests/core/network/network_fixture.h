@@ -21,6 +21,7 @@ enum class Scenario {
     StallPartial, // status line, headers and part of the body, then nothing
     TlsSilent,    // https to a server that never answers the TLS handshake
     Refused,      // nothing listens on the port
+    NoSuchHost,   // a name in the reserved .invalid domain
     Cancel,       // cancelAll() once the server has the request
     SelfSigned,   // https server with a self-signed certificate
     Drop,         // connection closed without an answer
@@ -87,6 +88,9 @@ struct NetworkFixture {
             break;
         case Scenario::Refused:
             base.setPort(closedPort());
+            break;
+        case Scenario::NoSuchHost:
+            base.setHost(QStringLiteral("veltrin-no-such-host.invalid"));
             break;
         case Scenario::SelfSigned:
             if (httpsServer.port() == 0 && !httpsServer.start())

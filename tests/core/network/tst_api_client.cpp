@@ -388,6 +388,7 @@ private slots:
         QTest::newRow("self-signed certificate") << Scenario::SelfSigned << Kind::BadCertificate;
         QTest::newRow("cancelled") << Scenario::Cancel << Kind::Cancelled;
         QTest::newRow("refused") << Scenario::Refused << Kind::ConnectionError;
+        QTest::newRow("name not resolved") << Scenario::NoSuchHost << Kind::ConnectionError;
         QTest::newRow("dropped") << Scenario::Drop << Kind::Unknown;
     }
 
@@ -417,7 +418,7 @@ private slots:
         QTest::addColumn<int>("connectMs");
         QTest::addColumn<int>("receiveMs");
         QTest::addColumn<int>("delayMs");
-        QTest::newRow("answer later than the connect limit") << 150 << 2000 << 500;
+        QTest::newRow("answer later than the connect limit") << 250 << 2000 << 700;
         QTest::newRow("answer just inside the receive limit") << 2000 << 800 << 300;
     }
 

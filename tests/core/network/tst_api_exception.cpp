@@ -116,6 +116,7 @@ null
         transport("self-signed certificate", Scenario::SelfSigned, certificateText);
         transport("cancelled", Scenario::Cancel, cancelledText);
         transport("connection refused", Scenario::Refused, unreachableText);
+        transport("name not resolved", Scenario::NoSuchHost, unreachableText);
         transport("connection dropped without an answer", Scenario::Drop, unknownText);
     }
 
