@@ -66,7 +66,9 @@ T.ComboBox {
             Rectangle {
                 anchors.fill: parent
                 color: control.onSurface
-                opacity: item.pressed ? 0.10 : (item.highlighted ? 0.10 : (item.hovered ? 0.08 : 0))
+                opacity: item.pressed ? Theme.components.statePressedOpacity
+                         : item.highlighted ? Theme.components.stateFocusOpacity
+                         : item.hovered ? Theme.components.stateHoverOpacity : 0
             }
         }
     }
@@ -103,7 +105,7 @@ T.ComboBox {
             anchors.fill: parent
             radius: parent.radius
             color: control.onSurface
-            opacity: control.hovered && control.enabled ? 0.04 : 0
+            opacity: control.hovered && control.enabled && !control.popup.visible ? Theme.components.stateHoverOpacity : 0
         }
     }
 

@@ -115,7 +115,7 @@ FocusScope {
                 anchors.fill: parent
                 radius: parent.radius
                 color: Theme.colors.onSurface
-                opacity: input.hovered && root.enabled && !input.activeFocus ? 0.04 : 0
+                opacity: input.hovered && root.enabled && !input.activeFocus ? Theme.components.stateHoverOpacity : 0
             }
         }
 
