@@ -94,7 +94,8 @@ private:
 
 // Hook run by the client around every request: onRequest before sending (its
 // result is what goes out), onError for every failure before it is rethrown
-// unchanged. Successful answers do not touch the hook.
+// unchanged (`error` stays alive until the returned task ends). Successful
+// answers do not touch the hook.
 class ApiInterceptor {
 public:
     virtual ~ApiInterceptor() = default;
