@@ -2,7 +2,7 @@
 // its parent's shape. Shown only for keyboard focus (visualFocus), never for a
 // mouse click.
 //   shown:  when the ring is visible (bind to control.visualFocus)
-//   radius: corner radius of the shape it rings (the ring adds its offset)
+//   baseRadius: corner radius of the shape it rings (the ring adds its offset)
 import QtQuick
 import Veltrin.Theme
 

@@ -3,6 +3,7 @@
 //   toolTip:   text of the tooltip; also the accessible name unless
 //              `Accessible.name` is set. Always give one: the button has no label.
 //   color:     icon colour: onSurfaceVariant, or the bar's foreground on an AppBar
+//   outlinedIcon: draw the icon from the outlined set
 //   checkable / checked: a toggle icon button (checked shows in primary)
 //   signal clicked(): mouse, Space, Enter or Return when it has keyboard focus
 import QtQuick
