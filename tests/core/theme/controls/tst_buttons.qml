@@ -28,6 +28,15 @@ Item {
 
     SignalSpy { id: clickSpy; signalName: "clicked" }
 
+    // records every colour a Rectangle takes
+    Component {
+        id: colourWatcher
+        Connections {
+            property var seen: []
+            function onColorChanged() { seen.push(Qt.rgba(target.color.r, target.color.g, target.color.b, target.color.a)) }
+        }
+    }
+
     TestCase {
         name: "Buttons"
         when: windowShown
@@ -158,6 +167,18 @@ Item {
             compare(filled.font.family, "Plus Jakarta Sans")
             compare(filled.font.pixelSize, 16)
             compare(filled.font.weight, 600)
+        }
+
+        function test_theme_change_cross_fades_the_controls() {
+            showTheme(false)
+            const light = argb("#ff4f5bd5"), dark = argb("#ff8f98ff")
+            const near = (a, b) => channels(a).every((v, i) => Math.abs(v - channels(b)[i]) <= 1)
+            const watcher = createTemporaryObject(colourWatcher, root, { target: filled.background })
+            Theme.setDarkForPreview(true)
+            tryVerify(() => near(filled.background.color, dark), 1000)
+            const seen = watcher.seen
+            verify(seen.some(c => !near(c, light) && !near(c, dark)),
+                   "an in-between colour was shown on the way (" + seen.length + " changes)")
         }
 
         function test_disabled_filled_colours_data() {
