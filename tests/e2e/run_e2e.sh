@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the end-to-end test on a private session bus with an unlocked
+# gnome-keyring, in fresh HOME and XDG folders, so that nothing of the user's
+# own keychain or settings is touched.
+# usage: run_e2e.sh DEVSERVER TEST_EXECUTABLE [TEST_ARGS...]
+set -euo pipefail
+
+if [ "${1:-}" = "--on-bus" ]; then
+  shift
+  printf %s pass | gnome-keyring-daemon --unlock --components=secrets >"$SCRATCH/keyring.out" 2>"$SCRATCH/keyring.err" || {
+    echo "gnome-keyring-daemon did not start:" >&2
+    cat "$SCRATCH/keyring.err" >&2
+    exit 1
+  }
+  status=0
+  # Bounded here as well: a hung run must not wait for the runner's time-out.
+  timeout --kill-after=10 200 "$@" || status=$?
+  [ "$status" -eq 124 ] && echo "the end-to-end test did not finish within 200 s" >&2
+  exit "$status"
+fi
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 DEVSERVER TEST_EXECUTABLE [TEST_ARGS...]" >&2
+  exit 2
+fi
+devserver=$(readlink -f "$1"); shift
+for tool in dbus-run-session gnome-keyring-daemon secret-tool; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+
+SCRATCH=$(mktemp -d)
+trap 'rm -rf "$SCRATCH"' EXIT
+export SCRATCH VELTRIN_E2E_DEVSERVER="$devserver"
+export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run" XDG_DATA_HOME="$SCRATCH/data" \
+       XDG_CONFIG_HOME="$SCRATCH/config" XDG_CACHE_HOME="$SCRATCH/cache"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY GNOME_KEYRING_CONTROL XDG_CURRENT_DESKTOP DESKTOP_SESSION
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# The app's settings come from the test alone.
+unset VELTRIN_API_BASE_URL VELTRIN_IP_LOOKUP_JSON_URL VELTRIN_IP_LOOKUP_TEXT_URL
+
+# A bus without service files: only the keyring started below is on it.
+cat >"$SCRATCH/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+
+# dbus-daemon complains when it may not raise its file limit; that is harmless.
+dbus-run-session --config-file="$SCRATCH/bus.conf" -- bash "$0" --on-bus "$@" \
+  2> >(grep -v "Failed to set fd limit" >&2)
