@@ -6,6 +6,7 @@
 #include "core/theme/theme_qml.h"
 #include "memory_secure_store.h"
 
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -27,6 +28,15 @@ QString hex(QRgb argb) { return QStringLiteral("%1").arg(argb, 8, 16, QLatin1Cha
 QRgb mapColor(QObject *map, const char *key) {
     return static_cast<QQmlPropertyMap *>(map)->value(QString::fromLatin1(key)).value<QColor>().rgba();
 }
+
+// Reads take a while, as the keychain's do.
+class SlowReadStore : public MemorySecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        co_await QCoro::sleepFor(60ms);
+        co_return co_await MemorySecureStore::read(key);
+    }
+};
 
 // Exposes apply() to measure the cost of one frame.
 class FrameProbe : public ThemeData {
@@ -91,6 +101,29 @@ private slots:
         QCOMPARE(bridge().isDark(), dark);
         QVERIFY(!bridge().isAnimating());
         verifyShows(dark ? AppTheme::dark() : AppTheme::light());
+    }
+
+    // The window is up before the keychain answers: the stored mode then shows
+    // at once, without fading in from the light theme.
+    void storedModeArrivingShowsWithoutFade() {
+        auto slow = std::make_shared<SlowReadStore>();
+        slow->values.insert(QStringLiteral("theme_mode"), QStringLiteral("dark"));
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
+            ProviderContainer::overrideWith<SecureStore>(secureStoreProvider, slow),
+            ProviderContainer::overrideWith<SystemAppearance>(systemAppearanceProvider,
+                                                              std::make_shared<FakeAppearance>())});
+        QVERIFY(!bridge().isReady());
+        QCOMPARE(bridge().mode(), QStringLiteral("system"));
+        verifyShows(AppTheme::light());
+        QSignalSpy frames(&bridge(), &ThemeData::themeChanged);
+        QVERIFY(waitUntil([&] { return bridge().isReady(); }));
+        QVERIFY(bridge().isDark());
+        QVERIFY(!bridge().isAnimating());
+        QCOMPARE(frames.count(), 1);
+        verifyShows(AppTheme::dark());
+        // Later changes fade again.
+        bridge().setMode(QStringLiteral("light"));
+        QVERIFY(bridge().isAnimating());
     }
 
     void systemModeFollowsAppearance() {
@@ -269,6 +302,39 @@ private slots:
         QCOMPARE(rgb("primary"), QStringLiteral("FF8F98FF"));
         QCOMPARE(rgb("surfaceHighest"), QStringLiteral("FF34343A"));
         QCOMPARE(rgb("text"), QStringLiteral("FFF4F6FB"));
+    }
+
+    // Two containers, two engines (the gallery's two windows): each engine
+    // keeps the bridge that was registered when it first used Theme.
+    void singletonPerEngine() {
+        auto makeContainer = [] {
+            return std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
+                ProviderContainer::overrideWith<SecureStore>(secureStoreProvider, std::make_shared<MemorySecureStore>()),
+                ProviderContainer::overrideWith<SystemAppearance>(systemAppearanceProvider,
+                                                                  std::make_shared<FakeAppearance>())});
+        };
+        auto first = makeContainer();
+        auto second = makeContainer();
+        const QByteArray qml = "import QtQuick\nimport Veltrin.Theme 1.0\nQtObject { property color card: Theme.components.cardColor }";
+        auto load = [&](QQmlEngine &engine) {
+            QQmlComponent component(&engine);
+            component.setData(qml, QUrl(QStringLiteral("qrc:/engine.qml")));
+            return std::unique_ptr<QObject>(component.create());
+        };
+        registerThemeQml(*first);
+        first->read(themeQmlProvider).setDarkForPreview(true);
+        first->read(themeQmlProvider).finishTransition();
+        QQmlEngine engineA;
+        auto a = load(engineA);
+        QVERIFY(a);
+        registerThemeQml(*second);
+        QQmlEngine engineB;
+        auto b = load(engineB);
+        QVERIFY(b);
+        QCOMPARE(hex(a->property("card").value<QColor>().rgba()), QStringLiteral("FF141B2E"));
+        QCOMPARE(hex(b->property("card").value<QColor>().rgba()), QStringLiteral("FFFFFFFF"));
+        a.reset();
+        b.reset();
     }
 
     // One frame of the fade: interpolate both themes and push every value to
