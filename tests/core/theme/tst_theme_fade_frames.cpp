@@ -20,7 +20,14 @@ class ThemeFadeFramesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void fadeKeepsFramesComing_data() {
+        QTest::addColumn<int>("cards");
+        QTest::newRow("a screen's worth (40 cards)") << 40;
+        QTest::newRow("stress page (240 cards)") << 240;
+    }
+
     void fadeKeepsFramesComing() {
+        QFETCH(int, cards);
         auto store = std::make_shared<MemorySecureStore>();
         store->values.insert(QStringLiteral("theme_mode"), QStringLiteral("light"));
         ProviderContainer container({ProviderContainer::overrideWith<SecureStore>(secureStoreProvider, store),
@@ -30,7 +37,7 @@ private slots:
         QVERIFY(waitUntil([&] { return theme.isReady(); }));
         registerThemeQml(container);
 
-        // A page's worth of themed items: 240 cards with text, outlines and buttons.
+        // Themed items: cards with text, an outline and a button each.
         QQuickView view;
         QQmlComponent component(view.engine());
         component.setData(R"(
@@ -41,6 +48,7 @@ private slots:
                 width: 1280; height: 800
                 color: Theme.components.pageBackground
                 // The same window redrawn by a plain 200 ms animation, for comparison.
+                property int cards: 0
                 property real sweep: 0
                 NumberAnimation on sweep { id: baselineRun; running: false; from: 0; to: 1; duration: 200 }
                 function runBaseline() { baselineRun.start() }
@@ -48,7 +56,7 @@ private slots:
                 Grid {
                     columns: 16; spacing: 4
                     Repeater {
-                        model: 240
+                        model: page.cards
                         Rectangle {
                             width: 76; height: 48; radius: Theme.components.cardRadius
                             color: Theme.components.cardColor
@@ -61,7 +69,7 @@ private slots:
                 }
             }
         )", QUrl(QStringLiteral("qrc:/fade_frames.qml")));
-        std::unique_ptr<QObject> root(component.create());
+        std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("cards"), cards}}));
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *page = qobject_cast<QQuickItem *>(root.get());
         QVERIFY(page);
