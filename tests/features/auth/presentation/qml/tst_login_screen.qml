@@ -173,6 +173,21 @@ TestCase {
         }
     }
 
+    function test_shortWindowScrollsToTheFocusedControl() {
+        page.height = 320
+        waitForRendering(page)
+        verify(page.flickable.contentHeight > page.flickable.height)
+        compare(page.flickable.contentY, 0) // the brand mark scrolls with the rest
+        input("emailField").forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Tab)
+        verify(child("submitButton").activeFocus)
+        const y = child("submitButton").mapToItem(page, 0, 0).y
+        verify(y >= 0 && y + child("submitButton").height <= page.height, "submit button in view: " + y)
+    }
+
     function test_linksOpenTheirPagesAbove() {
         click("registerLink")
         compare(App.router.stack, ["/login", "/register"])

@@ -127,6 +127,16 @@ TestCase {
         verify(input("confirmField").activeFocus)
     }
 
+    function test_tabOrderFollowsReadingOrder() {
+        input("nameField").forceActiveFocus()
+        const order = [input("emailField"), input("passwordField"), child("passwordField").toggle,
+                       input("confirmField"), child("confirmField").toggle, child("submitButton"), child("loginLink")]
+        for (const item of order) {
+            keyClick(Qt.Key_Tab)
+            verify(item.activeFocus, item.objectName || item.toString())
+        }
+    }
+
     function test_loginLinkReplacesTheStack() {
         click("loginLink")
         compare(App.router.stack, ["/login"])
