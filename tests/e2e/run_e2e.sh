@@ -2,7 +2,7 @@
 # Runs the end-to-end test on a private session bus with an unlocked
 # gnome-keyring, in fresh HOME and XDG folders, so that nothing of the user's
 # own keychain or settings is touched.
-# usage: run_e2e.sh DEVSERVER TEST_EXECUTABLE [TEST_ARGS...]
+# usage: run_e2e.sh DEVSERVER APP TEST_EXECUTABLE [TEST_ARGS...]
 set -euo pipefail
 
 if [ "${1:-}" = "--on-bus" ]; then
@@ -19,18 +19,18 @@ if [ "${1:-}" = "--on-bus" ]; then
   exit "$status"
 fi
 
-if [ $# -lt 2 ]; then
-  echo "usage: $0 DEVSERVER TEST_EXECUTABLE [TEST_ARGS...]" >&2
+if [ $# -lt 3 ]; then
+  echo "usage: $0 DEVSERVER APP TEST_EXECUTABLE [TEST_ARGS...]" >&2
   exit 2
 fi
-devserver=$(readlink -f "$1"); shift
+devserver=$(readlink -f "$1"); app=$(readlink -f "$2"); shift 2
 for tool in dbus-run-session gnome-keyring-daemon secret-tool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
-export SCRATCH VELTRIN_E2E_DEVSERVER="$devserver"
+export SCRATCH VELTRIN_E2E_DEVSERVER="$devserver" VELTRIN_E2E_APP="$app"
 export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run" XDG_DATA_HOME="$SCRATCH/data" \
        XDG_CONFIG_HOME="$SCRATCH/config" XDG_CACHE_HOME="$SCRATCH/cache"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"

@@ -7,10 +7,11 @@ if(TARGET veltrincrm-devserver)
 
   add_executable(tst_e2e_signup_flow ${vc_e2e_dir}/tst_e2e_signup_flow.cpp)
   target_link_libraries(tst_e2e_signup_flow PRIVATE vc_test_support vc_ui vc_uiplugin Qt6::Test SQLite::SQLite3)
-  add_dependencies(tst_e2e_signup_flow veltrincrm-devserver)
+  add_dependencies(tst_e2e_signup_flow veltrincrm-devserver veltrincrm)
 
   add_test(NAME e2e_signup_flow
-           COMMAND bash ${vc_e2e_dir}/run_e2e.sh $<TARGET_FILE:veltrincrm-devserver> $<TARGET_FILE:tst_e2e_signup_flow>)
+           COMMAND bash ${vc_e2e_dir}/run_e2e.sh $<TARGET_FILE:veltrincrm-devserver> $<TARGET_FILE:veltrincrm>
+                   $<TARGET_FILE:tst_e2e_signup_flow>)
   set_tests_properties(e2e_signup_flow PROPERTIES ENVIRONMENT "${VC_TEST_ENV}" TIMEOUT 240)
 endif()
 list(APPEND VC_MANUAL_TESTS tst_e2e_signup_flow)

@@ -6,7 +6,8 @@
 //
 // A "restart" destroys the engine and the container and runs the start-up
 // again in this process: nothing of the first run survives but the keychain
-// and the server.
+// and the server. Once, the shipped veltrincrm executable itself is started
+// in between, to show that its own start-up restores the stored session too.
 #include "app/crm_app.h"
 #include "app/qml_plugins.h"
 #include "app/startup.h"
@@ -539,6 +540,53 @@ private slots:
         QCOMPARE(sessions[0].ipAddress.toLatin1(), kPublicIp);
         QCOMPARE(sessions[0].platform, QStringLiteral("linux"));
         m_sessionId = sessions[0].id;
+    }
+
+    // The shipped executable, started as a person starts it, restores the
+    // stored session: its /auth/me reaches the server with the stored token.
+    void realExecutableRestoresTheStoredSession() {
+        const QString appPath = qEnvironmentVariable("VELTRIN_E2E_APP");
+        QVERIFY2(QFileInfo(appPath).isExecutable(), "VELTRIN_E2E_APP must name veltrincrm");
+        stopApp();
+        qint64 before = 0;
+        {
+            ServerDatabase db(m_dbPath);
+            const QList<SessionRow> sessions = db.sessions(kEmail);
+            QCOMPARE(sessions.size(), 1);
+            before = sessions[0].lastSeen;
+        }
+
+        QProcess app;
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        app.start(appPath, {QStringLiteral("--api-base-url"), m_serverUrl.toString(),
+                            QStringLiteral("--ip-lookup-json-url"), m_ipLookup.url("/json").toString(),
+                            QStringLiteral("--ip-lookup-text-url"), m_ipLookup.url("/text").toString()});
+        QVERIFY2(app.waitForStarted(5000), qPrintable(app.errorString()));
+        const auto touched = [&] {
+            ServerDatabase db(m_dbPath);
+            const QList<SessionRow> sessions = db.sessions(kEmail);
+            return sessions.size() == 1 && sessions[0].id == m_sessionId && sessions[0].lastSeen > before;
+        };
+        const bool seen = QTest::qWaitFor([&] { return touched() || app.state() == QProcess::NotRunning; },
+                                          kPageTimeoutMs);
+        const bool stillRunning = app.state() == QProcess::Running;
+        app.terminate();
+        if (!app.waitForFinished(5000)) {
+            app.kill();
+            app.waitForFinished(2000);
+        }
+        const QByteArray output = app.readAll();
+        QVERIFY2(stillRunning, output.constData());
+        QVERIFY2(seen && touched(),
+                 qPrintable(QStringLiteral("the server never saw the stored token; the app wrote: ") +
+                            QString::fromLocal8Bit(output)));
+
+        // Still the same session and the same device: nothing was signed in anew.
+        ServerDatabase db(m_dbPath);
+        QCOMPARE(db.sessions(kEmail).size(), 1);
+        QVERIFY(keychainValue(QStringLiteral("access_token")));
+        QCOMPARE(keychainValue(QStringLiteral("device_id")), std::optional<QByteArray>(m_deviceId));
     }
 
     void restartLandsOnHomeAfterAskingTheServer() {
