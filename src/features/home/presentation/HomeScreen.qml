@@ -52,21 +52,31 @@ FocusScope {
                         objectName: "avatarImage"
                         anchors.fill: parent
                         source: home.avatarSource
-                        visible: source.toString() !== ""
+                        readonly property bool present: source.toString() !== ""
+                        visible: false // drawn through the round mask below
                         fillMode: Image.PreserveAspectCrop
                         sourceSize.width: 90
                         sourceSize.height: 90
                         asynchronous: true
                         smooth: true
-                        layer.enabled: visible
-                        layer.effect: OpacityMask {
-                            maskSource: Rectangle { width: circle.width; height: circle.height; radius: 15 }
-                        }
+                    }
+                    Rectangle {
+                        id: roundMask
+                        anchors.fill: parent
+                        radius: 15
+                        visible: false
+                    }
+                    OpacityMask {
+                        objectName: "avatarPicture"
+                        anchors.fill: parent
+                        source: picture
+                        maskSource: roundMask
+                        visible: picture.present
                     }
                     Text {
                         objectName: "avatarInitials"
                         anchors.centerIn: parent
-                        visible: !picture.visible
+                        visible: !picture.present
                         text: home.initials
                         color: "#FFFFFFFF"
                         font.family: Theme.fonts.labelLarge.family

@@ -40,7 +40,7 @@ TestCase {
         compare(child(page, "greeting").text, "Szia, felhasználó! 👋")
         compare(child(page, "avatarInitials").text, "?")
         compare(child(page, "avatarInitials").visible, true)
-        compare(child(page, "avatarImage").visible, false)
+        compare(child(page, "avatarPicture").visible, false)
     }
 
     function test_greetingUsesTheAddressWhenTheNameIsEmpty() {
@@ -59,7 +59,7 @@ TestCase {
         const page = open()
         tryCompare(page.model, "pickedPicture", true)
         verify(String(child(page, "avatarImage").source).startsWith("data:image/png;base64,"))
-        compare(child(page, "avatarImage").visible, true)
+        compare(child(page, "avatarPicture").visible, true)
         compare(child(page, "avatarInitials").visible, false)
         tryCompare(child(page, "avatarImage"), "status", Image.Ready)
     }
