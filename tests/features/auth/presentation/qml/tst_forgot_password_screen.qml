@@ -100,6 +100,16 @@ TestCase {
         compare(App.router.stack, ["/login", "/forgot-password"])
     }
 
+    function test_tabOrderFollowsReadingOrder() {
+        input("emailField").forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(child("submitButton").activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(child("loginLink").activeFocus)
+        keyClick(Qt.Key_Return) // links work from the keyboard
+        compare(App.router.stack, ["/login"])
+    }
+
     function test_backLinkReplacesTheStack() {
         click("loginLink")
         compare(App.router.stack, ["/login"])

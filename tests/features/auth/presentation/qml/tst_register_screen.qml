@@ -153,6 +153,14 @@ TestCase {
         compare(App.router.canGoBack, false)
     }
 
+    function test_noticeTabOrder() {
+        const notice = createTemporaryObject(verifyComponent, root, {email: "anna@example.com"})
+        waitForRendering(notice)
+        child("proceedButton", notice).forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(child("resendButton", notice).activeFocus)
+    }
+
     function test_noticeWithoutAnAddress() {
         const notice = createTemporaryObject(verifyComponent, root, App.router.pageProperties("/verify-email"))
         compare(child("addressText", notice).text, "a megadott email címed")
