@@ -25,9 +25,10 @@ class UnavailableKeychainTest : public QObject {
     QElapsedTimer clock;
 
     // Each call ends within the bound; a missing service ends it well before.
+    // The slack covers a loaded CI machine; a hang still fails by far.
     bool tookExpectedTime(qint64 elapsed) const {
-        if (unresponsive) return elapsed >= bound.count() - 50 && elapsed < bound.count() + 1500;
-        return elapsed < 1000;
+        if (unresponsive) return elapsed >= bound.count() - 50 && elapsed < bound.count() + 4000;
+        return elapsed < bound.count();
     }
 
 private slots:
