@@ -3,6 +3,9 @@
 # gnome-keyring, in fresh HOME and XDG folders, so that nothing of the user's
 # own keychain or settings is touched.
 # usage: run_e2e.sh DEVSERVER APP TEST_EXECUTABLE [TEST_ARGS...]
+# e.g. from build/tests:
+#   bash ../../tests/e2e/run_e2e.sh ../veltrincrm-devserver ../veltrincrm ./tst_e2e_signup_flow
+# QT_QPA_PLATFORM=xcb (with DISPLAY, e.g. under Xvfb) shows the window instead.
 set -euo pipefail
 
 if [ "${1:-}" = "--on-bus" ]; then
@@ -35,8 +38,9 @@ export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run" XDG_DATA_HOME="$SCRAT
        XDG_CONFIG_HOME="$SCRATCH/config" XDG_CACHE_HOME="$SCRATCH/cache"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY GNOME_KEYRING_CONTROL XDG_CURRENT_DESKTOP DESKTOP_SESSION
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY GNOME_KEYRING_CONTROL XDG_CURRENT_DESKTOP DESKTOP_SESSION
+[ "$QT_QPA_PLATFORM" = xcb ] || unset DISPLAY
 # The app's settings come from the test alone.
 unset VELTRIN_API_BASE_URL VELTRIN_IP_LOOKUP_JSON_URL VELTRIN_IP_LOOKUP_TEXT_URL
 
