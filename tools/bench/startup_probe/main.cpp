@@ -1,0 +1,139 @@
+// veltrincrm-startup-probe: the same start-up calls as src/main.cpp (keep the
+// two in step), observed from outside the app's code:
+//   bench: first-frame <s>             when the window's first frame is swapped
+//   bench: first-frame-page <location> <page type>   what that frame showed
+//   bench: signin <s>                  the sign-in page is current and settled
+//   bench: peak-rss-kib <KiB>          VELTRIN_BENCH_SETTLE_MS after that, then quit
+// Exits 3 when the sign-in page does not come within VELTRIN_BENCH_LIMIT_MS.
+#include "bench_marks.h"
+
+#include "app/app_services.h"
+#include "app/crm_app.h"
+#include "app/qml_plugins.h"
+#include "app/startup.h"
+#include "core/router/app_router.h"
+#include "core/storage/keychain_secure_store.h"
+#include "core/utils/app_settings.h"
+#include "core/utils/provider_container.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+int envMs(const char *name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+QQuickItem *currentPage(QQuickWindow *window) {
+    auto *pages = window->property("pages").value<QQuickItem *>();
+    return pages ? pages->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+bool pagesBusy(QQuickWindow *window) {
+    auto *pages = window->property("pages").value<QQuickItem *>();
+    return pages && pages->property("busy").toBool();
+}
+
+QByteArray typeName(const QObject *object) { return object ? QByteArray(object->metaObject()->className()) : "none"; }
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QGuiApplication app(argc, argv);
+
+    QString error;
+    const std::optional<AppSettings> settings =
+        AppSettings::parse(QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment(), &error);
+    if (!settings) {
+        std::fprintf(stderr, "veltrincrm-startup-probe: %s\n", error.toLocal8Bit().constData());
+        return 2;
+    }
+    AppSettings::setCurrent(*settings);
+
+    StartupEnvironment environment;
+    environment.keychain = std::make_shared<KeychainSecureStore>();
+    environment.ipLookupJsonUrl = settings->ipLookupJsonUrl;
+    environment.ipLookupTextUrl = settings->ipLookupTextUrl;
+    StartupInfo info;
+    {
+        QEventLoop loop;
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            info = co_await collectStartupInfo(environment);
+            done = true;
+            loop.quit();
+        };
+        QCoro::Task<void> running = run();
+        if (!done) loop.exec();
+    }
+    std::fprintf(stderr, "bench: startup-info %.6f\n", bench::monotonicSeconds());
+
+    ProviderContainer container(startupOverrides(info));
+    QQmlApplicationEngine engine;
+    if (!startCrmApp(container, engine)) return 1;
+    std::fprintf(stderr, "bench: root-loaded %.6f\n", bench::monotonicSeconds());
+
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    AppRouter *router = AppServices::of(&engine)->router();
+    if (!window || !router) return 1;
+
+    // What the first frame shows is read while the GUI thread is blocked for
+    // the sync, so it is the state that frame was made from.
+    std::mutex firstSyncMutex;
+    QByteArray firstLocation;
+    QByteArray firstPage;
+    bool synced = false;
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            std::lock_guard lock(firstSyncMutex);
+            if (synced) return;
+            synced = true;
+            firstLocation = router->location().toUtf8();
+            firstPage = typeName(currentPage(window));
+        },
+        Qt::DirectConnection);
+    bench::markFirstFrame(window, [&] {
+        std::lock_guard lock(firstSyncMutex);
+        std::fprintf(stderr, "bench: first-frame-page %s %s\n", firstLocation.constData(), firstPage.constData());
+    });
+
+    const int settleMs = envMs("VELTRIN_BENCH_SETTLE_MS", 1000);
+    const int limitMs = envMs("VELTRIN_BENCH_LIMIT_MS", 20000);
+    // The sign-in page counts once it is the stack's current, finished page.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        const QQuickItem *page = currentPage(window);
+        if (router->location() != QLatin1String("/login") || !page ||
+            !typeName(page).startsWith("LoginScreen") || pagesBusy(window))
+            return;
+        poll.stop();
+        std::fprintf(stderr, "bench: signin %.6f\n", bench::monotonicSeconds());
+        std::fflush(stderr);
+        QTimer::singleShot(settleMs, &app, [] {
+            bench::printPeakRss();
+            QCoreApplication::quit();
+        });
+    });
+    poll.start();
+    QTimer::singleShot(limitMs, &app, [&] {
+        if (!poll.isActive()) return;
+        std::fprintf(stderr, "bench: no sign-in page within %d ms (at %s)\n", limitMs,
+                     router->location().toUtf8().constData());
+        QCoreApplication::exit(3);
+    });
+    return app.exec();
+}
