@@ -1,7 +1,6 @@
 #include "app/crm_app.h"
 #include "app/qml_plugins.h"
 #include "app/startup.h"
-#include "core/storage/keychain_secure_store.h"
 #include "core/utils/app_settings.h"
 #include "core/utils/provider_container.h"
 
@@ -27,10 +26,7 @@ int main(int argc, char *argv[]) {
     // The device record and the IP address are settled before the window gets
     // content. The event loop keeps running meanwhile; every keychain call of
     // the collection is bounded by the store's time-out.
-    StartupEnvironment environment;
-    environment.keychain = std::make_shared<KeychainSecureStore>();
-    environment.ipLookupJsonUrl = settings->ipLookupJsonUrl;
-    environment.ipLookupTextUrl = settings->ipLookupTextUrl;
+    const StartupEnvironment environment = startupEnvironment(*settings);
     StartupInfo info;
     {
         QEventLoop loop;

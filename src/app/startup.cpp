@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "core/device/device_providers.h"
+#include "core/storage/keychain_secure_store.h"
 
 #include <QDebug>
 
@@ -60,6 +61,14 @@ QCoro::Task<StartupInfo> settleStartupInfo(QCoro::Task<DeviceRecord> deviceRecor
     info.deviceRecord = std::move(*record);
     info.ipAddress = std::move(*ip);
     co_return info;
+}
+
+StartupEnvironment startupEnvironment(const AppSettings &settings) {
+    StartupEnvironment environment;
+    environment.keychain = std::make_shared<KeychainSecureStore>();
+    environment.ipLookupJsonUrl = settings.ipLookupJsonUrl;
+    environment.ipLookupTextUrl = settings.ipLookupTextUrl;
+    return environment;
 }
 
 QCoro::Task<StartupInfo> collectStartupInfo(StartupEnvironment environment) {

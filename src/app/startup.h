@@ -4,6 +4,7 @@
 #include "core/device/device_record.h"
 #include "core/device/network_info_service.h"
 #include "core/storage/secure_store.h"
+#include "core/utils/app_settings.h"
 #include "core/utils/provider_container.h"
 
 #include <QString>
@@ -26,6 +27,9 @@ struct StartupEnvironment {
     NetworkInfoService::Limits limits;
     DeviceInfoService::Platform platform;
 };
+
+// The environment of a real run: the system keychain and the configured lookups.
+StartupEnvironment startupEnvironment(const AppSettings &settings);
 
 // Starts the device-record collection and the public-IP lookup together, waits
 // for both and settles them. Never fails.

@@ -266,10 +266,7 @@ class EndToEndSignupFlow : public QObject {
         }
         AppSettings::setCurrent(*settings);
 
-        StartupEnvironment environment;
-        environment.keychain = std::make_shared<KeychainSecureStore>();
-        environment.ipLookupJsonUrl = settings->ipLookupJsonUrl;
-        environment.ipLookupTextUrl = settings->ipLookupTextUrl;
+        const StartupEnvironment environment = startupEnvironment(*settings);
         StartupInfo info;
         try {
             info = testing_support::await(collectStartupInfo(environment), std::chrono::seconds(40));
