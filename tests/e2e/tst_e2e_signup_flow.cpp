@@ -12,7 +12,6 @@
 #include "app/qml_plugins.h"
 #include "app/startup.h"
 #include "async_test.h"
-#include "core/storage/keychain_secure_store.h"
 #include "core/utils/app_settings.h"
 #include "core/utils/provider_container.h"
 #include "test_http_server.h"
