@@ -4,10 +4,11 @@
 # memory on the sign-in page against the bare window. Not a test: numbers only.
 #
 # usage: tools/bench/run_startup_bench.sh [-b BUILD_DIR] [-n RUNS] [-p xcb|offscreen|both]
-#                                         [-k none|keyring] [-i stub|refused] [-o OUT_DIR]
+#                                         [-k none|keyring] [-i stub|refused] [-o OUT_DIR] [-x]
 #   -k none     a private session bus with no secret service: keychain calls fail at once
 #   -k keyring  the same bus with gnome-keyring unlocked (an empty login keyring)
 #   -i stub     the public-IP lookup answers from a local stub; refused: a closed local port
+#   -x          instead: the bare window plus one ingredient of the app's start-up at a time
 # Build first: cmake --build BUILD_DIR --target veltrincrm veltrincrm-bare-window veltrincrm-startup-probe
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,14 +33,14 @@ if [ "${1:-}" = "--on-bus" ]; then
     fi
     echo "== $platform, keychain: $KEYCHAIN"
     python3 "$here/startup_bench.py" --build "$BUILD" --platform "$platform" --runs "$RUNS" --ip "$IP" \
-      ${OUT:+--json "$OUT/startup-$platform-$KEYCHAIN.json"}
+      ${OUT:+--json "$OUT/startup-$platform-$KEYCHAIN.json"} ${EXPERIMENTS:+--experiments}
     if [ "$platform" = xcb ]; then kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; xvfb=""; unset DISPLAY; fi
   done
   exit 0
 fi
 
-BUILD=build RUNS=20 PLATFORMS="xcb offscreen" KEYCHAIN=none IP=stub OUT=""
-while getopts "b:n:p:k:i:o:" opt; do
+BUILD=build RUNS=20 PLATFORMS="xcb offscreen" KEYCHAIN=none IP=stub OUT="" EXPERIMENTS=""
+while getopts "b:n:p:k:i:o:x" opt; do
   case $opt in
     b) BUILD=$OPTARG ;;
     n) RUNS=$OPTARG ;;
@@ -47,7 +48,8 @@ while getopts "b:n:p:k:i:o:" opt; do
     k) KEYCHAIN=$OPTARG ;;
     i) IP=$OPTARG ;;
     o) OUT=$(mkdir -p "$OPTARG" && cd "$OPTARG" && pwd) ;;
-    *) sed -n 5,11p "$0" >&2; exit 2 ;;
+    x) EXPERIMENTS=1 ;;
+    *) sed -n 5,13p "$0" >&2; exit 2 ;;
   esac
 done
 BUILD=$(cd "$BUILD" && pwd)
@@ -60,7 +62,7 @@ case " $PLATFORMS " in *" xcb "*) command -v Xvfb >/dev/null || { echo "Xvfb is 
 # Fresh HOME and XDG folders: nothing of the user's keychain, caches or settings is used or touched.
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
-export SCRATCH BUILD RUNS PLATFORMS KEYCHAIN IP OUT
+export SCRATCH BUILD RUNS PLATFORMS KEYCHAIN IP OUT EXPERIMENTS
 export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run" XDG_DATA_HOME="$SCRATCH/data" \
        XDG_CONFIG_HOME="$SCRATCH/config" XDG_CACHE_HOME="$SCRATCH/cache"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"

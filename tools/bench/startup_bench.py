@@ -104,8 +104,9 @@ def run_to_first_frame(cmd, env, want=(), limit=60.0):
             proc.wait()
     if frame is None:
         raise RuntimeError(f"no frame from {cmd[0]} (exit {proc.returncode})")
-    if "first-frame" in marks:
-        marks["first-frame"] = float(marks["first-frame"]) - t0
+    for key in ("app-created", "startup-info", "root-loaded", "first-frame"):
+        if key in marks:
+            marks[key] = float(marks[key]) - t0
     return frame, marks
 
 
@@ -168,7 +169,12 @@ def main():
     ap.add_argument("--settle-ms", type=int, default=1000)
     ap.add_argument("--ip", choices=["stub", "refused"], default="stub")
     ap.add_argument("--json", help="also write the raw numbers here")
+    ap.add_argument("--experiments", action="store_true",
+                    help="instead: the bare window plus one ingredient of the app's start-up at a time")
     args = ap.parse_args()
+    if args.experiments:
+        experiments(args)
+        return
 
     app = os.path.join(args.build, "veltrincrm")
     bare = os.path.join(args.build, "veltrincrm-bare-window")
@@ -191,7 +197,9 @@ def main():
 
     load_before = os.getloadavg()
     commands = {"app": [app], "bare": [bare], "probe": [probe]}
-    wanted = {"app": (), "bare": ("first-frame",), "probe": ("first-frame", "first-frame-page")}
+    wanted = {"app": (), "bare": ("app-created", "first-frame"),
+              "probe": ("app-created", "startup-info", "root-loaded", "first-frame", "first-frame-page")}
+    phases = {"bare": {}, "probe": {}}
     times = {name: [] for name in commands}
     self_marks = {"bare": [], "probe": []}
     log_vs_mark = []
@@ -208,6 +216,13 @@ def main():
             if name in self_marks and "first-frame" in marks:
                 self_marks[name].append(marks["first-frame"])
                 log_vs_mark.append(frame - marks["first-frame"])
+            if name in phases:
+                previous = 0.0
+                for key in wanted[name]:
+                    if key == "first-frame-page":
+                        continue
+                    phases[name].setdefault(key, []).append(marks[key] - previous)
+                    previous = marks[key]
             if "first-frame-page" in marks:
                 pages.add(marks["first-frame-page"])
 
@@ -246,6 +261,9 @@ def main():
     if log_vs_mark:
         print(f"  log stamp minus own frameSwapped mark (bare and probe): "
               f"{min(log_vs_mark) * 1000:+.1f} .. {max(log_vs_mark) * 1000:+.1f} ms")
+    for name, steps in phases.items():
+        print(f"  {name} phases (median ms, each since the previous): " +
+              ", ".join(f"{key} {statistics.median(v) * 1000:.1f}" for key, v in steps.items()))
     print(f"  first frame of the probe showed: {', '.join(sorted(pages))}")
     print(f"  ratio app/bare (medians): {app_med / bare_med:.2f}x   probe/bare: {probe_med / bare_med:.2f}x   "
           f"(means {statistics.mean(times['app']) / statistics.mean(times['bare']):.2f}x)")
@@ -261,6 +279,57 @@ def main():
             json.dump({"platform": args.platform, "times": times, "self_marks": self_marks, "rss": rss,
                        "signin_after_frame": signin_after_frame, "load": [load_before, load_after],
                        "pages": sorted(pages)}, f, indent=1)
+
+
+# The fonts the app's theme embeds (cmake/fonts.cmake), from the same folder.
+THEME_FONTS = ["PlusJakartaSans_400Regular.ttf", "PlusJakartaSans_500Medium.ttf", "PlusJakartaSans_600SemiBold.ttf",
+               "PlusJakartaSans_700Bold.ttf", "Sora_600SemiBold.ttf", "Sora_700Bold.ttf",
+               "material-icons.woff2", "material-icons-outlined.woff2"]
+
+
+def experiments(args):
+    """Which ingredient of the app's start-up costs what, each added alone to the bare window."""
+    import tempfile
+    bare = os.path.join(args.build, "veltrincrm-bare-window")
+    source_fonts = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "third_party", "fonts")
+    scratch = tempfile.mkdtemp()
+    dirs = {}
+    for name, files in (("fonts", THEME_FONTS), ("fonts-ttf-only", [f for f in THEME_FONTS if f.endswith(".ttf")]),
+                        ("fonts-woff2-only", [f for f in THEME_FONTS if f.endswith(".woff2")])):
+        d = os.path.join(scratch, name)
+        os.makedirs(d)
+        for f in files:
+            os.symlink(os.path.abspath(os.path.join(source_fonts, f)), os.path.join(d, f))
+        dirs[name] = d
+    env = base_env(args.platform)
+    variants = {"bare": {}, "controls": {"VELTRIN_BENCH_BARE_VARIANT": "controls"},
+                "dialogs": {"VELTRIN_BENCH_BARE_VARIANT": "dialogs"}}
+    for name, d in dirs.items():
+        variants[name] = {"VELTRIN_BENCH_BARE_FONTS": d}
+    envs = {name: dict(env, **extra) for name, extra in variants.items()}
+    times = {name: [] for name in variants}
+    load_before = os.getloadavg()
+    for name in variants:
+        run_to_first_frame([bare], envs[name], ("first-frame",))
+    names = list(variants)
+    for i in range(args.runs):
+        for name in names[i % len(names):] + names[:i % len(names)]:
+            frame, _ = run_to_first_frame([bare], envs[name], ("first-frame",))
+            times[name].append(frame)
+    peaks = {name: [] for name in variants}
+    for _ in range(3):
+        for name in names:
+            _rss, marks, _t0 = run_with_time([bare], dict(envs[name], VELTRIN_BENCH_QUIT_AFTER_MS=str(args.settle_ms)))
+            peaks[name].append(int(marks["peak-rss-kib"]))
+    load_after = os.getloadavg()
+    base = statistics.median(times["bare"])
+    base_peak = statistics.median(peaks["bare"])
+    print(f"platform {args.platform}, {args.runs} interleaved runs each; load average {load_before[0]:.1f} -> {load_after[0]:.1f}")
+    for name in names:
+        med = statistics.median(times[name])
+        peak = statistics.median(peaks[name])
+        print(f"  {name:17s} {fmt_ms(times[name])}   +{(med - base) * 1000:6.1f} ms over bare;"
+              f"  peak RSS {peak / 1024:6.1f} MiB (+{(peak - base_peak) / 1024:5.1f})")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // veltrincrm-startup-probe: the same start-up calls as src/main.cpp (keep the
 // two in step), observed from outside the app's code:
+//   bench: app-created / startup-info / root-loaded <s>   the phases before it
 //   bench: first-frame <s>             when the window's first frame is swapped
 //   bench: first-frame-page <location> <page type>   what that frame showed
 //   bench: signin <s>                  the sign-in page is current and settled
@@ -52,6 +53,7 @@ QByteArray typeName(const QObject *object) { return object ? QByteArray(object->
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
+    std::fprintf(stderr, "bench: app-created %.6f\n", bench::monotonicSeconds());
 
     QString error;
     const std::optional<AppSettings> settings =
