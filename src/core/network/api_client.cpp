@@ -24,10 +24,12 @@ QByteArray firstHeader(const HeaderList &headers, const QByteArray &name) {
 }
 
 // Errors QNetworkReply raises for an answer whose status is not a success; the
-// answer itself is then complete and readable.
+// answer itself is then complete and readable. A 407 comes as a proxy error
+// even without a proxy, but it is an answer like any other.
 bool isStatusError(QNetworkReply::NetworkError error) {
     return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
            || error == QNetworkReply::ProtocolInvalidOperationError
+           || error == QNetworkReply::ProxyAuthenticationRequiredError
            || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 

@@ -174,7 +174,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("success");
         for (int s : {200, 201, 204, 299}) QTest::addRow("%d", s) << s << true;
-        for (int s : {300, 400, 401, 404, 409, 422, 500, 503}) QTest::addRow("%d", s) << s << false;
+        for (int s : {300, 400, 401, 404, 407, 409, 422, 500, 503}) QTest::addRow("%d", s) << s << false;
     }
 
     void successIsTwoHundredToTwoNinetyNine() {

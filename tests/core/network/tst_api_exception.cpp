@@ -99,6 +99,8 @@ null
         answer("401 empty detail text stays", 401, R"({"detail":""})", QString());
         answer("401 no body", 401, "", unknownText);
         answer("403 empty object", 403, "{}", unknownText);
+        // Qt reports a 407 as a proxy failure; it is still the backend's answer.
+        answer("407 detail text", 407, R"({"detail":"Proxy."})", QStringLiteral("Proxy."));
         answer("500 html text body", 500, "<html><body><h1>Internal Server Error</h1></body></html>", unknownText,
                std::nullopt, "text/html; charset=utf-8");
         answer("json text under a text type is not read", 400, R"({"detail":"x"})", unknownText, std::nullopt,
