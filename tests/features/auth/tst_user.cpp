@@ -271,6 +271,12 @@ private slots:
             << QByteArray(R"("2024-05-01T10:00:00.1234569Z")") << "2024-05-01T10:00:00.123456Z";
         QTest::newRow("space for T") << QByteArray(R"("2024-05-01 10:00:00Z")") << "2024-05-01T10:00:00.000000Z";
         QTest::newRow("minutes only") << QByteArray(R"("2024-05-01T10:00Z")") << "2024-05-01T10:00:00.000000Z";
+        QTest::newRow("hours only") << QByteArray(R"("2024-05-01T10Z")") << "2024-05-01T10:00:00.000000Z";
+        QTest::newRow("basic form") << QByteArray(R"("20240501T120000.25+0200")") << "2024-05-01T10:00:00.250000Z";
+        QTest::newRow("basic form, minutes") << QByteArray(R"("20240501T1000Z")") << "2024-05-01T10:00:00.000000Z";
+        QTest::newRow("basic date is local midnight") << QByteArray(R"("20240501")") << "2024-04-30T22:00:00.000000Z";
+        QTest::newRow("date forms mixed") << QByteArray(R"("2024-0501")") << "<none>";
+        QTest::newRow("basic time, extended seconds") << QByteArray(R"("2024-05-01T1000:00Z")") << "<none>";
         // Without a zone the text is local time (CEST in May, CET in January).
         QTest::newRow("date only is local midnight") << QByteArray(R"("2024-05-01")") << "2024-04-30T22:00:00.000000Z";
         QTest::newRow("local summer time") << QByteArray(R"("2024-05-01T12:00:00")") << "2024-05-01T10:00:00.000000Z";

@@ -87,6 +87,7 @@ public:
     explicit Cursor(const QString &text) : m_text(text) {}
     bool atEnd() const { return m_pos >= m_text.size(); }
     QChar peek() const { return atEnd() ? QChar() : m_text.at(m_pos); }
+    bool peekDigit() const { return peek() >= QLatin1Char('0') && peek() <= QLatin1Char('9'); }
     bool take(QChar c) {
         if (peek() != c) return false;
         ++m_pos;
@@ -157,9 +158,10 @@ std::optional<User::TimePoint> parseIso(const QString &text) {
         if (!y) return std::nullopt;
         year = *y;
     }
-    if (!c.take(QLatin1Char('-'))) return std::nullopt;
+    // Extended (2024-05-01) or basic (20240501) form, not mixed.
+    const bool extendedDate = c.take(QLatin1Char('-'));
     const auto month = c.digits(2);
-    if (!month || !c.take(QLatin1Char('-'))) return std::nullopt;
+    if (!month || (extendedDate && !c.take(QLatin1Char('-')))) return std::nullopt;
     const auto day = c.digits(2);
     if (!day) return std::nullopt;
     if (!isValidDate(year, unsigned(*month), unsigned(*day))) return std::nullopt;
@@ -168,20 +170,24 @@ std::optional<User::TimePoint> parseIso(const QString &text) {
     std::optional<int> offsetSeconds;
     if (!c.atEnd()) {
         if (!c.take(QLatin1Char('T')) && !c.take(QLatin1Char('t')) && !c.take(QLatin1Char(' '))) return std::nullopt;
+        // hh, hh:mm, hh:mm:ss[.f] or their basic forms hhmm, hhmmss[.f].
         const auto h = c.digits(2);
-        if (!h || !c.take(QLatin1Char(':'))) return std::nullopt;
-        const auto m = c.digits(2);
-        if (!m) return std::nullopt;
+        if (!h) return std::nullopt;
         hour = *h;
-        minute = *m;
-        if (c.take(QLatin1Char(':'))) {
-            const auto s = c.digits(2);
-            if (!s) return std::nullopt;
-            second = *s;
-            if (c.take(QLatin1Char('.')) || c.take(QLatin1Char(','))) {
-                const auto f = c.fraction();
-                if (!f) return std::nullopt;
-                micros = *f;
+        const bool extendedTime = c.take(QLatin1Char(':'));
+        if (extendedTime || c.peekDigit()) {
+            const auto m = c.digits(2);
+            if (!m) return std::nullopt;
+            minute = *m;
+            if (extendedTime ? c.take(QLatin1Char(':')) : c.peekDigit()) {
+                const auto s = c.digits(2);
+                if (!s) return std::nullopt;
+                second = *s;
+                if (c.take(QLatin1Char('.')) || c.take(QLatin1Char(','))) {
+                    const auto f = c.fraction();
+                    if (!f) return std::nullopt;
+                    micros = *f;
+                }
             }
         }
         if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
