@@ -24,27 +24,44 @@ for p in "${APT_PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+apt_updated=""
+apt_install() {
+  if [ -z "$apt_updated" ]; then $SUDO apt-get update -qq; apt_updated=1; fi
+  # Through env: sudo drops DEBIAN_FRONTEND from the caller's environment.
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@"
+}
 if [ ${#missing[@]} -gt 0 ]; then
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_install "${missing[@]}"
 fi
 
-# npm is needed only for the font packages; the machine may already ship its own Node.js.
-if ! command -v npm >/dev/null 2>&1; then
-  DEBIAN_FRONTEND=noninteractive ${SUDO:-} apt-get install -y -qq --no-install-recommends nodejs npm
-fi
-
-# Fonts come from the npm registry (SIL OFL / Apache-2.0); they are embedded at build time.
+# Fonts come from the npm registry (SIL OFL / Apache-2.0); they are embedded at
+# build time, so a failed download stops here instead of giving a build without them.
 FONT_DIR=third_party/fonts
-if [ ! -f "$FONT_DIR/.complete" ]; then
-  rm -rf "$FONT_DIR" && mkdir -p "$FONT_DIR"
+mapfile -t FONT_FILES < <(grep -oE '[A-Za-z0-9_-]+\.(ttf|woff2)' cmake/fonts.cmake)
+[ ${#FONT_FILES[@]} -gt 0 ] || { echo "setup: no font list in cmake/fonts.cmake" >&2; exit 1; }
+fonts_missing() {
+  local f
+  for f in "${FONT_FILES[@]}"; do [ -f "$FONT_DIR/$f" ] || { echo "$f"; return 0; }; done
+  return 1
+}
+if fonts_missing >/dev/null; then
+  # npm is needed only here; the machine may already ship its own Node.js.
+  command -v npm >/dev/null 2>&1 || apt_install nodejs npm
   tmp=$(mktemp -d)
-  (cd "$tmp" && npm init -y >/dev/null && npm install --silent --no-audit --no-fund \
-      @expo-google-fonts/sora @expo-google-fonts/plus-jakarta-sans @material-design-icons/font >/dev/null)
+  trap 'rm -rf "$tmp"' EXIT
+  if ! (cd "$tmp" && npm init -y >/dev/null && npm install --loglevel=error --no-audit --no-fund \
+      @expo-google-fonts/sora @expo-google-fonts/plus-jakarta-sans @material-design-icons/font >/dev/null); then
+    echo "setup: the font packages could not be fetched from the npm registry (${npm_config_registry:-default registry}); the build needs them" >&2
+    exit 1
+  fi
+  mkdir -p "$FONT_DIR"
   find "$tmp/node_modules/@expo-google-fonts/sora" -name 'Sora_*.ttf' -exec cp {} "$FONT_DIR/" \;
   find "$tmp/node_modules/@expo-google-fonts/plus-jakarta-sans" -name 'PlusJakartaSans_*.ttf' -exec cp {} "$FONT_DIR/" \;
   cp "$tmp/node_modules/@material-design-icons/font/material-icons.woff2" "$FONT_DIR/"
   cp "$tmp/node_modules/@material-design-icons/font/material-icons-outlined.woff2" "$FONT_DIR/"
-  rm -rf "$tmp"
+  if absent=$(fonts_missing); then
+    echo "setup: $absent is not in the font packages; the build needs it" >&2
+    exit 1
+  fi
   touch "$FONT_DIR/.complete"
 fi
