@@ -7,15 +7,15 @@ TokenStorage::TokenStorage(std::shared_ptr<SecureStore> store) : m_store(std::mo
 QCoro::Task<void> TokenStorage::save(QString key, QString value) {
     try {
         co_await m_store->write(key, value);
-    } catch (const std::exception &) {
-        // A failed write is ignored by design.
+    } catch (...) {
+        // A failed write is ignored by design, whatever the store threw.
     }
 }
 
 QCoro::Task<std::optional<QString>> TokenStorage::load(QString key) {
     try {
         co_return co_await m_store->read(key);
-    } catch (const std::exception &) {
+    } catch (...) {
         co_return std::nullopt;
     }
 }
@@ -63,11 +63,13 @@ QCoro::Task<std::optional<QString>> TokenStorage::readThemeMode() {
 }
 
 QCoro::Task<void> TokenStorage::clear() {
+    // Held by the task itself: callers may let it run past this object.
+    const std::shared_ptr<SecureStore> store = m_store;
     try {
-        co_await m_store->remove(QString::fromLatin1(StorageKeys::accessToken));
-        co_await m_store->remove(QString::fromLatin1(StorageKeys::authUser));
-        co_await m_store->remove(QString::fromLatin1(StorageKeys::avatarImage));
-    } catch (const std::exception &) {
+        co_await store->remove(QString::fromLatin1(StorageKeys::accessToken));
+        co_await store->remove(QString::fromLatin1(StorageKeys::authUser));
+        co_await store->remove(QString::fromLatin1(StorageKeys::avatarImage));
+    } catch (...) {
         // The first failure ends the sequence; the keys after it stay.
     }
 }

@@ -2,10 +2,42 @@
 #include "core/storage/token_storage.h"
 #include "memory_secure_store.h"
 
+#include <QCoro/QCoroTimer>
 #include <QtTest>
 
+using namespace std::chrono_literals;
 using nlohmann::ordered_json;
 using testing_support::await;
+
+namespace {
+
+// A keychain whose deletes take a while, as the real one's do.
+class SlowRemoveStore : public MemorySecureStore {
+public:
+    QCoro::Task<void> remove(QString key) override {
+        co_await QCoro::sleepFor(20ms);
+        co_await MemorySecureStore::remove(key);
+    }
+};
+
+// A keychain that fails with something other than a standard exception.
+class OddlyFailingStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override {
+        throw 42;
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> write(QString, QString) override {
+        throw 42;
+        co_return;
+    }
+    QCoro::Task<void> remove(QString) override {
+        throw 42;
+        co_return;
+    }
+};
+
+} // namespace
 
 class TokenStorageTest : public QObject {
     Q_OBJECT
@@ -105,6 +137,30 @@ private slots:
         await(storage->clear());
         QCOMPARE(store->values.value(QStringLiteral("access_token")), QStringLiteral("t"));
         QCOMPARE(store->values.value(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+    }
+
+    void clearLeftRunningFinishesAfterTheStorageIsGone() {
+        // Callers may let clear() run; the storage object need not outlive it.
+        auto slow = std::make_shared<SlowRemoveStore>();
+        slow->values = {{"access_token", "t"}, {"auth_user", "{}"}, {"avatar_image", "AA=="}, {"theme_mode", "dark"}};
+        auto dropped = std::make_unique<TokenStorage>(slow);
+        QCoro::Task<void> running = dropped->clear();
+        dropped.reset();
+        await(std::move(running));
+        QCOMPARE(slow->values.keys(), QStringList{"theme_mode"});
+    }
+
+    void anyKindOfStoreFailureIsSwallowed() {
+        TokenStorage odd(std::make_shared<OddlyFailingStore>());
+        QVERIFY(!await(odd.readAccessToken()));
+        QVERIFY(!await(odd.readUser()));
+        QVERIFY(!await(odd.readAvatar()));
+        QVERIFY(!await(odd.readThemeMode()));
+        await(odd.saveAccessToken(QStringLiteral("t")));
+        await(odd.saveUser(ordered_json::object()));
+        await(odd.saveAvatar(QStringLiteral("AA==")));
+        await(odd.saveThemeMode(QStringLiteral("dark")));
+        await(odd.clear());
     }
 
     void userThatCannotBeEncodedIsNotWritten() {
