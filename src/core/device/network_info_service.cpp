@@ -13,13 +13,7 @@ namespace {
 struct LookupAnswer {
     bool ok = false; // finished without error, status 200..299
     QByteArray body;
-    QByteArray contentType;
 };
-
-bool isJsonContentType(const QByteArray &contentType) {
-    const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
-    return mime == "application/json" || mime.endsWith("+json");
-}
 
 // One GET under the two limits. The connect limit runs until the request has
 // been sent; from then on the receive limit restarts with every bit of data.
@@ -45,13 +39,13 @@ QCoro::Task<LookupAnswer> lookup(QNetworkAccessManager *manager, QUrl url, Netwo
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.ok = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
     if (reply->isOpen()) answer.body = reply->readAll(); // closed after an abort
-    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     reply->deleteLater();
     co_return answer;
 }
 
 std::optional<QString> ipFromJson(const LookupAnswer &answer) {
-    if (!answer.ok || !isJsonContentType(answer.contentType)) return std::nullopt;
+    // Whatever content type the service names: only the body decides.
+    if (!answer.ok) return std::nullopt;
     const auto body = nlohmann::ordered_json::parse(answer.body.constData(),
                                                     answer.body.constData() + answer.body.size(), nullptr, false);
     if (body.is_discarded() || !body.is_object()) return std::nullopt;

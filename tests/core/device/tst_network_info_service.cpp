@@ -20,6 +20,11 @@ Answer delayed(Answer answer, int ms) {
     return answer;
 }
 
+Answer withoutHeaders(Answer answer) {
+    answer.headers.clear();
+    return answer;
+}
+
 Answer partlySent(Answer answer, int bytes) {
     answer.stallAfterBytes = bytes;
     return answer;
@@ -88,8 +93,10 @@ private slots:
                                          << true;
         QTest::newRow("json malformed") << Answer::json(200, R"({"ip":)") << textIp << "198.51.100.2" << true;
         QTest::newRow("json empty body") << Answer::json(200, "") << textIp << "198.51.100.2" << true;
-        QTest::newRow("object served as plain text")
-            << Answer::text(200, R"({"ip":"203.0.113.7"})") << textIp << "198.51.100.2" << true;
+        QTest::newRow("object served as plain text is still an object")
+            << Answer::text(200, R"({"ip":"203.0.113.7"})") << textIp << "203.0.113.7" << false;
+        QTest::newRow("object served without a content type")
+            << withoutHeaders(Answer::json(200, R"({"ip":"203.0.113.6"})")) << textIp << "203.0.113.6" << false;
         QTest::newRow("json 500 then text with line break")
             << Answer::json(500, R"({"ip":"203.0.113.7"})") << textIp << "198.51.100.2" << true;
         QTest::newRow("json 404") << Answer::json(404, "{}") << textIp << "198.51.100.2" << true;
