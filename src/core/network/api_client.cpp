@@ -33,6 +33,14 @@ bool isStatusError(QNetworkReply::NetworkError error) {
            || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+// A redirect the client would not or could not follow (no Location, a loop, a
+// step down to http): the last answer's status still stands.
+bool isUnfollowedRedirect(QNetworkReply::NetworkError error, int status) {
+    return status >= 300 && status <= 399
+           && (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::TooManyRedirectsError
+               || error == QNetworkReply::InsecureRedirectError);
+}
+
 ApiClientError::Kind kindOf(QNetworkReply::NetworkError error) {
     using K = ApiClientError::Kind;
     switch (error) {
@@ -229,7 +237,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (flight->reason) {
             failure.emplace(*flight->reason, request);
-        } else if (status.isValid() && (error == QNetworkReply::NoError || isStatusError(error))) {
+        } else if (status.isValid()
+                   && (error == QNetworkReply::NoError || isStatusError(error)
+                       || isUnfollowedRedirect(error, status.toInt()))) {
             ApiResponse answer;
             answer.status = status.toInt();
             for (const auto &h : reply->rawHeaderPairs()) answer.headers.append({h.first, h.second});

@@ -192,6 +192,30 @@ private slots:
         }
     }
 
+    // Redirects the client gives up on end as the status of the last answer.
+    void unfollowedRedirectKeepsItsStatus_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("loop");
+        QTest::newRow("301 without Location") << 301 << false;
+        QTest::newRow("307 without Location") << 307 << false;
+        QTest::newRow("302 to itself, again and again") << 302 << true;
+    }
+    void unfollowedRedirectKeepsItsStatus() {
+        QFETCH(int, status);
+        QFETCH(bool, loop);
+        auto answer = TestHttpServer::Answer::json(status, R"({"detail":"d"})");
+        if (loop) answer.headers.append(qMakePair(QByteArray("Location"), QByteArray("/x")));
+        fx->server.on("GET", "/x", answer);
+        auto api = fx->client(fx->server.url());
+        try {
+            await(guardApi(api->get("/x")));
+            QFAIL("succeeded");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode(), std::optional<int>(status));
+            QCOMPARE(e.message(), QStringLiteral("Ismeretlen hiba történt."));
+        }
+    }
+
     void authorizationHeader_data() {
         QTest::addColumn<QVariantMap>("extra");
         QTest::addColumn<bool>("tokenStored");
