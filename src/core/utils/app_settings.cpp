@@ -9,27 +9,27 @@ AppSettings &instance() {
     return settings;
 }
 
-struct SettingSpec {
+struct SettingEntry {
     QString option;   // without the leading dashes
     QString variable;
     QUrl AppSettings::*field;
     bool baseAddress; // scheme, host and port only: endpoint paths are appended to it
 };
 
-const QList<SettingSpec> &settingSpecs() {
-    static const QList<SettingSpec> specs = {
+const QList<SettingEntry> &settingEntries() {
+    static const QList<SettingEntry> entries = {
         {QStringLiteral("api-base-url"), QStringLiteral("VELTRIN_API_BASE_URL"), &AppSettings::apiBaseUrl, true},
         {QStringLiteral("ip-lookup-json-url"), QStringLiteral("VELTRIN_IP_LOOKUP_JSON_URL"),
          &AppSettings::ipLookupJsonUrl, false},
         {QStringLiteral("ip-lookup-text-url"), QStringLiteral("VELTRIN_IP_LOOKUP_TEXT_URL"),
          &AppSettings::ipLookupTextUrl, false},
     };
-    return specs;
+    return entries;
 }
 
 QString usage() {
     QString text = QStringLiteral("Használat: veltrincrm");
-    for (const auto &spec : settingSpecs()) text += QStringLiteral(" [--%1 CÍM]").arg(spec.option);
+    for (const auto &entry : settingEntries()) text += QStringLiteral(" [--%1 CÍM]").arg(entry.option);
     return text;
 }
 
@@ -61,8 +61,8 @@ std::optional<AppSettings> AppSettings::parse(const QStringList &arguments, cons
     };
 
     QCommandLineParser parser;
-    for (const auto &spec : settingSpecs())
-        parser.addOption(QCommandLineOption(spec.option, QString(), QStringLiteral("url")));
+    for (const auto &entry : settingEntries())
+        parser.addOption(QCommandLineOption(entry.option, QString(), QStringLiteral("url")));
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
@@ -70,34 +70,34 @@ std::optional<AppSettings> AppSettings::parse(const QStringList &arguments, cons
             return fail(QStringLiteral("Ismeretlen kapcsoló: %1%2\n%3")
                             .arg(name.size() > 1 ? QStringLiteral("--") : QStringLiteral("-"), name, usage()));
         }
-        for (const auto &spec : settingSpecs())
-            if (arguments.size() > 1 && arguments.last() == QStringLiteral("--") + spec.option)
-                return fail(QStringLiteral("Hiányzik a cím a(z) --%1 kapcsoló után.\n%2").arg(spec.option, usage()));
+        for (const auto &entry : settingEntries())
+            if (arguments.size() > 1 && arguments.last() == QStringLiteral("--") + entry.option)
+                return fail(QStringLiteral("Hiányzik a cím a(z) --%1 kapcsoló után.\n%2").arg(entry.option, usage()));
         return fail(QStringLiteral("Hibás parancssor: %1\n%2").arg(parser.errorText(), usage()));
     }
 
     AppSettings settings;
-    for (const auto &spec : settingSpecs()) {
+    for (const auto &entry : settingEntries()) {
         QString text;
         QString source;
-        if (parser.isSet(spec.option)) {
-            text = parser.value(spec.option);
-            source = QStringLiteral("--") + spec.option;
-        } else if (!environment.value(spec.variable).isEmpty()) {
+        if (parser.isSet(entry.option)) {
+            text = parser.value(entry.option);
+            source = QStringLiteral("--") + entry.option;
+        } else if (!environment.value(entry.variable).isEmpty()) {
             // An empty variable counts as not set.
-            text = environment.value(spec.variable);
-            source = spec.variable;
+            text = environment.value(entry.variable);
+            source = entry.variable;
         } else {
             continue; // the default stays
         }
         QUrl url(text.trimmed(), QUrl::StrictMode);
-        const QString problem = problemWith(url, spec.baseAddress);
+        const QString problem = problemWith(url, entry.baseAddress);
         if (!problem.isEmpty())
             return fail(QStringLiteral("Érvénytelen cím (%1): \"%2\" – %3. Példa: %4")
-                            .arg(source, text, problem, (AppSettings().*spec.field).toString()));
+                            .arg(source, text, problem, (AppSettings().*entry.field).toString()));
         // Endpoint paths are appended to the base address: keep it without the slash.
-        if (spec.baseAddress) url.setPath(QString());
-        settings.*spec.field = url;
+        if (entry.baseAddress) url.setPath(QString());
+        settings.*entry.field = url;
     }
     return settings;
 }
