@@ -440,6 +440,12 @@ private slots:
         QTest::newRow("with padding") << QString::fromLatin1("h." + padded + ".s") << 11 * s << true;
         QTest::newRow("without padding") << QString::fromLatin1("h." + padded.left(padded.indexOf('=')) + ".s")
                                          << 11 * s << true;
+        // Padding beyond a whole group is a decoding failure, not a shorter payload.
+        const QByteArray whole = QByteArray(R"({"exp":1})").toBase64(QByteArray::Base64UrlEncoding);
+        QVERIFY(!whole.endsWith('='));
+        QTest::newRow("padding where none belongs") << QString::fromLatin1("h." + whole + "==.s") << 11 * s << false;
+        QTest::newRow("padding partly there") << QString::fromLatin1("h." + padded.chopped(1) + ".s") << 11 * s << true;
+        QTest::newRow("padding one too many") << QString::fromLatin1("h." + padded + "=.s") << 11 * s << false;
     }
     void isExpired() {
         QFETCH(QString, token);

@@ -32,9 +32,15 @@ const ordered_json &requireObject(const ordered_json &data) {
     return data;
 }
 
-// Base64 of the URL-safe alphabet (standard characters accepted too), padding optional.
+// Base64 of the URL-safe alphabet (standard characters accepted too); missing
+// padding is supplied, padding beyond the last group is an error.
 std::optional<QByteArray> decodeSegment(QByteArray segment) {
-    while (segment.endsWith('=')) segment.chop(1);
+    qsizetype padding = 0;
+    while (segment.endsWith('=')) {
+        segment.chop(1);
+        ++padding;
+    }
+    if (padding > (4 - segment.size() % 4) % 4) return std::nullopt;
     for (char &c : segment) {
         if (c == '-') c = '+';
         else if (c == '_') c = '/';
