@@ -31,13 +31,14 @@ FRAME = re.compile(rb"^\s*(\d+\.\d+) \[qt\.scenegraph\.time\.renderloop\] .*[Ff]
 
 def frame_time(line):
     """The Qt time stamp of a rendered frame, or None. The threaded loop logs one
-    pass before the first real frame that renders and swaps nothing (all 0 ms)."""
+    pass before the first real frame that renders and swaps nothing (render=0,
+    swap=0; under load its total or sync can read 1 ms or more, so only render
+    and swap tell)."""
     m = FRAME.match(line)
     if not m:
         return None
     if b"syncAndRender" in line:
-        parts = [int(m.group(3))] + [int(v) for v in re.findall(rb"(?:render|swap)=(\d+)", m.group(4))]
-        if not any(parts):
+        if not any(int(v) for v in re.findall(rb"(?:render|swap)=(\d+)", m.group(4))):
             return None
     return float(m.group(1))
 MARK = re.compile(rb"^bench: ([a-z-]+) (.*)$")
@@ -259,8 +260,10 @@ def main():
         if values:
             print(f"  {name:6s} own frameSwapped mark: {fmt_ms(values)}")
     if log_vs_mark:
+        apart = sum(1 for d in log_vs_mark if abs(d) > 0.002)
         print(f"  log stamp minus own frameSwapped mark (bare and probe): "
-              f"{min(log_vs_mark) * 1000:+.1f} .. {max(log_vs_mark) * 1000:+.1f} ms")
+              f"{min(log_vs_mark) * 1000:+.1f} .. {max(log_vs_mark) * 1000:+.1f} ms; "
+              f"more than 2 ms apart in {apart} of {len(log_vs_mark)} runs")
     for name, steps in phases.items():
         print(f"  {name} phases (median ms, each since the previous): " +
               ", ".join(f"{key} {statistics.median(v) * 1000:.1f}" for key, v in steps.items()))
