@@ -44,7 +44,7 @@ constexpr const char *kBadCredentials = "Hibás email vagy jelszó.";
 constexpr const char *kNotConfirmed =
     "Az email címed még nincs megerősítve. Nyisd meg a megerősítő levélben kapott linket.";
 constexpr const char *kTwoFactorRequired =
-    "Add meg a hitelesítő alkalmazásban látható 6 jegyű kódot vagy egy helyreállító kódot.";
+    "Add meg a hitelesítő alkalmazásban látható 6 jegyű kódot vagy egy tartalék kódot.";
 constexpr const char *kTwoFactorInvalid = "Érvénytelen hitelesítő kód.";
 constexpr const char *kTooManyAttempts =
     "Túl sok sikertelen bejelentkezési kísérlet. Próbáld újra később.";
@@ -77,12 +77,12 @@ constexpr const char *kRegistered =
     "Sikeres regisztráció. Elküldtük a megerősítő linket az email címedre.";
 constexpr const char *kResetSent =
     "Ha létezik fiók ezzel az email címmel, elküldtük rá a jelszó-visszaállító linket.";
-constexpr const char *kTwoFactorAlreadyOn = "A kétlépcsős azonosítás már be van kapcsolva.";
-constexpr const char *kTwoFactorOff = "A kétlépcsős azonosítás nincs bekapcsolva.";
+constexpr const char *kTwoFactorAlreadyOn = "A kétlépcsős hitelesítés már be van kapcsolva.";
+constexpr const char *kTwoFactorOff = "A kétlépcsős hitelesítés nincs bekapcsolva.";
 constexpr const char *kNoPendingSetup = "Előbb kérj új beállítási kulcsot.";
 constexpr const char *kCodeWrong = "Érvénytelen kód.";
-constexpr const char *kTwoFactorEnabled = "A kétlépcsős azonosítás bekapcsolva.";
-constexpr const char *kTwoFactorDisabled = "A kétlépcsős azonosítás kikapcsolva.";
+constexpr const char *kTwoFactorEnabled = "A kétlépcsős hitelesítés bekapcsolva.";
+constexpr const char *kTwoFactorDisabled = "A kétlépcsős hitelesítés kikapcsolva.";
 constexpr const char *kSessionNotFound = "A munkamenet nem található.";
 constexpr const char *kSessionRevoked = "Munkamenet kijelentkeztetve.";
 constexpr const char *kOthersRevoked = "Minden más munkamenet kijelentkeztetve.";
@@ -663,7 +663,7 @@ struct DevServer::Impl {
     std::string ip;
     if (auto it = body.find("ip_address"); it != body.end() && it->is_string())
       ip = deviceValue(it->get<std::string>());
-    if (ip == "unknown" || ip == "0.0.0.0" || ip.size() > 64) ip = req.remote_addr;
+    if (ip.empty() || ip == "unknown" || ip == "0.0.0.0" || ip.size() > 64) ip = req.remote_addr;
 
     const std::string id = crypto::randomToken(16);
     const std::int64_t at = now();
@@ -1096,8 +1096,11 @@ struct DevServer::Impl {
     select.bind(1, caller.userId).bind(2, caller.sessionId);
     json list = json::array();
     while (select.step()) {
+      // "unknown" is the client's own marker for a value it lacks: answering null lets
+      // the client show its own wording instead of the English word.
+      const std::string device = select.text(1);
       list.push_back({{"id", select.text(0)},
-                      {"device", select.text(1)},
+                      {"device", device == "unknown" ? json(nullptr) : json(device)},
                       {"platform", select.text(2)},
                       {"os_version", select.text(3)},
                       {"app_version", select.text(4)},
@@ -1277,7 +1280,7 @@ struct DevServer::Impl {
                                                    "lejárt vagy már felhasználták.</p>"));
       return;
     }
-    writeHtml(res, 200, page("Jelszó módosítva", "<p>Az új jelszavad elmentettük. Most már "
+    writeHtml(res, 200, page("Jelszó módosítva", "<p>Az új jelszavadat elmentettük. Most már "
                                                  "bejelentkezhetsz vele az alkalmazásban.</p>"));
   }
 };

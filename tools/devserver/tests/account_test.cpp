@@ -168,7 +168,9 @@ TEST_CASE(account_sessions_record_device_and_address) {
   CHECK_EQ(mac.value("platform", ""), std::string("macos"));
   CHECK_EQ(mac.value("ip_address", ""), std::string("127.0.0.1"));
   CHECK_EQ(mac.value("last_seen", ""), std::string("2027-01-15T08:01:10.000000Z"));
-  CHECK_EQ(list[1].value("device", ""), std::string("unknown"));
+  // Nothing known about the device: null, so the client falls back to its own wording.
+  CHECK(list[1]["device"].is_null());
+  CHECK_EQ(list[1].value("platform", ""), std::string("unknown"));
 
   // Each call of a token moves its session's last activity.
   f.advance(300);
@@ -177,6 +179,62 @@ TEST_CASE(account_sessions_record_device_and_address) {
   REQUIRE(again.size() == 3);
   CHECK_EQ(again[0].value("device", ""), std::string("MacBookPro18,3"));
   CHECK_EQ(again[1].value("last_seen", ""), std::string("2027-01-15T08:07:10.000000Z"));
+}
+
+TEST_CASE(account_sessions_unknown_device_answers_null) {
+  ServerFixture f;
+  f.createAccount("gizi@example.hu", kPassword);
+  const json emptyRecord = {{"platform", nullptr}, {"model", nullptr}, {"os_version", nullptr},
+                            {"app_version", nullptr}, {"device_id", nullptr}};
+  struct Row {
+    std::string label;
+    httplib::Headers headers;
+    json body;
+    json device;
+  };
+  // The client sends "unknown" in every header when its device record is empty.
+  const std::vector<Row> rows = {
+      {"headers say unknown", deviceHeaders("unknown", "unknown"), {{"device_data", emptyRecord}},
+       nullptr},
+      {"no headers, null device data", {}, {{"device_data", emptyRecord}}, nullptr},
+      {"blank model header", deviceHeaders("   ", "linux"), json::object(), nullptr},
+      {"model only looks alike", deviceHeaders("Unknown Box 3", "linux"), json::object(),
+       "Unknown Box 3"},
+      {"a real model", deviceHeaders("ThinkPad X1", "linux"), json::object(), "ThinkPad X1"},
+  };
+  for (const auto &row : rows) {
+    const std::string token = f.signIn("gizi@example.hu", kPassword, row.body, row.headers);
+    json list = sessionsOf(f, token);
+    REQUIRE(!list.empty() && list[0]["current"] == json(true));
+    if (!list[0].contains("device") || list[0]["device"] != row.device)
+      testing::fail(__FILE__, __LINE__, row.label + ": device " + list[0].dump());
+  }
+}
+
+TEST_CASE(account_sessions_address_falls_back_to_the_peer) {
+  ServerFixture f;
+  f.createAccount("hanna@example.hu", kPassword);
+  struct Row {
+    std::string label;
+    json body;
+    std::string address;
+  };
+  const std::vector<Row> rows = {
+      {"member absent", json::object(), "127.0.0.1"},
+      {"null", {{"ip_address", nullptr}}, "127.0.0.1"},
+      {"empty text", {{"ip_address", ""}}, "127.0.0.1"},
+      {"blanks", {{"ip_address", "   "}}, "127.0.0.1"},
+      {"no lookup succeeded", {{"ip_address", "0.0.0.0"}}, "127.0.0.1"},
+      {"not a text", {{"ip_address", 42}}, "127.0.0.1"},
+      {"looked up", {{"ip_address", "203.0.113.9"}}, "203.0.113.9"},
+  };
+  for (const auto &row : rows) {
+    const std::string token = f.signIn("hanna@example.hu", kPassword, row.body);
+    json list = sessionsOf(f, token);
+    REQUIRE(!list.empty() && list[0]["current"] == json(true));
+    if (list[0].value("ip_address", "?") != row.address)
+      testing::fail(__FILE__, __LINE__, row.label + ": " + list[0].dump());
+  }
 }
 
 TEST_CASE(account_revoked_session_loses_access) {

@@ -362,6 +362,7 @@ TEST_CASE(auth_forgot_password_and_reset_page) {
   CHECK_EQ(submit("rovid", "rovid").status, 422);
   auto done = submit("uj+jelszo%2699", "uj+jelszo%2699");  // "uj jelszo&99"
   CHECK_EQ(done.status, 200);
+  CHECK(done.raw.find("Az új jelszavadat elmentettük.") != std::string::npos);
   CHECK_EQ(submit("masik123", "masik123").status, 400);  // the link is used up
 
   CHECK_EQ(f.post("/auth/login", {{"email", "kati@example.hu"}, {"password", kPassword}}).status, 401);

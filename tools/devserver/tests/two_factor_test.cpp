@@ -122,7 +122,7 @@ TEST_CASE(two_factor_sign_in_rule) {
   CHECK_EQ(missing.body["two_factor_required"], json(true));
   CHECK_EQ(missing.body.value("detail", ""),
            std::string("Add meg a hitelesítő alkalmazásban látható 6 jegyű kódot vagy egy "
-                       "helyreállító kódot."));
+                       "tartalék kódot."));
   CHECK_EQ(login(f, "xavi@example.hu", {{"otp_code", ""}}).body["two_factor_required"], json(true));
 
   auto wrong = login(f, "xavi@example.hu", {{"otp_code", testing::totpAt(tf.secret, step + 3)}});
