@@ -38,7 +38,8 @@ CREATE TABLE IF NOT EXISTS sessions (
   ip_address TEXT NOT NULL,
   created_at INTEGER NOT NULL,
   last_seen INTEGER NOT NULL,
-  revoked_at INTEGER
+  revoked_at INTEGER,
+  expires_at INTEGER
 );
 CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id);
 CREATE TABLE IF NOT EXISTS email_tokens (
@@ -141,6 +142,13 @@ Database::Database(const std::string &path) {
   exec("PRAGMA synchronous=NORMAL");
   exec("PRAGMA foreign_keys=ON");
   exec(kSchema);
+  // Databases made before sessions kept their expiry gain the column; their rows stay NULL.
+  bool hasExpiry = false;
+  {
+    Statement columns(db_, "PRAGMA table_info(sessions)");
+    while (columns.step()) hasExpiry = hasExpiry || columns.text(1) == "expires_at";
+  }
+  if (!hasExpiry) exec("ALTER TABLE sessions ADD COLUMN expires_at INTEGER");
 }
 
 Database::~Database() { sqlite3_close(db_); }

@@ -586,8 +586,7 @@ struct DevServer::Impl {
             {"created_at", isoTime(select.integer(5))}};
   }
 
-  std::string issueToken(std::int64_t userId, const std::string &sessionId) {
-    const std::int64_t issued = now() / kSecond;
+  std::string issueToken(std::int64_t userId, const std::string &sessionId, std::int64_t issued) {
     const std::string header = crypto::base64UrlEncode(R"({"alg":"HS256","typ":"JWT"})");
     const json claims = {{"sub", std::to_string(userId)},
                          {"sid", sessionId},
@@ -648,7 +647,7 @@ struct DevServer::Impl {
   }
 
   std::string createSessionLocked(std::int64_t userId, const httplib::Request &req,
-                                  const json &body) {
+                                  const json &body, std::int64_t expiresAt) {
     json deviceData = json::object();
     if (auto it = body.find("device_data"); it != body.end() && it->is_object()) deviceData = *it;
     // The device headers come first; the body's device_data fills what they lack.
@@ -669,7 +668,8 @@ struct DevServer::Impl {
     const std::int64_t at = now();
     db->prepare(
           "INSERT INTO sessions(id, user_id, device, platform, os_version, app_version, "
-          "device_id, ip_address, created_at, last_seen) VALUES (?,?,?,?,?,?,?,?,?,?)")
+          "device_id, ip_address, created_at, last_seen, expires_at) "
+          "VALUES (?,?,?,?,?,?,?,?,?,?,?)")
         .bind(1, id)
         .bind(2, userId)
         .bind(3, field("X-Device-Model", "model"))
@@ -680,6 +680,7 @@ struct DevServer::Impl {
         .bind(8, ip)
         .bind(9, at)
         .bind(10, at)
+        .bind(11, expiresAt)
         .run();
     return id;
   }
@@ -830,9 +831,12 @@ struct DevServer::Impl {
     }
     return db->transaction([&] {
       db->prepare("DELETE FROM login_failures WHERE email = ?").bind(1, email).run();
-      const std::string sessionId = createSessionLocked(account->id, req, body);
+      // The session ends when its token does, so the list shows only usable ones.
+      const std::int64_t issued = now() / kSecond;
+      const std::string sessionId = createSessionLocked(
+          account->id, req, body, (issued + config.tokenTtlSeconds) * kSecond);
       return Reply{200,
-                   {{"access_token", issueToken(account->id, sessionId)},
+                   {{"access_token", issueToken(account->id, sessionId, issued)},
                     {"token_type", "bearer"},
                     {"expires_in", config.tokenTtlSeconds}}};
     });
@@ -1092,8 +1096,9 @@ struct DevServer::Impl {
     auto select = db->prepare(
         "SELECT id, device, platform, os_version, app_version, ip_address, created_at, "
         "last_seen FROM sessions WHERE user_id = ? AND revoked_at IS NULL "
+        "AND (expires_at IS NULL OR expires_at > ?) "
         "ORDER BY id = ? DESC, last_seen DESC, created_at DESC");
-    select.bind(1, caller.userId).bind(2, caller.sessionId);
+    select.bind(1, caller.userId).bind(2, now()).bind(3, caller.sessionId);
     json list = json::array();
     while (select.step()) {
       // "unknown" is the client's own marker for a value it lacks: answering null lets

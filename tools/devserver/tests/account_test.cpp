@@ -237,6 +237,50 @@ TEST_CASE(account_sessions_address_falls_back_to_the_peer) {
   }
 }
 
+TEST_CASE(account_sessions_list_leaves_out_expired_sign_ins) {
+  ServerFixture f([](devserver::Config &c) { c.tokenTtlSeconds = 3600; });
+  f.createAccount("ildi@example.hu", kPassword);
+  const std::int64_t start = f.nowSeconds();
+  const std::string first = f.signIn("ildi@example.hu", kPassword);
+  f.advance(1800);
+  const std::string second = f.signIn("ildi@example.hu", kPassword);
+  struct Row {
+    std::int64_t secondsAfterFirst;
+    std::size_t listed;
+    int firstTokenStatus;
+  };
+  // The list ends a session exactly when its token stops being accepted.
+  const std::vector<Row> rows = {{1800, 2, 200}, {3599, 2, 200}, {3600, 1, 401}, {5399, 1, 401}};
+  for (const auto &row : rows) {
+    f.setNowSeconds(start + row.secondsAfterFirst);
+    const json list = sessionsOf(f, second);
+    const int status = f.get("/auth/me", first).status;
+    if (list.size() != row.listed || status != row.firstTokenStatus)
+      testing::fail(__FILE__, __LINE__, "at +" + std::to_string(row.secondsAfterFirst) + "s: listed " +
+                                            std::to_string(list.size()) + ", first token " +
+                                            std::to_string(status));
+  }
+  CHECK_EQ(sessionsOf(f, second)[0]["current"], json(true));
+}
+
+TEST_CASE(account_sessions_of_an_older_database_survive) {
+  ServerFixture f;
+  f.createAccount("jusztina@example.hu", kPassword);
+  const std::string token = f.signIn("jusztina@example.hu", kPassword);
+  // A database from before sessions kept their expiry.
+  sqlite3 *db = nullptr;
+  REQUIRE(sqlite3_open(f.dbPath().c_str(), &db) == SQLITE_OK);
+  const int dropped = sqlite3_exec(db, "ALTER TABLE sessions DROP COLUMN expires_at", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  REQUIRE(dropped == SQLITE_OK);
+
+  f.restart();
+  CHECK_EQ(f.get("/auth/me", token).status, 200);
+  CHECK_EQ(sessionsOf(f, token).size(), std::size_t(1));
+  const std::string later = f.signIn("jusztina@example.hu", kPassword);
+  CHECK_EQ(sessionsOf(f, later).size(), std::size_t(2));
+}
+
 TEST_CASE(account_revoked_session_loses_access) {
   ServerFixture f;
   f.createAccount("tomi@example.hu", kPassword);
