@@ -9,8 +9,8 @@ set(VC_FONT_FILES
   PlusJakartaSans_700Bold.ttf
   Sora_600SemiBold.ttf
   Sora_700Bold.ttf
-  material-icons.woff2
-  material-icons-outlined.woff2)
+  material-icons.ttf
+  material-icons-outlined.ttf)
 
 set(vc_fonts_found)
 foreach(font IN LISTS VC_FONT_FILES)

@@ -15,7 +15,7 @@ APT_PACKAGES=(
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest
   qml6-module-qt-labs-platform
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools imagemagick python3-dbus
-  curl xdotool hyperfine fonts-noto-color-emoji
+  curl xdotool hyperfine fonts-noto-color-emoji woff2
   libbenchmark-dev
 )
 
@@ -57,8 +57,13 @@ if fonts_missing >/dev/null; then
   mkdir -p "$FONT_DIR"
   find "$tmp/node_modules/@expo-google-fonts/sora" -name 'Sora_*.ttf' -exec cp {} "$FONT_DIR/" \;
   find "$tmp/node_modules/@expo-google-fonts/plus-jakarta-sans" -name 'PlusJakartaSans_*.ttf' -exec cp {} "$FONT_DIR/" \;
-  cp "$tmp/node_modules/@material-design-icons/font/material-icons.woff2" "$FONT_DIR/"
-  cp "$tmp/node_modules/@material-design-icons/font/material-icons-outlined.woff2" "$FONT_DIR/"
+  # The icon fonts ship as WOFF2 only; plain TrueType spares the app a Brotli
+  # decompression at every start.
+  for icons in material-icons material-icons-outlined; do
+    cp "$tmp/node_modules/@material-design-icons/font/$icons.woff2" "$tmp/"
+    woff2_decompress "$tmp/$icons.woff2" >/dev/null
+    cp "$tmp/$icons.ttf" "$FONT_DIR/"
+  done
   if absent=$(fonts_missing); then
     echo "setup: $absent is not in the font packages; the build needs it" >&2
     exit 1

@@ -287,7 +287,8 @@ def main():
 # The fonts the app's theme embeds (cmake/fonts.cmake), from the same folder.
 THEME_FONTS = ["PlusJakartaSans_400Regular.ttf", "PlusJakartaSans_500Medium.ttf", "PlusJakartaSans_600SemiBold.ttf",
                "PlusJakartaSans_700Bold.ttf", "Sora_600SemiBold.ttf", "Sora_700Bold.ttf",
-               "material-icons.woff2", "material-icons-outlined.woff2"]
+               "material-icons.ttf", "material-icons-outlined.ttf"]
+ICON_FONTS = ("material-icons.ttf", "material-icons-outlined.ttf")
 
 
 def experiments(args):
@@ -297,8 +298,8 @@ def experiments(args):
     source_fonts = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "third_party", "fonts")
     scratch = tempfile.mkdtemp()
     dirs = {}
-    for name, files in (("fonts", THEME_FONTS), ("fonts-ttf-only", [f for f in THEME_FONTS if f.endswith(".ttf")]),
-                        ("fonts-woff2-only", [f for f in THEME_FONTS if f.endswith(".woff2")])):
+    for name, files in (("fonts", THEME_FONTS), ("fonts-text-only", [f for f in THEME_FONTS if f not in ICON_FONTS]),
+                        ("fonts-icons-only", list(ICON_FONTS))):
         d = os.path.join(scratch, name)
         os.makedirs(d)
         for f in files:

@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QFontDatabase>
+#include <QSet>
 #include <QGuiApplication>
 
 namespace {
@@ -51,9 +52,21 @@ TypeStyle lerpStyle(const TypeStyle &a, const TypeStyle &b, double t) {
 
 } // namespace
 
+namespace {
+// The font database lookup is slow and asked once per type role; a family,
+// once there, stays there. A missing one is asked again (it may be added later).
+bool familyAvailable(const QString &family) {
+    static QSet<QString> known;
+    if (known.contains(family)) return true;
+    if (!QFontDatabase::hasFamily(family)) return false;
+    known.insert(family);
+    return true;
+}
+} // namespace
+
 QFont TypeStyle::font() const {
     QFont f;
-    if (QGuiApplication::instance() && QFontDatabase::hasFamily(family)) f.setFamilies({family});
+    if (QGuiApplication::instance() && familyAvailable(family)) f.setFamilies({family});
     else f = QGuiApplication::instance() ? QGuiApplication::font() : QFont();
     f.setPixelSize(size);
     f.setWeight(QFont::Weight(weight));

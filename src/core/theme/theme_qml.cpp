@@ -10,10 +10,24 @@
 
 namespace {
 
-void put(QQmlPropertyMap *map, const char *key, const QVariant &value) {
-    const QString name = QString::fromLatin1(key);
-    if (map->value(name) != value) map->insert(name, value);
-}
+// Collects the changed values of each map and inserts them at once: one insert
+// per key rebuilds the map's type every time, which showed at start-up.
+class MapBatch {
+public:
+    MapBatch() = default;
+    MapBatch(const MapBatch &) = delete;
+    MapBatch &operator=(const MapBatch &) = delete;
+    ~MapBatch() {
+        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) it.key()->insert(it.value());
+    }
+    void put(QQmlPropertyMap *map, const char *key, const QVariant &value) {
+        const QString name = QString::fromLatin1(key);
+        if (map->value(name) != value) m_pending[map].insert(name, value);
+    }
+
+private:
+    QHash<QQmlPropertyMap *, QVariantHash> m_pending;
+};
 
 QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 
@@ -30,31 +44,37 @@ ThemeData::ThemeData(const AppTheme &theme, QObject *parent)
       m_letterSpacings(new QQmlPropertyMap(this)) {
     // Sizes and fonts are the same in every frame; set them once.
     const ComponentTheme &c = theme.components;
-#define VC_METRIC_PUT(name, value) put(m_components, #name, c.name);
-    VC_COMPONENT_METRICS(VC_METRIC_PUT)
+    {
+        MapBatch batch;
+#define VC_METRIC_PUT(name, value) batch.put(m_components, #name, c.name);
+        VC_COMPONENT_METRICS(VC_METRIC_PUT)
 #undef VC_METRIC_PUT
-    put(m_components, "filledButtonLabelFont", c.filledButtonLabel.font());
-    const auto roles = theme.textTheme.roles();
-    for (size_t i = 0; i < roles.size(); ++i) {
-        put(m_fonts, TextTheme::roleNames[i], roles[i]->font());
-        put(m_lineHeights, TextTheme::roleNames[i], roles[i]->lineHeight);
-        put(m_letterSpacings, TextTheme::roleNames[i], roles[i]->letterSpacing);
+        batch.put(m_components, "filledButtonLabelFont", c.filledButtonLabel.font());
+        const auto roles = theme.textTheme.roles();
+        for (size_t i = 0; i < roles.size(); ++i) {
+            batch.put(m_fonts, TextTheme::roleNames[i], roles[i]->font());
+            batch.put(m_lineHeights, TextTheme::roleNames[i], roles[i]->lineHeight);
+            batch.put(m_letterSpacings, TextTheme::roleNames[i], roles[i]->letterSpacing);
+        }
+        batch.put(m_fonts, "iconFamily", QString::fromLatin1(ThemeFamilies::icons));
+        batch.put(m_fonts, "iconOutlinedFamily", QString::fromLatin1(ThemeFamilies::iconsOutlined));
     }
-    put(m_fonts, "iconFamily", QString::fromLatin1(ThemeFamilies::icons));
-    put(m_fonts, "iconOutlinedFamily", QString::fromLatin1(ThemeFamilies::iconsOutlined));
     apply(theme);
 }
 
 void ThemeData::apply(const AppTheme &theme) {
     m_theme = theme;
-    const auto scheme = theme.colorScheme.values();
-    for (size_t i = 0; i < scheme.size(); ++i) put(m_colors, ColorScheme::roleNames[i], color(scheme[i]));
-    const auto palette = theme.palette.values();
-    for (size_t i = 0; i < palette.size(); ++i) put(m_palette, AppPalette::fieldNames[i], color(palette[i]));
-    const ComponentTheme &c = theme.components;
-#define VC_COLOR_PUT(name) put(m_components, #name, color(c.name));
-    VC_COMPONENT_COLORS(VC_COLOR_PUT)
+    {
+        MapBatch batch;
+        const auto scheme = theme.colorScheme.values();
+        for (size_t i = 0; i < scheme.size(); ++i) batch.put(m_colors, ColorScheme::roleNames[i], color(scheme[i]));
+        const auto palette = theme.palette.values();
+        for (size_t i = 0; i < palette.size(); ++i) batch.put(m_palette, AppPalette::fieldNames[i], color(palette[i]));
+        const ComponentTheme &c = theme.components;
+#define VC_COLOR_PUT(name) batch.put(m_components, #name, color(c.name));
+        VC_COMPONENT_COLORS(VC_COLOR_PUT)
 #undef VC_COLOR_PUT
+    }
     emit themeChanged();
 }
 
