@@ -1,0 +1,143 @@
+// ProfileActionTile: one row of a profile card: icon, title, optional
+// subtitle, then the trailing view, or a chevron when the row is tappable.
+//   icon:        Material Icons ligature name (20 px)
+//   iconOutlined: take the icon from the outlined set
+//   title, subtitle: texts; an empty subtitle is left out
+//   trailing:    optional view at the end of the row (a switch, a drop-down)
+//   onTap:       optional function; only with it the row reacts to mouse,
+//                Space and Enter, takes keyboard focus and shows its highlight
+//   destructive: icon and title in the danger colour
+import QtQuick
+import QtQuick.Templates as T
+import Veltrin.Theme
+import Veltrin.Controls
+
+FocusScope {
+    id: tile
+    property string icon: ""
+    property bool iconOutlined: false
+    property string title: ""
+    property string subtitle: ""
+    property alias trailing: trailingSlot.data
+    property var onTap: null
+    property bool destructive: false
+    readonly property bool tappable: typeof onTap === "function"
+    readonly property bool hasTrailing: trailingSlot.children.length > 0
+    readonly property alias pressed: button.pressed
+    // set by ProfileSection for its last row: the highlight follows the card's corners
+    property real inkBottomRadius: 0
+
+    implicitWidth: 360
+    implicitHeight: Math.max(leadingIcon.height, texts.implicitHeight, end.height) + 2 * 14
+
+    // Under the row's content, so a trailing control keeps its own clicks.
+    T.AbstractButton {
+        id: button
+        objectName: "tileButton"
+        anchors.fill: parent
+        focus: true
+        enabled: tile.tappable
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        Accessible.role: Accessible.Button
+        Accessible.name: tile.title
+        Accessible.description: tile.subtitle
+
+        onClicked: tile.onTap()
+        Keys.onReturnPressed: tile.onTap()
+        Keys.onEnterPressed: tile.onTap()
+
+        background: Item {
+            // clipped at the top, so only the bottom corners take the card's radius
+            Item {
+                anchors.fill: parent
+                clip: tile.inkBottomRadius > 0
+                StateLayer {
+                    objectName: "tileInk"
+                    width: parent.width
+                    y: -tile.inkBottomRadius
+                    height: parent.height + tile.inkBottomRadius
+                    radius: tile.inkBottomRadius
+                    control: button
+                    color: tile.destructive ? Theme.palette.danger : Theme.palette.textPrimary
+                }
+            }
+            // drawn inside the row: a ring outside it would cross the card's border
+            Item {
+                anchors.fill: parent
+                anchors.margins: Theme.components.focusIndicatorOffset + Theme.components.focusIndicatorWidth + 2
+                FocusRing {
+                    shown: button.visualFocus
+                    baseRadius: 8
+                }
+            }
+        }
+    }
+
+    Item {
+        id: row
+        x: 20
+        y: 14
+        width: Math.max(0, tile.width - 40)
+        height: Math.max(0, tile.height - 28)
+
+        AppIcon {
+            id: leadingIcon
+            objectName: "tileIcon"
+            anchors.verticalCenter: parent.verticalCenter
+            name: tile.icon
+            outlined: tile.iconOutlined
+            size: 20
+            color: tile.destructive ? Theme.palette.danger : Theme.palette.textMuted
+        }
+        Column {
+            id: texts
+            anchors.left: leadingIcon.right
+            anchors.leftMargin: 14
+            anchors.right: end.left
+            anchors.rightMargin: end.width > 0 ? 8 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                objectName: "tileTitle"
+                width: parent.width
+                text: tile.title
+                font.family: Theme.fonts.bodyMedium.family
+                font.pixelSize: Theme.fonts.bodyMedium.pixelSize
+                font.weight: Font.DemiBold
+                color: tile.destructive ? Theme.palette.danger : Theme.palette.textPrimary
+                wrapMode: Text.Wrap
+            }
+            Text {
+                objectName: "tileSubtitle"
+                width: parent.width
+                visible: tile.subtitle !== ""
+                text: tile.subtitle
+                font.family: Theme.fonts.bodyMedium.family
+                font.pixelSize: 13
+                color: Theme.palette.textMuted
+                wrapMode: Text.Wrap
+            }
+        }
+        Item {
+            id: end
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: tile.hasTrailing ? trailingSlot.width : chevron.visible ? chevron.width : 0
+            height: tile.hasTrailing ? trailingSlot.height : chevron.visible ? chevron.height : 0
+            Item {
+                id: trailingSlot
+                objectName: "tileTrailing"
+                width: childrenRect.width
+                height: childrenRect.height
+            }
+            AppIcon {
+                id: chevron
+                objectName: "tileChevron"
+                visible: tile.tappable && !tile.hasTrailing
+                name: "chevron_right"
+                color: Theme.palette.textMuted
+            }
+        }
+    }
+}
