@@ -22,14 +22,26 @@ Window {
     function show(transition, location) {
         const url = App.router.pageUrl(location)
         const properties = App.router.pageProperties(location)
-        if (transition === AppRouter.Push)
+        if (transition === AppRouter.Push) {
             pages.push(url, properties)
-        else if (transition === AppRouter.Pop)
+        } else if (transition === AppRouter.Pop) {
+            leave(pages.depth - 1)
             pages.pop()
-        else if (pages.depth === 0)
+        } else if (pages.depth === 0) {
             pages.push(url, properties, StackView.Immediate)
-        else
+        } else {
+            leave(0)
             pages.replace(null, url, properties)
+        }
+    }
+
+    // Pages from index `from` up leave the stack. They stay alive while they
+    // slide out, so they are told now: a reply arriving meanwhile is dropped.
+    function leave(from) {
+        for (let i = pages.depth - 1; i >= from; --i) {
+            const page = pages.get(i, StackView.DontLoad)
+            if (page && typeof page.leave === "function") page.leave()
+        }
     }
 
     StackView {

@@ -85,6 +85,46 @@ private slots:
         app.router().go(QStringLiteral("/verify-email"));
         QVERIFY(waitUntil([&] { return currentPage(window)->property("email").toString().isEmpty(); }));
     }
+
+    // A page that leaves the stack is still drawn while it slides out; a reply
+    // that arrives meanwhile must not act for it.
+    void registrationReplyAfterLeavingForSignInIsDropped() {
+        AppFixture app;
+        QQmlApplicationEngine engine;
+        QVERIFY(startCrmApp(*app.container, engine));
+        QObject *window = engine.rootObjects().value(0);
+        QVERIFY(app.settle());
+        TestHttpServer::Answer answer = TestHttpServer::Answer::json(201, "{}");
+        answer.delayMs = 150; // well inside the page's exit animation
+        app.server.on("POST", "/auth/register", answer);
+
+        app.router().push(QStringLiteral("/register"));
+        QObject *pages = window->property("pages").value<QObject *>();
+        QVERIFY(waitUntil([&] { return depth(window) == 2 && !pages->property("busy").toBool(); }));
+        QQuickItem *page = currentPage(window);
+        const std::pair<const char *, const char *> fields[] = {{"nameField", "Kovács Anna"},
+                                                                 {"emailField", "anna@example.com"},
+                                                                 {"passwordField", "jelszo123"},
+                                                                 {"confirmField", "jelszo123"}};
+        for (const auto &[name, text] : fields) {
+            QObject *field = page->findChild<QObject *>(QLatin1String(name));
+            QVERIFY2(field, name);
+            field->setProperty("text", QString::fromUtf8(text));
+        }
+        QObject *form = page->property("form").value<QObject *>();
+        QVERIFY(form);
+        QVERIFY(QMetaObject::invokeMethod(form, "submit"));
+        QVERIFY(form->property("busy").toBool());
+        // "Jelentkezz be" stays enabled while busy.
+        QVERIFY(QMetaObject::invokeMethod(form, "openLogin"));
+        QCOMPARE(app.router().stack(), QStringList{"/login"});
+
+        QVERIFY(waitUntil([&] { return app.requestCount("/auth/register") == 1; }));
+        QTest::qWait(600); // the reply, and the end of the slide
+        QCOMPARE(app.router().stack(), QStringList{"/login"});
+        QVERIFY(waitUntil([&] { return depth(window) == 1 && !pages->property("busy").toBool(); }));
+        QCOMPARE(pageFile(currentPage(window)), QStringLiteral("LoginScreen"));
+    }
 };
 
 QTEST_MAIN(CrmAppTest)

@@ -45,7 +45,7 @@ QCoro::Task<void> AuthForm::run(QCoro::Task<void> call, std::function<void()> on
         // nothing escapes into the event loop.
         failure = unknownErrorMessage();
     }
-    if (!self) co_return; // the page is gone: drop the outcome
+    if (!self || self->m_closed) co_return; // the page is gone: drop the outcome
     if (failure)
         emit snack(*failure);
     else if (onSuccess)

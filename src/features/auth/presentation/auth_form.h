@@ -28,6 +28,10 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
+    // The page left the navigation stack. It may still be drawn while it slides
+    // out, but the outcome of a request still running is dropped from now on.
+    Q_INVOKABLE void close() { m_closed = true; }
+
     // Shown by the page in place of anything that is not a backend failure.
     static QString unknownErrorMessage();
 
@@ -44,7 +48,7 @@ protected:
     void setBusy(bool busy);
 
     // Runs `call` under the busy flag. Once it ends, and only if this form still
-    // exists: `onSuccess` on success, else a snack bar with the ApiException's
+    // exists and is not closed: `onSuccess` on success, else a snack bar with the ApiException's
     // message (the fixed fallback for any other failure); then the flag clears.
     void perform(QCoro::Task<void> call, std::function<void()> onSuccess = {});
 
@@ -53,4 +57,5 @@ private:
 
     ProviderContainer *m_container = nullptr;
     bool m_busy = false;
+    bool m_closed = false;
 };

@@ -401,6 +401,56 @@ private slots:
         QTest::qWait(400);
         QCOMPARE(app->requestCount("/auth/forgot-password"), 1);
     }
+
+    // The page has left the stack but is still alive (sliding out): the reply
+    // changes nothing, shows nothing and leads nowhere.
+    void closedFormDropsTheReply_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("sign-in fails") << "login" << QByteArray("/auth/login") << 401;
+        QTest::newRow("registration succeeds") << "register" << QByteArray("/auth/register") << 201;
+        QTest::newRow("registration fails") << "register" << QByteArray("/auth/register") << 409;
+        QTest::newRow("reset link sent") << "reset" << QByteArray("/auth/forgot-password") << 200;
+        QTest::newRow("reset request fails") << "reset" << QByteArray("/auth/forgot-password") << 500;
+    }
+    void closedFormDropsTheReply() {
+        QFETCH(QString, form);
+        QFETCH(QByteArray, path);
+        QFETCH(int, status);
+        app->server.on("POST", path,
+                       delayed(Answer::json(status, status < 300 ? "{}" : R"({"message":"Valami hiba."})"), 100));
+        if (form != "login") app->router().push(QStringLiteral("/register"));
+        const QStringList stackBefore = app->router().stack();
+        LoginForm login(app->container.get());
+        RegisterForm registration(app->container.get());
+        ForgotPasswordForm reset(app->container.get());
+        AuthForm *subject = nullptr;
+        if (form == "login") {
+            login.setEmail(QStringLiteral("anna@example.com"));
+            login.setPassword(QStringLiteral("jelszo123"));
+            subject = &login;
+        } else if (form == "register") {
+            registration.setFullName(QStringLiteral("Kovács Anna"));
+            registration.setEmail(QStringLiteral("anna@example.com"));
+            registration.setPassword(QStringLiteral("jelszo123"));
+            registration.setConfirmation(QStringLiteral("jelszo123"));
+            subject = &registration;
+        } else {
+            reset.setEmail(QStringLiteral("anna@example.com"));
+            subject = &reset;
+        }
+        QSignalSpy snack(subject, &AuthForm::snack);
+        QMetaObject::invokeMethod(subject, "submit");
+        QVERIFY(subject->busy());
+        subject->close();
+        QVERIFY(waitUntil([&] { return app->requestCount(path) == 1; }));
+        QTest::qWait(300);
+        QCOMPARE(snack.count(), 0);
+        QCOMPARE(app->router().stack(), stackBefore);
+        QCOMPARE(reset.sent(), false);
+        QCOMPARE(app->auth().status(), AuthStatus::Unauthenticated);
+    }
 };
 
 QTEST_GUILESS_MAIN(AuthFormsTest)

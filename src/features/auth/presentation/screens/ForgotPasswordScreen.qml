@@ -13,6 +13,7 @@ AuthShell {
     subtitle: forgotForm.sent
               ? "Ha létezik fiók ezzel az email címmel, küldtünk egy jelszó-visszaállító linket."
               : "Add meg az email címed, és küldünk egy visszaállító linket."
+    onLeaving: forgotForm.close()
 
     ForgotPasswordForm {
         id: forgotForm

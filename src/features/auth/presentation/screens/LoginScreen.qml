@@ -10,6 +10,7 @@ AuthShell {
     readonly property alias form: loginForm
     title: "Üdv újra!"
     subtitle: "Jelentkezz be a fiókodba a folytatáshoz."
+    onLeaving: loginForm.close()
 
     LoginForm {
         id: loginForm

@@ -10,6 +10,7 @@ AuthShell {
     readonly property alias form: registerForm
     title: "Fiók létrehozása"
     subtitle: "Pár adat, és már kezdhetsz is."
+    onLeaving: registerForm.close()
 
     RegisterForm {
         id: registerForm

@@ -11,6 +11,7 @@ AuthShell {
     readonly property alias form: verifyForm
     title: "Erősítsd meg az emailed"
     subtitle: "Küldtünk egy megerősítő linket. Nyisd meg az emailedet, kattints a linkre, majd jelentkezz be."
+    onLeaving: verifyForm.close()
 
     VerifyEmailForm {
         id: verifyForm

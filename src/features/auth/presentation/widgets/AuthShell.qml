@@ -5,6 +5,8 @@
 //   default children: the content (give it width: parent.width)
 //   snackbar:         the page's SnackbarHost
 //   releaseFocus():   takes the keyboard focus off every field and button
+//   leave():          called by the window when the page leaves the stack;
+//                     emits leaving() (the page closes its form there)
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
@@ -18,7 +20,10 @@ FocusScope {
     property alias snackbar: snackbarHost
     readonly property alias flickable: scroller
 
+    signal leaving()
+
     function releaseFocus() { focusSink.forceActiveFocus() }
+    function leave() { leaving() }
 
     // Keeps the focused control in view while tabbing through a long form.
     function reveal(item) {
