@@ -81,6 +81,8 @@ AuthShell {
                     spacing: 12
                     AppIcon {
                         id: readIcon
+                        objectName: "addressIcon"
+                        anchors.verticalCenter: parent.verticalCenter
                         name: "drafts"
                         color: "#FF4F5BD5"
                     }

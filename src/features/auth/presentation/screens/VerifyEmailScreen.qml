@@ -36,6 +36,8 @@ AuthShell {
                 spacing: 12
                 AppIcon {
                     id: mailIcon
+                    objectName: "addressIcon"
+                    anchors.verticalCenter: parent.verticalCenter
                     name: "mark_email_unread"
                     color: "#FF4F5BD5"
                 }

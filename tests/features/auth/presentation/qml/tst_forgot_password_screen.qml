@@ -63,6 +63,18 @@ TestCase {
         compare(App.router.stack, ["/login"])
     }
 
+    function test_longAddressWrapsBesideACentredIcon() {
+        Backend.answer("POST", "/auth/forgot-password", 200, '{}')
+        child("emailField").text = "nagyon.hosszu.email.cim.teszteleshez+valami@example-domain.com"
+        click("submitButton")
+        tryCompare(page.form, "sent", true)
+        waitForRendering(page)
+        const text = child("addressText")
+        const icon = child("addressIcon")
+        verify(text.lineCount > 1, "wraps: " + text.lineCount)
+        fuzzyCompare(icon.mapToItem(page, 0, icon.height / 2).y, text.mapToItem(page, 0, text.height / 2).y, 1)
+    }
+
     function test_failureKeepsTheFormWithOneSnackBar() {
         Backend.answer("POST", "/auth/forgot-password", 429, '{"message":"Túl sok kérés."}')
         child("emailField").text = "anna@example.com"

@@ -161,6 +161,21 @@ TestCase {
         verify(child("resendButton", notice).activeFocus)
     }
 
+    function test_longAddressWrapsBesideACentredIcon() {
+        const address = "nagyon.hosszu.email.cim.teszteleshez+valami@example-domain.com"
+        const notice = createTemporaryObject(verifyComponent, root, {email: address, width: 400})
+        waitForRendering(notice)
+        const text = child("addressText", notice)
+        const icon = child("addressIcon", notice)
+        verify(text.lineCount > 1, "wraps: " + text.lineCount)
+        const textCentre = text.mapToItem(notice, 0, text.height / 2).y
+        const iconCentre = icon.mapToItem(notice, 0, icon.height / 2).y
+        fuzzyCompare(iconCentre, textCentre, 1)
+        // 20 px inside the box on the left, 12 px between icon and text
+        compare(icon.mapToItem(text.parent.parent, 0, 0).x, 20)
+        compare(text.x - (icon.x + icon.width), 12)
+    }
+
     function test_noticeWithoutAnAddress() {
         const notice = createTemporaryObject(verifyComponent, root, App.router.pageProperties("/verify-email"))
         compare(child("addressText", notice).text, "a megadott email címed")
