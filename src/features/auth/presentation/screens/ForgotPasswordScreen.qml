@@ -83,7 +83,7 @@ AuthShell {
                         id: readIcon
                         objectName: "addressIcon"
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "drafts"
+                        name: "mark_email_read"
                         color: "#FF4F5BD5"
                     }
                     Text {

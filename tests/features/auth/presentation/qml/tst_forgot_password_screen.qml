@@ -71,6 +71,7 @@ TestCase {
         waitForRendering(page)
         const text = child("addressText")
         const icon = child("addressIcon")
+        compare(icon.name, "mark_email_read") // the read-mail icon beside the address
         verify(text.lineCount > 1, "wraps: " + text.lineCount)
         fuzzyCompare(icon.mapToItem(page, 0, icon.height / 2).y, text.mapToItem(page, 0, text.height / 2).y, 1)
     }
