@@ -100,10 +100,11 @@ ThemeQml::ThemeQml(std::shared_ptr<ThemeModeController> controller, std::shared_
     connect(&m_fade, &QAbstractAnimation::stateChanged, this, &ThemeQml::animatingChanged);
 
     connect(m_controller.get(), &ThemeModeController::stateChanged, this, [this] {
-        const bool firstValue = !m_loaded && !m_controller->state().isLoading();
-        if (firstValue) m_loaded = true;
+        // A stored mode that arrives after the window is up fades in like any
+        // other change.
+        if (!m_loaded && !m_controller->state().isLoading()) m_loaded = true;
         emit modeChanged();
-        retarget(!firstValue);
+        retarget();
     });
     if (m_appearance) {
         connect(m_appearance.get(), &SystemAppearance::darkChanged, this, [this] {

@@ -103,9 +103,9 @@ private slots:
         verifyShows(dark ? AppTheme::dark() : AppTheme::light());
     }
 
-    // The window is up before the keychain answers: the stored mode then shows
-    // at once, without fading in from the light theme.
-    void storedModeArrivingShowsWithoutFade() {
+    // The window is up before the keychain answers: the stored mode then fades
+    // in from the system's theme over the usual 200 ms.
+    void storedModeArrivingFadesIn() {
         auto slow = std::make_shared<SlowReadStore>();
         slow->values.insert(QStringLiteral("theme_mode"), QStringLiteral("dark"));
         container = std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
@@ -118,10 +118,11 @@ private slots:
         QSignalSpy frames(&bridge(), &ThemeData::themeChanged);
         QVERIFY(waitUntil([&] { return bridge().isReady(); }));
         QVERIFY(bridge().isDark());
-        QVERIFY(!bridge().isAnimating());
-        QCOMPARE(frames.count(), 1);
+        QVERIFY(bridge().isAnimating());
+        QVERIFY(waitUntil([&] { return !bridge().isAnimating(); }, std::chrono::seconds(5)));
+        QVERIFY(frames.count() > 2); // in-between frames, not one jump
         verifyShows(AppTheme::dark());
-        // Later changes fade again.
+        // Later changes fade too.
         bridge().setMode(QStringLiteral("light"));
         QVERIFY(bridge().isAnimating());
     }
