@@ -2,6 +2,7 @@
 // card, the theme mode and signing out. The user comes from the auth state,
 // the picture from the avatar holder.
 import QtQuick
+import QtQuick.Templates as T
 import QtQml.Models
 import Qt5Compat.GraphicalEffects
 import Veltrin.Theme
@@ -11,6 +12,9 @@ import Veltrin.App
 
 FocusScope {
     id: page
+
+    // keyboard users go on from the back button once the push has landed
+    T.StackView.onActivated: page.forceActiveFocus()
 
     // picked picture, else the user's picture address; the initials
     HomeViewModel { id: account }
@@ -24,6 +28,8 @@ FocusScope {
         id: bar
         anchors.left: parent.left
         anchors.right: parent.right
+        // the bar is a focus scope of its own: the back button's focus needs it
+        focus: true
         title: "Profil"
         leading: IconButton {
             objectName: "backButton"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Templates as T
 import Veltrin.Theme
 import Veltrin.Core
 import Veltrin.App
@@ -8,6 +9,8 @@ Item {
     id: root
     width: 1280
     height: 800
+
+    T.StackView { id: stack; anchors.fill: parent; focus: true }
 
     Component {
         id: pageComponent
@@ -230,6 +233,22 @@ TestCase {
         verify(signOut.activeFocus)
         keyClick(Qt.Key_Backtab)
         verify(select.activeFocus)
+    }
+
+    // Pushed as the window does it: once the push has landed, the back button
+    // holds the focus and Tab goes on to the selector.
+    function test_keyboardStartsAtTheBackButtonAfterThePush() {
+        verify(Backend.signIn("Kovács Anna", "anna@example.com"))
+        tryCompare(App.router, "location", "/")
+        App.router.push("/profile")
+        root.forceActiveFocus()
+        const page = stack.push(pageComponent, { width: root.width, height: root.height })
+        verify(page)
+        tryCompare(stack, "busy", false)
+        tryVerify(() => child(page, "backButton").activeFocus, 2000, "the back button holds the focus")
+        keyClick(Qt.Key_Tab)
+        verify(child(page, "themeModeSelect").activeFocus)
+        stack.clear()
     }
 
     function test_tabScrollsTheSignOutTileIntoView() {
