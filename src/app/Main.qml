@@ -3,7 +3,6 @@
 import QtQuick
 import QtQuick.Window
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import Veltrin.Theme
 import Veltrin.Core
 
@@ -63,18 +62,20 @@ Window {
         onActivated: App.router.back()
     }
 
-    FileDialog {
+    Loader {
         id: imageDialog
-        title: "Kép kiválasztása"
-        fileMode: FileDialog.OpenFile
-        nameFilters: App.imagePicker ? App.imagePicker.nameFilters : []
-        onAccepted: App.imagePicker.accept(selectedFile)
-        onRejected: App.imagePicker.reject()
+        objectName: "imageDialogLoader"
+        active: false
+        source: "ImageFileDialog.qml"
+        onLoaded: item.open()
     }
 
     Connections {
         target: App.imagePicker
         ignoreUnknownSignals: true
-        function onOpenRequested() { imageDialog.open() }
+        function onOpenRequested() {
+            if (imageDialog.item) imageDialog.item.open()
+            else imageDialog.active = true
+        }
     }
 }

@@ -2,6 +2,7 @@
 #include "app/crm_app.h"
 #include "app/qml_plugins.h"
 #include "core/theme/theme_qml.h"
+#include "features/profile/application/avatar_controller.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -27,6 +28,31 @@ class CrmAppTest : public QObject {
     }
 
 private slots:
+    // The file dialog is not part of start-up; the first pick loads it, and a
+    // cancelled dialog answers no picture.
+    void imagePickerLoadsTheDialogOnFirstUse() {
+        AppFixture app;
+        QQmlApplicationEngine engine;
+        QVERIFY(startCrmApp(*app.container, engine));
+        QObject *window = engine.rootObjects().value(0);
+        auto *loader = window->findChild<QObject *>(QStringLiteral("imageDialogLoader"));
+        QVERIFY(loader);
+        QVERIFY(!loader->property("active").toBool());
+
+        auto *picker = dynamic_cast<FileDialogImagePicker *>(&app.container->read(imagePickerProvider));
+        QVERIFY(picker);
+        QCoro::Task<std::optional<QUrl>> picking = picker->pickImage(ImageSource::Gallery, 400, 400, 70);
+        QVERIFY(waitUntil([&] {
+            auto *dialog = loader->property("item").value<QObject *>();
+            return dialog && dialog->property("visible").toBool();
+        }));
+        auto *dialog = loader->property("item").value<QObject *>();
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Kép kiválasztása"));
+        QVERIFY(!dialog->property("nameFilters").toStringList().isEmpty());
+        QMetaObject::invokeMethod(dialog, "reject");
+        QCOMPARE(testing_support::await(std::move(picking)), std::optional<QUrl>());
+    }
+
     void windowFollowsTheRouter() {
         AppFixture app;
         QQmlApplicationEngine engine;

@@ -1,0 +1,13 @@
+// The image picker's file dialog. Loaded on first use: the dialogs module costs
+// start-up time and memory that the first frame does not need.
+import QtQuick
+import QtQuick.Dialogs
+import Veltrin.Core
+
+FileDialog {
+    title: "Kép kiválasztása"
+    fileMode: FileDialog.OpenFile
+    nameFilters: App.imagePicker ? App.imagePicker.nameFilters : []
+    onAccepted: App.imagePicker.accept(selectedFile)
+    onRejected: App.imagePicker.reject()
+}
