@@ -39,6 +39,8 @@ FocusScope {
         enabled: tile.tappable
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
+        // a row without an action is read as its texts, not as a dead button
+        Accessible.ignored: !tile.tappable
         Accessible.role: Accessible.Button
         Accessible.name: tile.title
         Accessible.description: tile.subtitle
