@@ -7,6 +7,7 @@
 #   bash ../../tests/e2e/run_e2e.sh ../veltrincrm-devserver ../veltrincrm ./tst_e2e_signup_flow
 # QT_QPA_PLATFORM=xcb (with DISPLAY, e.g. under Xvfb) shows the window instead.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/private_bus.sh"
 
 if [ "${1:-}" = "--on-bus" ]; then
   shift
@@ -45,19 +46,7 @@ unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY GNOME_KEYRING_CONTROL XDG_CURRENT
 unset VELTRIN_API_BASE_URL VELTRIN_IP_LOOKUP_JSON_URL VELTRIN_IP_LOOKUP_TEXT_URL
 
 # A bus without service files: only the keyring started below is on it.
-cat >"$SCRATCH/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+write_private_bus_config "$SCRATCH/bus.conf"
 
 # dbus-daemon complains when it may not raise its file limit; that is harmless.
 dbus-run-session --config-file="$SCRATCH/bus.conf" -- bash "$0" --on-bus "$@" \

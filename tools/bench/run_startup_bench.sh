@@ -11,6 +11,7 @@
 #   -x          instead: the bare window plus one ingredient of the app's start-up at a time
 # Build first: cmake --build BUILD_DIR --target veltrincrm veltrincrm-bare-window veltrincrm-startup-probe
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/private_bus.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${1:-}" = "--on-bus" ]; then
@@ -71,18 +72,6 @@ unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY GNOME_KEYRING_CONTROL XDG
 unset VELTRIN_API_BASE_URL VELTRIN_IP_LOOKUP_JSON_URL VELTRIN_IP_LOOKUP_TEXT_URL QT_QUICK_BACKEND QSG_RENDER_LOOP
 
 # A bus without service files: nothing is activated behind the bench's back.
-cat >"$SCRATCH/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+write_private_bus_config "$SCRATCH/bus.conf"
 dbus-run-session --config-file="$SCRATCH/bus.conf" -- bash "$0" --on-bus \
   2> >(grep -v "Failed to set fd limit" >&2)

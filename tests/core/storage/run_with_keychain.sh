@@ -7,6 +7,7 @@
 #                  waiting for its password)
 # usage: run_with_keychain.sh MODE TEST_EXECUTABLE [ARGS...]
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/private_bus.sh"
 
 if [ "${1:-}" = "--on-bus" ]; then
   shift
@@ -47,19 +48,7 @@ export VELTRIN_KEYCHAIN_CASE="$mode" VELTRIN_KEYCHAIN_RELEASE_FILE="$SCRATCH/rel
 
 # A bus without service files: only what this script starts is on it, so no
 # keyring gets activated behind the test's back.
-cat >"$SCRATCH/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+write_private_bus_config "$SCRATCH/bus.conf"
 
 # dbus-daemon complains when it may not raise its file limit; that is harmless.
 dbus-run-session --config-file="$SCRATCH/bus.conf" -- bash "$0" --on-bus "$mode" "$@" \
