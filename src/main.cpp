@@ -4,7 +4,6 @@
 #include "core/utils/app_settings.h"
 #include "core/utils/provider_container.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
@@ -23,22 +22,8 @@ int main(int argc, char *argv[]) {
     }
     AppSettings::setCurrent(*settings);
 
-    // The device record and the IP address are settled before the window gets
-    // content. The event loop keeps running meanwhile; every keychain call of
-    // the collection is bounded by the store's time-out.
-    const StartupEnvironment environment = startupEnvironment(*settings);
-    StartupInfo info;
-    {
-        QEventLoop loop;
-        bool done = false;
-        auto run = [&]() -> QCoro::Task<void> {
-            info = co_await collectStartupInfo(environment);
-            done = true;
-            loop.quit();
-        };
-        QCoro::Task<void> running = run();
-        if (!done) loop.exec();
-    }
+    // The device record and the IP address are settled before the window gets content.
+    const StartupInfo info = collectStartupInfoBlocking(*settings);
 
     ProviderContainer container(startupOverrides(info));
     QQmlApplicationEngine engine;

@@ -4,6 +4,7 @@
 #include "core/storage/keychain_secure_store.h"
 
 #include <QDebug>
+#include <QEventLoop>
 
 #include <cxxabi.h>
 #include <cstdlib>
@@ -79,6 +80,21 @@ QCoro::Task<StartupInfo> collectStartupInfo(StartupEnvironment environment) {
     QCoro::Task<DeviceRecord> deviceRecord = devices.collect();
     QCoro::Task<QString> ipAddress = network.fetchPublicIp();
     co_return co_await settleStartupInfo(std::move(deviceRecord), std::move(ipAddress));
+}
+
+StartupInfo collectStartupInfoBlocking(const AppSettings &settings) {
+    const StartupEnvironment environment = startupEnvironment(settings);
+    StartupInfo info;
+    QEventLoop loop;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        info = co_await collectStartupInfo(environment);
+        done = true;
+        loop.quit();
+    };
+    QCoro::Task<void> running = run();
+    if (!done) loop.exec();
+    return info;
 }
 
 std::vector<ProviderContainer::Override> startupOverrides(const StartupInfo &info) {

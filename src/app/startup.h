@@ -31,6 +31,10 @@ struct StartupEnvironment {
 // The environment of a real run: the system keychain and the configured lookups.
 StartupEnvironment startupEnvironment(const AppSettings &settings);
 
+// The whole collection for a real run, waited for in a nested event loop (the
+// loop keeps running; every keychain call is bounded by the store's time-out).
+StartupInfo collectStartupInfoBlocking(const AppSettings &settings);
+
 // Starts the device-record collection and the public-IP lookup together, waits
 // for both and settles them. Never fails.
 QCoro::Task<StartupInfo> collectStartupInfo(StartupEnvironment environment);

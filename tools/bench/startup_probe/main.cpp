@@ -64,22 +64,7 @@ int main(int argc, char *argv[]) {
     }
     AppSettings::setCurrent(*settings);
 
-    StartupEnvironment environment;
-    environment.keychain = std::make_shared<KeychainSecureStore>();
-    environment.ipLookupJsonUrl = settings->ipLookupJsonUrl;
-    environment.ipLookupTextUrl = settings->ipLookupTextUrl;
-    StartupInfo info;
-    {
-        QEventLoop loop;
-        bool done = false;
-        auto run = [&]() -> QCoro::Task<void> {
-            info = co_await collectStartupInfo(environment);
-            done = true;
-            loop.quit();
-        };
-        QCoro::Task<void> running = run();
-        if (!done) loop.exec();
-    }
+    const StartupInfo info = collectStartupInfoBlocking(*settings);
     std::fprintf(stderr, "bench: startup-info %.6f\n", bench::monotonicSeconds());
 
     ProviderContainer container(startupOverrides(info));
