@@ -108,6 +108,27 @@ private slots:
         QCOMPARE(lookup("access_token").output, QByteArray("tok2"));
     }
 
+    // A picked picture is stored whole: a few hundred kilobytes of Base64.
+    void pictureSizedValuesRoundTrip_data() {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("4 KiB") << 4 * 1024;
+        QTest::newRow("30 KiB") << 30 * 1024;
+        QTest::newRow("512 KiB") << 512 * 1024;
+    }
+    void pictureSizedValuesRoundTrip() {
+        QFETCH(int, bytes);
+        QByteArray picture(bytes, Qt::Uninitialized);
+        for (int i = 0; i < bytes; ++i) picture[i] = char((i * 131 + 7) & 0xff);
+        const QString base64 = QString::fromLatin1(picture.toBase64());
+        await(storage->saveAvatar(base64));
+        TokenStorage other(std::make_shared<KeychainSecureStore>());
+        const std::optional<QString> back = await(other.readAvatar());
+        QVERIFY(back.has_value());
+        QCOMPARE(back->size(), base64.size());
+        QCOMPARE(QByteArray::fromBase64(back->toLatin1()), picture);
+        QCOMPARE(lookup("avatar_image").output, base64.toLatin1());
+    }
+
     void valuesStoredFromOutsideAreRead() {
         storeFromOutside("theme_mode", "light");
         storeFromOutside("auth_user", "[1,2]");
