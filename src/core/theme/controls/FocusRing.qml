@@ -3,6 +3,8 @@
 // mouse click.
 //   shown:  when the ring is visible (bind to control.visualFocus)
 //   baseRadius: corner radius of the shape it rings (the ring adds its offset)
+//   inset: draw the ring on the shape's own edge instead of outside it, for
+//          controls that stand right beside text (inline text buttons)
 import QtQuick
 import Veltrin.Theme
 
@@ -10,7 +12,8 @@ Rectangle {
     objectName: "focusRing"
     property bool shown: false
     property real baseRadius: 0
-    readonly property real offset: Theme.components.focusIndicatorOffset
+    property bool inset: false
+    readonly property real offset: inset ? -thickness : Theme.components.focusIndicatorOffset
     readonly property real thickness: Theme.components.focusIndicatorWidth
     anchors.fill: parent
     anchors.margins: -(offset + thickness)

@@ -54,6 +54,7 @@ T.Button {
         FocusRing {
             shown: control.visualFocus
             baseRadius: parent.radius
+            inset: true
         }
     }
 }

@@ -133,6 +133,19 @@ Item {
             compare(ring.border.width, 3)
         }
 
+        // Inline text buttons stand right beside text: their ring stays on the
+        // button's own edge, the others' rings sit outside the shape.
+        function test_text_button_ring_stays_inside_its_bounds() {
+            const textRing = findChild(textButton, "focusRing")
+            const filledRing = findChild(filled, "focusRing")
+            verify(textRing && filledRing)
+            const t = textRing.mapToItem(textButton, 0, 0)
+            verify(t.x >= 0 && t.y >= 0, "ring starts inside the text button")
+            verify(t.x + textRing.width <= textButton.width + 0.5, "ring ends inside the text button")
+            const f = filledRing.mapToItem(filled, 0, 0)
+            verify(f.x < 0 && f.x + filledRing.width > filled.width, "a filled button's ring is outside its shape")
+        }
+
         function test_state_layer_opacities() {
             const layer = findChild(textButton, "stateLayer")
             verify(layer)
