@@ -15,7 +15,7 @@ APT_PACKAGES=(
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest
   qml6-module-qt-labs-platform
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools imagemagick python3-dbus
-  curl xdotool hyperfine fonts-noto-color-emoji woff2
+  curl fonts-noto-color-emoji woff2
   libbenchmark-dev
 )
 
