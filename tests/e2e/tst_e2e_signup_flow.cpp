@@ -300,19 +300,17 @@ class EndToEndSignupFlow : public QObject {
         return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
     }
 
-    // Which page is shown, once no transition runs; told apart by the items
-    // only that page has.
+    // Which page is shown, once no transition runs, by the page's own name.
     QString shownPage() const {
         QQuickItem *stack = pageStack();
         if (!stack || stack->property("busy").toBool()) return QStringLiteral("(changing)");
         QQuickItem *page = currentPage();
         if (!page) return QStringLiteral("(none)");
-        const QList<QPair<const char *, const char *>> markers = {
-            {"splashLogo", "splash"},       {"signOutButton", "home"}, {"proceedButton", "verify-email"},
-            {"confirmField", "register"},   {"forgotLink", "login"},   {"confirmationView", "forgot-password"}};
-        for (const auto &[marker, name] : markers)
-            if (findItem(page, QString::fromLatin1(marker))) return QString::fromLatin1(name);
-        return QStringLiteral("(unknown)");
+        static const QMap<QString, QString> pages = {
+            {"splashScreen", "splash"},        {"homeScreen", "home"},   {"verifyEmailScreen", "verify-email"},
+            {"registerScreen", "register"},    {"loginScreen", "login"}, {"forgotPasswordScreen", "forgot-password"},
+            {"profileScreen", "profile"}};
+        return pages.value(page->objectName(), QStringLiteral("(unknown: %1)").arg(page->objectName()));
     }
 
     QQuickItem *pageItem(const QString &name) const { return findItem(currentPage(), name); }

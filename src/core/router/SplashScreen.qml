@@ -8,6 +8,7 @@ import Veltrin.Controls
 
 Rectangle {
     id: splash
+    objectName: "splashScreen"
     color: Theme.palette.background
     readonly property alias intro: intro
     readonly property alias pulse: pulse

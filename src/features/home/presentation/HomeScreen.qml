@@ -9,6 +9,7 @@ import Veltrin.Core
 
 FocusScope {
     id: page
+    objectName: "homeScreen"
     readonly property alias model: home
 
     HomeViewModel { id: home }

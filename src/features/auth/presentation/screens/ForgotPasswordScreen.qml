@@ -8,6 +8,7 @@ import Veltrin.App
 
 AuthShell {
     id: page
+    objectName: "forgotPasswordScreen"
     readonly property alias form: forgotForm
     title: forgotForm.sent ? "Nézd meg a postafiókod" : "Elfelejtett jelszó"
     subtitle: forgotForm.sent

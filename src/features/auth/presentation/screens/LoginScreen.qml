@@ -7,6 +7,7 @@ import Veltrin.App
 
 AuthShell {
     id: page
+    objectName: "loginScreen"
     readonly property alias form: loginForm
     title: "Üdv újra!"
     subtitle: "Jelentkezz be a fiókodba a folytatáshoz."

@@ -7,6 +7,7 @@ import Veltrin.App
 
 AuthShell {
     id: page
+    objectName: "registerScreen"
     readonly property alias form: registerForm
     title: "Fiók létrehozása"
     subtitle: "Pár adat, és már kezdhetsz is."

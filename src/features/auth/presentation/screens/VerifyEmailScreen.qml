@@ -7,6 +7,7 @@ import Veltrin.App
 
 AuthShell {
     id: page
+    objectName: "verifyEmailScreen"
     property string email: ""
     readonly property alias form: verifyForm
     title: "Erősítsd meg az emailed"

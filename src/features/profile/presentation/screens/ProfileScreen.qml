@@ -12,6 +12,7 @@ import Veltrin.App
 
 FocusScope {
     id: page
+    objectName: "profileScreen"
 
     // keyboard users go on from the back button once the push has landed
     T.StackView.onActivated: page.forceActiveFocus()
