@@ -81,21 +81,27 @@ std::optional<std::string> fromHex(std::string_view hex) {
   return out;
 }
 
-std::string base64UrlEncode(std::string_view bytes) {
+namespace {
+// Packs bytes into characters of `width` bits each, without padding.
+std::string encodeBits(std::string_view bytes, std::string_view alphabet, int width) {
+  const std::uint32_t mask = (1u << width) - 1;
   std::string out;
   std::uint32_t buffer = 0;
   int bits = 0;
   for (unsigned char c : bytes) {
     buffer = (buffer << 8) | c;
     bits += 8;
-    while (bits >= 6) {
-      bits -= 6;
-      out += kBase64Url[(buffer >> bits) & 0x3f];
+    while (bits >= width) {
+      bits -= width;
+      out += alphabet[(buffer >> bits) & mask];
     }
   }
-  if (bits > 0) out += kBase64Url[(buffer << (6 - bits)) & 0x3f];
+  if (bits > 0) out += alphabet[(buffer << (width - bits)) & mask];
   return out;
 }
+} // namespace
+
+std::string base64UrlEncode(std::string_view bytes) { return encodeBits(bytes, kBase64Url, 6); }
 
 std::optional<std::string> base64UrlDecode(std::string_view text) {
   std::string out;
@@ -116,21 +122,7 @@ std::optional<std::string> base64UrlDecode(std::string_view text) {
   return out;
 }
 
-std::string base32Encode(std::string_view bytes) {
-  std::string out;
-  std::uint32_t buffer = 0;
-  int bits = 0;
-  for (unsigned char c : bytes) {
-    buffer = (buffer << 8) | c;
-    bits += 8;
-    while (bits >= 5) {
-      bits -= 5;
-      out += kBase32[(buffer >> bits) & 0x1f];
-    }
-  }
-  if (bits > 0) out += kBase32[(buffer << (5 - bits)) & 0x1f];
-  return out;
-}
+std::string base32Encode(std::string_view bytes) { return encodeBits(bytes, kBase32, 5); }
 
 std::optional<std::string> base32Decode(std::string_view text) {
   std::string out;
