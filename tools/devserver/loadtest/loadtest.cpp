@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "../src/crypto.h"
 
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
@@ -48,30 +49,13 @@ std::string linkPath(const std::string &link, int port) {
   return link.substr(prefix.size());
 }
 
-std::string base64UrlDecode(const std::string &text) {
-  static const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    auto pos = alphabet.find(c);
-    if (pos == std::string::npos) break;
-    buffer = (buffer << 6) | static_cast<unsigned>(pos);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((buffer >> bits) & 0xff);
-    }
-  }
-  return out;
-}
-
 std::string sessionIdOf(const std::string &token) {
   auto first = token.find('.');
   auto second = token.find('.', first + 1);
   if (first == std::string::npos || second == std::string::npos) die("token is not a JWT");
-  json claims = json::parse(base64UrlDecode(token.substr(first + 1, second - first - 1)), nullptr, false);
+  const auto payload = devserver::crypto::base64UrlDecode(std::string_view(token).substr(first + 1, second - first - 1));
+  if (!payload) die("token payload is not base64url");
+  json claims = json::parse(*payload, nullptr, false);
   if (!claims.is_object() || !claims["sid"].is_string()) die("token carries no session id");
   return claims["sid"].get<std::string>();
 }
