@@ -54,9 +54,10 @@ std::optional<ApiException::FieldErrors> fieldErrorsFrom(const ordered_json &bod
 
 } // namespace
 
-ApiException::ApiException(QString message, std::optional<int> statusCode, std::optional<FieldErrors> errors)
+ApiException::ApiException(QString message, std::optional<int> statusCode, std::optional<FieldErrors> errors,
+                           bool twoFactorRequired)
     : m_message(std::move(message)), m_statusCode(statusCode), m_errors(std::move(errors)),
-      m_what(m_message.toUtf8()) {}
+      m_twoFactorRequired(twoFactorRequired), m_what(m_message.toUtf8()) {}
 
 std::optional<QString> ApiException::error(const QString &field) const {
     if (!m_errors) return std::nullopt;
@@ -112,5 +113,8 @@ ApiException ApiException::fromClientError(const ApiClientError &error) {
     if (!body.is_object()) return ApiException(unknownMessage(), response->status);
     QString message = messageFrom(body);
     if (response->status == 401 && message == unknownMessage()) message = wrongCredentialsMessage();
-    return ApiException(message, response->status, fieldErrorsFrom(body));
+    // Only the boolean true counts, like skipAuth.
+    const auto flag = body.find("two_factor_required");
+    const bool twoFactorRequired = flag != body.end() && flag->is_boolean() && flag->get<bool>();
+    return ApiException(message, response->status, fieldErrorsFrom(body), twoFactorRequired);
 }

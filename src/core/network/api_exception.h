@@ -21,11 +21,14 @@ public:
     using FieldErrors = QList<QPair<QString, QString>>;
 
     explicit ApiException(QString message, std::optional<int> statusCode = std::nullopt,
-                          std::optional<FieldErrors> errors = std::nullopt);
+                          std::optional<FieldErrors> errors = std::nullopt, bool twoFactorRequired = false);
 
     const QString &message() const { return m_message; }
     std::optional<int> statusCode() const { return m_statusCode; }
     const std::optional<FieldErrors> &errors() const { return m_errors; }
+    // The answer's `two_factor_required` was true: the sign-in needs a code
+    // from the authenticator app or a recovery code.
+    bool twoFactorRequired() const { return m_twoFactorRequired; }
     // The message for the field, or no value.
     std::optional<QString> error(const QString &field) const;
     // The message as UTF-8.
@@ -52,6 +55,7 @@ private:
     QString m_message;
     std::optional<int> m_statusCode;
     std::optional<FieldErrors> m_errors;
+    bool m_twoFactorRequired = false;
     QByteArray m_what;
 };
 

@@ -149,6 +149,55 @@ null
         }
     }
 
+    // The sign-in of an account with two-factor authentication answers 401 with
+    // the flag; only the boolean true sets it, and it never changes the message.
+    void twoFactorFlag_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("flag");
+        QTest::addColumn<QString>("message");
+        const QByteArray json = "application/json";
+        const QString needed = QStringLiteral("Kétlépcsős hitelesítés szükséges.");
+        QTest::newRow("401 flag true") << 401 << json
+                                       << QByteArray(R"({"detail":"Kétlépcsős hitelesítés szükséges.","two_factor_required":true})")
+                                       << true << needed;
+        QTest::newRow("401 flag true without a message") << 401 << json << QByteArray(R"({"two_factor_required":true})")
+                                                         << true << wrongCredentialsText;
+        QTest::newRow("429 keeps the flag it carries") << 429 << json
+                                                       << QByteArray(R"({"detail":"Túl sok.","two_factor_required":true})")
+                                                       << true << QStringLiteral("Túl sok.");
+        QTest::newRow("flag false") << 401 << json << QByteArray(R"({"detail":"x","two_factor_required":false})")
+                                    << false << QStringLiteral("x");
+        QTest::newRow("flag as text") << 401 << json << QByteArray(R"({"detail":"x","two_factor_required":"true"})")
+                                      << false << QStringLiteral("x");
+        QTest::newRow("flag as number") << 401 << json << QByteArray(R"({"detail":"x","two_factor_required":1})")
+                                        << false << QStringLiteral("x");
+        QTest::newRow("flag absent") << 401 << json << QByteArray(R"({"detail":"x"})") << false << QStringLiteral("x");
+        QTest::newRow("flag in a body that is not read as JSON")
+            << 401 << QByteArray("text/plain") << QByteArray(R"({"two_factor_required":true})") << false << unknownText;
+    }
+    void twoFactorFlag() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, flag);
+        QFETCH(QString, message);
+        NetworkFixture fx;
+        QVERIFY(fx.start());
+        try {
+            fx.run(Scenario::Answer,
+                   ApiRequest{"POST", "/auth/login", nlohmann::ordered_json::object(), {{"skipAuth", true}}},
+                   TestHttpServer::Answer::text(status, body, contentType), true);
+            QFAIL("the call succeeded");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.twoFactorRequired(), flag);
+            QCOMPARE(e.message(), message);
+            QCOMPARE(e.statusCode(), std::optional<int>(status));
+        }
+        QVERIFY(!ApiException::timeout().twoFactorRequired());
+    }
+
     // The kinds the transport never produces here still map by the table.
     void kindsWithoutAnAnswer_data() {
         QTest::addColumn<ApiClientError::Kind>("kind");

@@ -100,6 +100,37 @@ private slots:
         QCOMPARE(f.writes(), (QStringList{"write:access_token", "write:auth_user"}));
     }
 
+    // The code step sends the plain sign-in body with one more member at its end.
+    void loginSendsTheSecondFactorLast_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("authenticator code") << int(SecondFactor::Kind::OtpCode) << "123456"
+                                            << QByteArray(R"(,"otp_code":"123456"})");
+        QTest::newRow("recovery code") << int(SecondFactor::Kind::RecoveryCode) << "ab12-cd34"
+                                       << QByteArray(R"(,"recovery_code":"ab12-cd34"})");
+        // A quote goes out escaped; blanks stay (trimming is the form's job).
+        QTest::newRow("code sent as given") << int(SecondFactor::Kind::RecoveryCode) << " x\"y "
+                                            << QByteArray(",\"recovery_code\":\" x\\\"y \"}");
+    }
+    void loginSendsTheSecondFactorLast() {
+        QFETCH(int, kind);
+        QFETCH(QString, code);
+        QFETCH(QByteArray, tail);
+        Fixture f;
+        f.server.on("POST", "/auth/login", Answer::json(200, R"({"access_token":"tok"})"));
+        f.server.on("GET", "/auth/me", Answer::json(200, meJson()));
+        const SecondFactor factor = SecondFactor::Kind(kind) == SecondFactor::Kind::OtpCode
+                                        ? SecondFactor::otpCode(code)
+                                        : SecondFactor::recoveryCode(code);
+        const User user = await(f.repository().login(kEmail, "Titok123!", factor));
+        QCOMPARE(user.fullName(), QStringLiteral("Kiss Anna"));
+        QByteArray expected = loginBody("anna@example.hu", "Titok123!");
+        expected.chop(1);
+        QCOMPARE(f.server.requests().at(0).body, expected + tail);
+        QCOMPARE(f.store->values.value("access_token"), QStringLiteral("tok"));
+    }
+
     void loginWithoutATokenFailsWithoutStoring_data() {
         QTest::addColumn<Answer>("answer");
         QTest::newRow("no token member") << Answer::json(200, R"({"token_type":"bearer"})");

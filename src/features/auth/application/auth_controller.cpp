@@ -51,10 +51,10 @@ QCoro::Task<void> AuthController::loadSession() {
         publish(AuthState::signedOut());
 }
 
-QCoro::Task<void> AuthController::login(QString email, QString password) {
+QCoro::Task<void> AuthController::login(QString email, QString password, std::optional<SecondFactor> secondFactor) {
     QPointer<AuthController> self(this);
     const std::shared_ptr<AuthRepository> repository = m_repository;
-    User user = co_await repository->login(std::move(email), std::move(password));
+    User user = co_await repository->login(std::move(email), std::move(password), std::move(secondFactor));
     if (!self) co_return;
     publish(AuthState::authenticated(std::move(user)));
 }

@@ -2,12 +2,14 @@
 
 #include "core/utils/provider_container.h"
 #include "features/auth/application/auth_state.h"
+#include "features/auth/data/second_factor.h"
 
 #include <QObject>
 #include <QString>
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 
 class AuthRepository;
 
@@ -49,7 +51,8 @@ public:
     bool twoFactorEnabled() const;
 
     // Signs in; publishes Authenticated with the returned user. No intermediate state.
-    QCoro::Task<void> login(QString email, QString password);
+    // `secondFactor`: the code step of an account with two-factor authentication.
+    QCoro::Task<void> login(QString email, QString password, std::optional<SecondFactor> secondFactor = std::nullopt);
     // The registration ("register" is a C++ keyword). Does not sign in: the
     // state stays as it was and the returned user is dropped.
     QCoro::Task<void> registerAccount(QString email, QString fullName, QString password);

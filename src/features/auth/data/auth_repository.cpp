@@ -74,12 +74,13 @@ ordered_json AuthRepository::devicePayload() const {
     return payload;
 }
 
-QCoro::Task<User> AuthRepository::login(QString email, QString password) {
+QCoro::Task<User> AuthRepository::login(QString email, QString password, std::optional<SecondFactor> secondFactor) {
     ordered_json body = ordered_json::object();
     body["email"] = utf8(email);
     body["password"] = utf8(password);
     body["device_data"] = devicePayload();
     body["ip_address"] = utf8(m_ipAddress);
+    if (secondFactor) body[secondFactor->member()] = utf8(secondFactor->code);
     const ApiResponse response =
         co_await guardApi(m_client->post(QStringLiteral("/auth/login"), std::move(body), skipAuth()));
 

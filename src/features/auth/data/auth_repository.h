@@ -7,6 +7,7 @@
 #include "core/storage/token_storage.h"
 #include "core/utils/provider_container.h"
 #include "features/auth/data/models/user.h"
+#include "features/auth/data/second_factor.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>
@@ -28,8 +29,10 @@ public:
     virtual ~AuthRepository();
 
     // Fetches and stores the token, then the user (a fallback built from `email`
-    // when /auth/me fails), stores the user and returns it.
-    virtual QCoro::Task<User> login(QString email, QString password);
+    // when /auth/me fails), stores the user and returns it. `secondFactor` goes
+    // last in the body; without it the body is the plain sign-in.
+    virtual QCoro::Task<User> login(QString email, QString password,
+                                    std::optional<SecondFactor> secondFactor = std::nullopt);
     // The registration ("register" is a C++ keyword). Stores nothing.
     virtual QCoro::Task<User> registerAccount(QString email, QString fullName, QString password);
     virtual QCoro::Task<void> forgotPassword(QString email);
