@@ -1,17 +1,35 @@
-# The end-to-end sign-up flow: the app's start-up and screens in process, a real
-# veltrincrm-devserver and gnome-keyring on a private bus (run_e2e.sh).
+# End-to-end tests: the app's start-up and screens in process, a real
+# veltrincrm-devserver and gnome-keyring on a private bus (run_e2e.sh), all
+# sharing e2e_fixture. One line per test below: vc_add_e2e_test(<name>) builds
+# tests/e2e/tst_e2e_<name>.cpp and registers it with ctest as e2e_<name>.
+set(vc_e2e_dir ${CMAKE_CURRENT_LIST_DIR})
+
 if(TARGET veltrincrm-devserver)
-  set(vc_e2e_dir ${CMAKE_CURRENT_LIST_DIR})
   # The server's database is read directly as evidence of what it saw.
   find_package(SQLite3 REQUIRED)
-
-  add_executable(tst_e2e_signup_flow ${vc_e2e_dir}/tst_e2e_signup_flow.cpp)
-  target_link_libraries(tst_e2e_signup_flow PRIVATE vc_test_support vc_ui vc_uiplugin Qt6::Test SQLite::SQLite3)
-  add_dependencies(tst_e2e_signup_flow veltrincrm-devserver veltrincrm)
-
-  add_test(NAME e2e_signup_flow
-           COMMAND bash ${vc_e2e_dir}/run_e2e.sh $<TARGET_FILE:veltrincrm-devserver> $<TARGET_FILE:veltrincrm>
-                   $<TARGET_FILE:tst_e2e_signup_flow>)
-  set_tests_properties(e2e_signup_flow PROPERTIES ENVIRONMENT "${VC_TEST_ENV}" TIMEOUT 240)
+  add_library(vc_e2e_fixture STATIC ${vc_e2e_dir}/e2e_fixture.cpp ${vc_e2e_dir}/e2e_fixture.h)
+  target_include_directories(vc_e2e_fixture PUBLIC ${vc_e2e_dir})
+  target_link_libraries(vc_e2e_fixture PUBLIC vc_test_support vc_ui vc_uiplugin Qt6::Test SQLite::SQLite3)
 endif()
-list(APPEND VC_MANUAL_TESTS tst_e2e_signup_flow)
+
+# vc_add_e2e_test(NAME [TIMEOUT seconds]); run_e2e.sh bounds the run itself at 200 s.
+function(vc_add_e2e_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "" ${ARGN})
+  set(exe tst_e2e_${name})
+  set(VC_MANUAL_TESTS ${VC_MANUAL_TESTS} ${exe} PARENT_SCOPE)
+  if(NOT TARGET veltrincrm-devserver)
+    return()
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 240)
+  endif()
+  add_executable(${exe} ${vc_e2e_dir}/${exe}.cpp)
+  target_link_libraries(${exe} PRIVATE vc_e2e_fixture)
+  add_dependencies(${exe} veltrincrm-devserver veltrincrm)
+  add_test(NAME e2e_${name}
+           COMMAND bash ${vc_e2e_dir}/run_e2e.sh $<TARGET_FILE:veltrincrm-devserver> $<TARGET_FILE:veltrincrm>
+                   $<TARGET_FILE:${exe}>)
+  set_tests_properties(e2e_${name} PROPERTIES ENVIRONMENT "${VC_TEST_ENV}" TIMEOUT ${A_TIMEOUT} LABELS e2e)
+endfunction()
+
+vc_add_e2e_test(signup_flow)

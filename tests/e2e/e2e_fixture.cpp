@@ -1,0 +1,494 @@
+#include "e2e_fixture.h"
+
+#include "app/crm_app.h"
+#include "app/startup.h"
+#include "async_test.h"
+#include "core/utils/app_settings.h"
+#include "core/utils/provider_container.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMap>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcessEnvironment>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+namespace e2e {
+
+QString greetingFor(const QString &name) { return QStringLiteral("Szia, ") + name + QStringLiteral("! 👋"); }
+
+// --- keychain ---------------------------------------------------------------------
+
+ToolRun secretTool(const QStringList &arguments, const QByteArray &input) {
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::SeparateChannels);
+    tool.start(QStringLiteral("secret-tool"), arguments);
+    if (!tool.waitForStarted(5000)) return {};
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished(2000);
+        return {};
+    }
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, tool.readAllStandardOutput()};
+}
+
+std::optional<QByteArray> keychainValue(const QString &key) {
+    const ToolRun run = secretTool({"lookup", "server", "VeltrinCRM", "user", key});
+    if (run.exitCode != 0) return std::nullopt;
+    return run.output;
+}
+
+bool storeInKeychain(const QString &key, const QByteArray &value) {
+    // type=plaintext: what QtKeychain reads back as text.
+    return secretTool({"store", "--label=e2e", "server", "VeltrinCRM", "user", key, "type", "plaintext"}, value)
+               .exitCode == 0;
+}
+
+void clearKeychain() {
+    for (const char *key : {"access_token", "auth_user", "avatar_image", "theme_mode", "device_id"})
+        secretTool({"clear", "server", "VeltrinCRM", "user", key});
+}
+
+// --- the server's database ------------------------------------------------------------
+
+namespace {
+
+class Query {
+public:
+    Query(sqlite3 *db, const char *sql, const QString &parameter) {
+        if (!db || sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) return;
+        const QByteArray bytes = parameter.toUtf8();
+        sqlite3_bind_text(m_stmt, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    ~Query() { sqlite3_finalize(m_stmt); }
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+    bool next() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    QString text(int column) const {
+        const auto *raw = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return raw ? QString::fromUtf8(raw) : QString();
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+} // namespace
+
+ServerDatabase::ServerDatabase(const QString &path) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(m_db, 3000);
+}
+
+ServerDatabase::~ServerDatabase() { sqlite3_close(m_db); }
+
+std::optional<UserRow> ServerDatabase::user(const QString &email) {
+    Query q(m_db, "SELECT email_verified, full_name, two_factor_enabled FROM users WHERE email = ?", email);
+    if (!q.next()) return std::nullopt;
+    return UserRow{q.integer(0) != 0, q.text(1), q.integer(2) != 0};
+}
+
+QList<SessionRow> ServerDatabase::sessions(const QString &email) {
+    QList<SessionRow> rows;
+    Query q(m_db,
+            "SELECT s.id, s.device_id, s.ip_address, s.platform, s.created_at, s.last_seen, s.revoked_at IS NULL "
+            "FROM sessions s JOIN users u ON u.id = s.user_id WHERE u.email = ? ORDER BY s.created_at",
+            email);
+    while (q.next())
+        rows.append({q.text(0), q.text(1), q.text(2), q.text(3), q.integer(4), q.integer(5), q.integer(6) != 0});
+    return rows;
+}
+
+// --- HTTP ---------------------------------------------------------------------------
+
+ordered_json HttpResult::json() const {
+    return ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+}
+
+HttpResult httpCall(QNetworkAccessManager &manager, const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                    const QByteArray &bearer) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(10000);
+    if (!body.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!bearer.isEmpty()) request.setRawHeader("Authorization", "Bearer " + bearer);
+    QNetworkReply *reply = manager.sendCustomRequest(request, verb, body);
+    testing_support::waitUntil([&] { return reply->isFinished(); }, std::chrono::seconds(15));
+    HttpResult result;
+    if (reply->isFinished()) {
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = reply->readAll();
+    } else {
+        reply->abort();
+    }
+    reply->deleteLater();
+    return result;
+}
+
+// --- items --------------------------------------------------------------------------
+
+QQuickItem *findItem(QObject *root, const QString &name) {
+    if (!root) return nullptr;
+    const auto visit = [&](QObject *child) -> QQuickItem * {
+        auto *item = qobject_cast<QQuickItem *>(child);
+        if (item && item->objectName() == name) return item;
+        return findItem(child, name);
+    };
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = visit(child)) return found;
+    }
+    for (QObject *child : root->children())
+        if (QQuickItem *found = visit(child)) return found;
+    return nullptr;
+}
+
+bool isShown(const QQuickItem *item) { return item && item->isVisible() && item->opacity() > 0; }
+
+void collectTexts(QQuickItem *item, QStringList &out) {
+    if (!item || !item->isVisible()) return;
+    const QVariant text = item->property("text");
+    if (text.isValid() && !text.toString().isEmpty() && item->metaObject()->indexOfProperty("font") >= 0)
+        out << text.toString();
+    for (QQuickItem *child : item->childItems()) collectTexts(child, out);
+}
+
+// --- the fixture ---------------------------------------------------------------------
+
+Fixture::Fixture() = default;
+
+Fixture::~Fixture() { stopBackend(); }
+
+bool Fixture::startBackend() {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        qWarning("run through run_e2e.sh");
+        return false;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("secret-tool")).isEmpty()) {
+        qWarning("secret-tool missing");
+        return false;
+    }
+    const QString serverPath = qEnvironmentVariable("VELTRIN_E2E_DEVSERVER");
+    if (!QFileInfo(serverPath).isExecutable()) {
+        qWarning("VELTRIN_E2E_DEVSERVER must name veltrincrm-devserver");
+        return false;
+    }
+    if (!m_scratch.isValid()) return false;
+
+    // A fresh server on a free port with its own database.
+    m_dbPath = m_scratch.filePath(QStringLiteral("devserver.sqlite3"));
+    QObject::connect(&m_server, &QProcess::readyReadStandardOutput, &m_server,
+                     [this] { m_serverOutput += m_server.readAllStandardOutput(); });
+    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Gone with this process, also when it crashes.
+    m_server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_server.start(serverPath, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), m_dbPath});
+    if (!m_server.waitForStarted(5000)) {
+        qWarning("devserver: %s", qPrintable(m_server.errorString()));
+        return false;
+    }
+    static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
+    (void)QTest::qWaitFor(
+        [&] {
+            return listening.match(QString::fromUtf8(m_serverOutput)).hasMatch() ||
+                   m_server.state() == QProcess::NotRunning;
+        },
+        15000);
+    const QRegularExpressionMatch match = listening.match(QString::fromUtf8(m_serverOutput));
+    if (!match.hasMatch()) {
+        qWarning("the devserver did not start:\n%s", m_serverOutput.constData());
+        return false;
+    }
+    m_serverUrl = QUrl(match.captured(1));
+
+    // The public-IP lookup, answered locally: no outside service.
+    if (!m_ipLookup.start()) return false;
+    m_ipLookup.on("GET", "/json", TestHttpServer::Answer::json(200, R"({"ip":")" + kPublicIp + R"("})"));
+    m_ipLookup.on("GET", "/text", TestHttpServer::Answer::text(200, "198.51.100.9\n"));
+
+    clearKeychain();
+    return true;
+}
+
+void Fixture::stopBackend() {
+    stopApp();
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished(2000);
+        }
+    }
+}
+
+QStringList Fixture::appArguments() const {
+    return {QStringLiteral("--api-base-url"), m_serverUrl.toString(),
+            QStringLiteral("--ip-lookup-json-url"), m_ipLookup.url("/json").toString(),
+            QStringLiteral("--ip-lookup-text-url"), m_ipLookup.url("/text").toString()};
+}
+
+HttpResult Fixture::call(const QByteArray &verb, const QString &path, const ordered_json &body,
+                         const QByteArray &bearer) {
+    const QByteArray bytes = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
+    return httpCall(m_http, verb, m_serverUrl.resolved(QUrl(path)), bytes, bearer);
+}
+
+HttpResult Fixture::open(const QString &link) { return httpCall(m_http, "GET", QUrl(link)); }
+
+ordered_json Fixture::outbox() {
+    const HttpResult result = call("GET", QStringLiteral("/dev/outbox"));
+    if (result.status != 200) return ordered_json();
+    const ordered_json mails = result.json();
+    return mails.is_array() ? mails : ordered_json();
+}
+
+std::vector<ordered_json> Fixture::mailsTo(const QString &email) {
+    std::vector<ordered_json> mails;
+    const std::string to = email.toStdString();
+    for (const auto &mail : outbox())
+        if (mail.is_object() && mail.value("to", "") == to) mails.push_back(mail);
+    return mails;
+}
+
+bool Fixture::openLatestLink(const QString &email) {
+    const std::vector<ordered_json> mails = mailsTo(email);
+    if (mails.empty()) {
+        qWarning("no mail to %s", qPrintable(email));
+        return false;
+    }
+    const std::string link = mails.back().value("link", "");
+    const HttpResult opened = open(QString::fromStdString(link));
+    if (opened.status != 200) {
+        qWarning("opening %s gave %d", link.c_str(), opened.status);
+        return false;
+    }
+    return true;
+}
+
+bool Fixture::registerAccount(const QString &fullName, const QString &email, const QString &password) {
+    const HttpResult result =
+        call("POST", QStringLiteral("/auth/register"),
+             {{"email", email.toStdString()}, {"full_name", fullName.toStdString()}, {"password", password.toStdString()}});
+    if (result.status != 201) qWarning("registering %s: %d %s", qPrintable(email), result.status, result.body.constData());
+    return result.status == 201;
+}
+
+bool Fixture::confirmAccount(const QString &email) {
+    if (!openLatestLink(email)) return false;
+    ServerDatabase db(m_dbPath);
+    const std::optional<UserRow> user = db.user(email);
+    return user && user->verified;
+}
+
+bool Fixture::createAccount(const QString &fullName, const QString &email, const QString &password) {
+    return registerAccount(fullName, email, password) && confirmAccount(email);
+}
+
+QByteArray Fixture::signInFromOutside(const QString &email, const QString &password) {
+    const HttpResult result = call("POST", QStringLiteral("/auth/login"),
+                                   {{"email", email.toStdString()}, {"password", password.toStdString()}});
+    if (result.status != 200) {
+        qWarning("signing in %s from outside: %d %s", qPrintable(email), result.status, result.body.constData());
+        return {};
+    }
+    return QByteArray::fromStdString(result.json().value("access_token", ""));
+}
+
+bool Fixture::startApp() {
+    const QStringList arguments = QStringList{QStringLiteral("veltrincrm")} + appArguments();
+    QString error;
+    const std::optional<AppSettings> settings =
+        AppSettings::parse(arguments, QProcessEnvironment::systemEnvironment(), &error);
+    if (!settings) {
+        qWarning("settings rejected: %s", qPrintable(error));
+        return false;
+    }
+    AppSettings::setCurrent(*settings);
+
+    const StartupEnvironment environment = startupEnvironment(*settings);
+    StartupInfo info;
+    try {
+        info = testing_support::await(collectStartupInfo(environment), std::chrono::seconds(40));
+    } catch (const std::exception &e) {
+        qWarning("start-up collection: %s", e.what());
+        return false;
+    }
+
+    m_container = std::make_unique<ProviderContainer>(startupOverrides(info));
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    if (!startCrmApp(*m_container, *m_engine)) return false;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    return m_window && QTest::qWaitForWindowExposed(m_window, 10000);
+}
+
+void Fixture::stopApp() {
+    QPointer<QQuickWindow> window = m_window;
+    m_engine.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    m_container.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (window) qWarning("the window outlived its engine");
+}
+
+QQuickItem *Fixture::pageStack() const {
+    return m_window ? m_window->property("pages").value<QQuickItem *>() : nullptr;
+}
+
+QQuickItem *Fixture::currentPage() const {
+    QQuickItem *stack = pageStack();
+    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+QString Fixture::shownPage() const {
+    QQuickItem *stack = pageStack();
+    if (!stack || stack->property("busy").toBool()) return QStringLiteral("(changing)");
+    QQuickItem *page = currentPage();
+    if (!page) return QStringLiteral("(none)");
+    static const QMap<QString, QString> pages = {
+        {"splashScreen", "splash"},        {"homeScreen", "home"},   {"verifyEmailScreen", "verify-email"},
+        {"registerScreen", "register"},    {"loginScreen", "login"}, {"forgotPasswordScreen", "forgot-password"},
+        {"profileScreen", "profile"}};
+    return pages.value(page->objectName(), QStringLiteral("(unknown: %1)").arg(page->objectName()));
+}
+
+QQuickItem *Fixture::pageItem(const QString &name) const { return findItem(currentPage(), name); }
+
+QQuickItem *Fixture::windowItem(const QString &name) const {
+    return m_window ? findItem(m_window->contentItem(), name) : nullptr;
+}
+
+QStringList Fixture::pageTexts() const {
+    QStringList texts;
+    collectTexts(currentPage(), texts);
+    return texts;
+}
+
+QStringList Fixture::windowTexts() const {
+    QStringList texts;
+    if (m_window) collectTexts(m_window->contentItem(), texts);
+    return texts;
+}
+
+bool Fixture::click(QQuickItem *item) {
+    if (!item || !m_window) {
+        qWarning("nothing to click");
+        return false;
+    }
+    if (!isShown(item) || !item->isEnabled()) {
+        qWarning("%s is not clickable (visible %d, enabled %d)", qPrintable(item->objectName()), item->isVisible(),
+                 item->isEnabled());
+        return false;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    if (!QRectF(0, 0, m_window->width(), m_window->height()).contains(centre)) {
+        qWarning("%s lies outside the window", qPrintable(item->objectName()));
+        return false;
+    }
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+namespace {
+
+// The text editor inside a field: AuthTextField → input (InputField) → field.
+QQuickItem *editorOf(QQuickItem *field) {
+    QQuickItem *item = field;
+    for (const char *inner : {"input", "field"}) {
+        if (!item) return nullptr;
+        if (QQuickItem *next = item->property(inner).value<QQuickItem *>()) item = next;
+    }
+    return item && item->metaObject()->indexOfProperty("cursorPosition") >= 0 ? item : nullptr;
+}
+
+} // namespace
+
+bool Fixture::typeInto(QQuickItem *field, const QString &text) {
+    QQuickItem *editor = editorOf(field);
+    const QString name = field ? field->objectName() : QStringLiteral("(none)");
+    if (!editor) {
+        qWarning("no input found in %s", qPrintable(name));
+        return false;
+    }
+    if (!click(editor)) return false;
+    if (!QTest::qWaitFor([&] { return editor->hasActiveFocus(); }, kQuickTimeoutMs)) {
+        qWarning("%s did not take the focus", qPrintable(name));
+        return false;
+    }
+    if (!editor->property("text").toString().isEmpty()) {
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        pressKey(Qt::Key_Delete);
+    }
+    for (const QChar c : text) {
+        const Qt::Key key = c.unicode() < 0x80 ? QTest::asciiToKey(char(c.unicode())) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, m_window, key, QString(c), Qt::NoModifier);
+    }
+    if (editor->property("text").toString() != text) {
+        qWarning("%s holds \"%s\"", qPrintable(name), qPrintable(editor->property("text").toString()));
+        return false;
+    }
+    return true;
+}
+
+bool Fixture::typeInto(const QString &pageFieldName, const QString &text) {
+    QQuickItem *field = pageItem(pageFieldName);
+    if (!field) {
+        qWarning("no field %s on the page", qPrintable(pageFieldName));
+        return false;
+    }
+    return typeInto(field, text);
+}
+
+void Fixture::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (m_window) QTest::keyClick(m_window, key, modifiers);
+}
+
+bool Fixture::signInThroughWindow(const QString &email, const QString &password) {
+    if (!QTest::qWaitFor([&] { return shownPage() == QStringLiteral("login"); }, kPageTimeoutMs)) {
+        qWarning("not on the sign-in page but on %s", qPrintable(shownPage()));
+        return false;
+    }
+    if (!typeInto(QStringLiteral("emailField"), email) || !typeInto(QStringLiteral("passwordField"), password) ||
+        !clickPageItem(QStringLiteral("submitButton")))
+        return false;
+    if (!QTest::qWaitFor([&] { return shownPage() == QStringLiteral("home"); }, kPageTimeoutMs)) {
+        qWarning("sign-in did not reach home: %s", qPrintable(pageTexts().join(QStringLiteral(" | "))));
+        return false;
+    }
+    return true;
+}
+
+bool Fixture::homeGreets(const QString &name) {
+    const QString expected = greetingFor(name);
+    const auto greeting = [&] {
+        QQuickItem *item = shownPage() == QStringLiteral("home") ? pageItem(QStringLiteral("greeting")) : nullptr;
+        return item ? item->property("text").toString() : QString();
+    };
+    if (QTest::qWaitFor([&] { return greeting() == expected; }, kQuickTimeoutMs)) return true;
+    qWarning("home greets \"%s\", not \"%s\"", qPrintable(greeting()), qPrintable(expected));
+    return false;
+}
+
+void Fixture::dumpState() const {
+    qWarning() << "page:" << shownPage() << "texts:" << windowTexts();
+    qWarning("server said:\n%s", m_serverOutput.constData());
+}
+
+} // namespace e2e
