@@ -1,0 +1,26 @@
+#include "features/profile/data/models/json_reading.h"
+
+using nlohmann::ordered_json;
+
+namespace profile_json {
+
+const ordered_json *firstPresent(const ordered_json &object, std::initializer_list<const char *> keys) {
+    if (!object.is_object()) return nullptr;
+    for (const char *key : keys) {
+        const auto it = object.find(key);
+        if (it != object.end() && !it->is_null()) return &*it;
+    }
+    return nullptr;
+}
+
+QString textForm(const ordered_json &value) {
+    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+QString firstText(const ordered_json &object, std::initializer_list<const char *> keys, const QString &fallback) {
+    const ordered_json *value = firstPresent(object, keys);
+    return value ? textForm(*value) : fallback;
+}
+
+} // namespace profile_json
