@@ -27,28 +27,32 @@ void AuthForm::setBusy(bool busy) {
     emit busyChanged();
 }
 
-void AuthForm::perform(QCoro::Task<void> call, std::function<void()> onSuccess) {
+void AuthForm::perform(QCoro::Task<void> call, std::function<void()> onSuccess, ApiErrorHandler onApiError) {
     setBusy(true);
     // Runs on by itself; its frame goes when it finishes.
-    run(std::move(call), std::move(onSuccess));
+    run(std::move(call), std::move(onSuccess), std::move(onApiError));
 }
 
-QCoro::Task<void> AuthForm::run(QCoro::Task<void> call, std::function<void()> onSuccess) {
+QCoro::Task<void> AuthForm::run(QCoro::Task<void> call, std::function<void()> onSuccess,
+                                ApiErrorHandler onApiError) {
     QPointer<AuthForm> self(this);
     std::optional<QString> failure;
+    std::optional<ApiException> apiError;
     try {
         co_await std::move(call);
     } catch (const ApiException &error) {
         failure = error.message();
+        apiError = error;
     } catch (...) {
         // A wrong-shaped answer and the like: the user still gets a word, and
         // nothing escapes into the event loop.
         failure = unknownErrorMessage();
     }
     if (!self || self->m_closed) co_return; // the page is gone: drop the outcome
-    if (failure)
-        emit snack(*failure);
-    else if (onSuccess)
+    if (failure) {
+        if (!(apiError && onApiError && onApiError(*apiError))) showFailure(*failure);
+    } else if (onSuccess) {
         onSuccess();
+    }
     if (self) setBusy(false);
 }

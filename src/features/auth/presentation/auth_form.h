@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class ApiException;
 class AppRouter;
 class ProviderContainer;
 
@@ -44,16 +45,24 @@ signals:
 
 protected:
     ProviderContainer *container() const { return m_container; }
+    bool closed() const { return m_closed; }
     AppRouter *router() const;
     void setBusy(bool busy);
 
+    // Gives true when it dealt with the failure itself (no snack bar then).
+    using ApiErrorHandler = std::function<bool(const ApiException &)>;
+
     // Runs `call` under the busy flag. Once it ends, and only if this form still
-    // exists and is not closed: `onSuccess` on success, else a snack bar with the ApiException's
-    // message (the fixed fallback for any other failure); then the flag clears.
-    void perform(QCoro::Task<void> call, std::function<void()> onSuccess = {});
+    // exists and is not closed: `onSuccess` on success, else `onApiError` for an
+    // ApiException and, unless it handled it, showFailure() with its message (the
+    // fixed fallback for any other failure); then the flag clears.
+    void perform(QCoro::Task<void> call, std::function<void()> onSuccess = {}, ApiErrorHandler onApiError = {});
+
+    // How a failure reaches the person: one snack bar on the page.
+    virtual void showFailure(const QString &message) { emit snack(message); }
 
 private:
-    QCoro::Task<void> run(QCoro::Task<void> call, std::function<void()> onSuccess);
+    QCoro::Task<void> run(QCoro::Task<void> call, std::function<void()> onSuccess, ApiErrorHandler onApiError);
 
     ProviderContainer *m_container = nullptr;
     bool m_busy = false;

@@ -1,11 +1,23 @@
 #include "features/auth/presentation/login_form.h"
 
+#include "core/network/api_exception.h"
 #include "core/router/app_router.h"
 #include "core/utils/provider_container.h"
 #include "core/utils/validators.h"
 #include "features/auth/application/auth_controller.h"
 
-LoginForm::LoginForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
+namespace {
+const QString kLoginPath = QStringLiteral("/login");
+}
+
+LoginForm::LoginForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {
+    if (container) watchRouter();
+}
+
+void LoginForm::componentComplete() {
+    AuthForm::componentComplete();
+    if (container()) watchRouter();
+}
 
 void LoginForm::setEmail(const QString &email) {
     if (email == m_email) return;
@@ -19,8 +31,40 @@ void LoginForm::setPassword(const QString &password) {
     emit passwordChanged();
 }
 
+void LoginForm::setCode(const QString &code) {
+    if (code == m_code) return;
+    m_code = code;
+    emit codeChanged();
+}
+
+void LoginForm::setRecoveryCode(const QString &code) {
+    if (code == m_recoveryCode) return;
+    m_recoveryCode = code;
+    emit recoveryCodeChanged();
+}
+
+void LoginForm::setStep(bool codeStep, bool recoveryMode) {
+    if (codeStep == m_codeStep && recoveryMode == m_recoveryMode) return;
+    m_codeStep = codeStep;
+    m_recoveryMode = recoveryMode;
+    emit stepChanged();
+}
+
+void LoginForm::setCodeError(const QString &message) {
+    if (message == m_codeError) return;
+    m_codeError = message;
+    emit errorsChanged();
+}
+
 void LoginForm::submit() {
     if (busy() || !container()) return;
+    if (m_codeStep)
+        submitCode();
+    else
+        submitCredentials();
+}
+
+void LoginForm::submitCredentials() {
     m_emailError = Validators::email(m_email).value_or(QString());
     m_passwordError = Validators::password(m_password).value_or(QString());
     emit errorsChanged();
@@ -30,7 +74,48 @@ void LoginForm::submit() {
     AuthController &auth = container()->read(authControllerProvider);
     // The address without surrounding blanks, the password exactly as typed.
     // Success needs nothing here: the new status re-routes to home.
-    perform(auth.login(m_email.trimmed(), m_password));
+    perform(auth.login(m_email.trimmed(), m_password), {}, [this](const ApiException &error) {
+        if (!error.twoFactorRequired()) return false;
+        // The password was right; the step itself says what is needed next.
+        setCode(QString());
+        setRecoveryCode(QString());
+        setCodeError(QString());
+        setStep(true, false);
+        return true;
+    });
+}
+
+void LoginForm::submitCode() {
+    const QString code = (m_recoveryMode ? m_recoveryCode : m_code).trimmed();
+    if (m_recoveryMode && code.isEmpty()) {
+        setCodeError(QStringLiteral("Add meg a tartalék kódot."));
+        return;
+    }
+    if (!m_recoveryMode && code.size() < codeLength) {
+        setCodeError(QStringLiteral("Add meg a 6 jegyű kódot."));
+        return;
+    }
+    setCodeError(QString());
+
+    emit started();
+    AuthController &auth = container()->read(authControllerProvider);
+    // A wrong code or too many attempts: the backend's message, and the step stays.
+    perform(auth.login(m_email.trimmed(), m_password,
+                       m_recoveryMode ? SecondFactor::recoveryCode(code) : SecondFactor::otpCode(code)));
+}
+
+void LoginForm::toggleRecoveryCode() {
+    if (busy() || !m_codeStep) return;
+    setCodeError(QString());
+    setStep(true, !m_recoveryMode);
+}
+
+void LoginForm::back() {
+    if (busy() || !m_codeStep) return;
+    setCodeError(QString());
+    setCode(QString());
+    setRecoveryCode(QString());
+    setStep(false, false);
 }
 
 void LoginForm::openRegister() {
@@ -39,4 +124,32 @@ void LoginForm::openRegister() {
 
 void LoginForm::openForgotPassword() {
     if (AppRouter *r = router()) r->push(QStringLiteral("/forgot-password"));
+}
+
+bool LoginForm::onTop() const {
+    const AppRouter *r = router();
+    return !r || AppRouter::pathOf(r->location()) == kLoginPath;
+}
+
+void LoginForm::showFailure(const QString &message) {
+    // Not into the snack-bar host of a page that lies under another one.
+    if (onTop()) {
+        m_held.reset();
+        emit snack(message);
+    } else {
+        m_held = message;
+    }
+}
+
+void LoginForm::watchRouter() {
+    if (m_watching) return;
+    AppRouter *r = router();
+    if (!r) return;
+    m_watching = true;
+    connect(r, &AppRouter::locationChanged, this, [this] {
+        if (!m_held || closed() || !onTop()) return;
+        const QString message = *m_held;
+        m_held.reset();
+        emit snack(message);
+    });
 }

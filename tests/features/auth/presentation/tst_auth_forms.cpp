@@ -45,6 +45,17 @@ Answer delayed(Answer answer, int ms) {
 }
 
 const QString wrongPassword = QStringLiteral("Hibás email vagy jelszó.");
+const QByteArray twoFactorBody =
+    R"({"detail":"Add meg a hitelesítő alkalmazásban látható 6 jegyű kódot vagy egy tartalék kódot.",)"
+    R"("two_factor_required":true})";
+const QByteArray wrongCodeBody = R"({"detail":"Érvénytelen hitelesítő kód.","two_factor_required":true})";
+const QByteArray tooManyBody = R"({"detail":"Túl sok sikertelen bejelentkezési kísérlet. Próbáld újra később."})";
+
+QStringList memberNames(const nlohmann::ordered_json &object) {
+    QStringList names;
+    for (const auto &item : object.items()) names << QString::fromStdString(item.key());
+    return names;
+}
 const QByteArray wrongPasswordBody = R"({"message":"Hibás email vagy jelszó."})";
 
 } // namespace
@@ -53,6 +64,16 @@ class AuthFormsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AppFixture> app;
+
+    // Submits an address and password that the backend accepts but for which it
+    // wants a second factor.
+    bool toCodeStep(LoginForm &form) {
+        app->server.on("POST", "/auth/login", Answer::json(401, twoFactorBody));
+        form.setEmail(QStringLiteral(" anna@example.com "));
+        form.setPassword(QStringLiteral("jelszo123 "));
+        form.submit();
+        return waitUntil([&] { return !form.busy(); }) && form.codeStep() && form.code().isEmpty();
+    }
 
 private slots:
     void init() {
@@ -180,6 +201,241 @@ private slots:
         app->router().back();
         form.openForgotPassword();
         QCOMPARE(app->router().stack(), (QStringList{"/login", "/forgot-password"}));
+    }
+
+    // --- the code step of two-factor authentication ---------------------------
+
+    // Only the flag of a refused sign-in leads to the code step; every other
+    // refusal is a failure shown as before.
+    void codeStepFollowsTheFlag_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("codeStep");
+        QTest::addColumn<QString>("snack"); // empty: none
+        QTest::newRow("two factor required") << 401 << twoFactorBody << true << "";
+        QTest::newRow("wrong password") << 401 << wrongPasswordBody << false << wrongPassword;
+        QTest::newRow("flag false") << 401 << QByteArray(R"({"detail":"Nem.","two_factor_required":false})") << false
+                                    << "Nem.";
+        QTest::newRow("too many attempts") << 429 << tooManyBody << false
+                                           << "Túl sok sikertelen bejelentkezési kísérlet. Próbáld újra később.";
+    }
+    void codeStepFollowsTheFlag() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, codeStep);
+        QFETCH(QString, snack);
+        app->server.on("POST", "/auth/login", Answer::json(status, body));
+        LoginForm form(app->container.get());
+        form.setEmail(QStringLiteral("anna@example.com"));
+        form.setPassword(QStringLiteral("jelszo123"));
+        QSignalSpy snacks(&form, &AuthForm::snack);
+        QSignalSpy steps(&form, &LoginForm::stepChanged);
+        form.submit();
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QCOMPARE(form.codeStep(), codeStep);
+        QCOMPARE(steps.count(), codeStep ? 1 : 0);
+        QVERIFY(!form.recoveryMode());
+        QCOMPARE(snacks.count(), snack.isEmpty() ? 0 : 1);
+        if (!snack.isEmpty()) QCOMPARE(snacks.at(0).at(0).toString(), snack);
+        QCOMPARE(app->auth().status(), AuthStatus::Unauthenticated);
+        QVERIFY(!app->store->values.contains("access_token"));
+    }
+
+    // The second submit is the first one's body plus the trimmed code, last.
+    void codeStepSignsInWithTheCodeLast_data() {
+        QTest::addColumn<bool>("recovery");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("app code") << false << "123456" << "otp_code" << "123456";
+        QTest::newRow("app code with blanks around") << false << " 654321 " << "otp_code" << "654321";
+        QTest::newRow("six characters that are not digits") << false << "abcdef" << "otp_code" << "abcdef";
+        QTest::newRow("recovery code") << true << "  ab12-cd34\t" << "recovery_code" << "ab12-cd34";
+        QTest::newRow("short recovery code") << true << "x" << "recovery_code" << "x";
+    }
+    void codeStepSignsInWithTheCodeLast() {
+        QFETCH(bool, recovery);
+        QFETCH(QString, typed);
+        QFETCH(QString, member);
+        QFETCH(QString, sent);
+        LoginForm form(app->container.get());
+        QVERIFY(toCodeStep(form));
+        app->acceptLogins();
+        if (recovery) {
+            form.toggleRecoveryCode();
+            QVERIFY(form.recoveryMode());
+            form.setRecoveryCode(typed);
+        } else {
+            form.setCode(typed);
+        }
+        QSignalSpy started(&form, &AuthForm::started);
+        form.submit();
+        QCOMPARE(started.count(), 1);
+        QVERIFY(form.busy());
+        QVERIFY(waitUntil([&] { return app->auth().status() == AuthStatus::Authenticated; }));
+        const auto body = app->lastBody("/auth/login");
+        QCOMPARE(memberNames(body),
+                 (QStringList{"email", "password", "device_data", "ip_address", member}));
+        QCOMPARE(QString::fromStdString(body["email"]), QStringLiteral("anna@example.com"));
+        QCOMPARE(QString::fromStdString(body["password"]), QStringLiteral("jelszo123 "));
+        QCOMPARE(QString::fromStdString(body[member.toStdString()]), sent);
+        // From here on exactly like a sign-in without a second factor.
+        QCOMPARE(app->requestCount("/auth/login"), 2);
+        QCOMPARE(app->requestCount("/auth/me"), 1);
+        QVERIFY(app->store->values.contains("access_token"));
+        QCOMPARE(app->router().stack(), QStringList{"/"});
+    }
+
+    void codeStepRefusesWhatCannotBeACode_data() {
+        QTest::addColumn<bool>("recovery");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString sixDigits = QStringLiteral("Add meg a 6 jegyű kódot.");
+        const QString recoveryCode = QStringLiteral("Add meg a tartalék kódot.");
+        QTest::newRow("empty code") << false << "" << sixDigits;
+        QTest::newRow("five digits") << false << "12345" << sixDigits;
+        QTest::newRow("a blank and five digits") << false << " 12345" << sixDigits;
+        QTest::newRow("empty recovery code") << true << "" << recoveryCode;
+        QTest::newRow("recovery code of blanks") << true << "  \t " << recoveryCode;
+    }
+    void codeStepRefusesWhatCannotBeACode() {
+        QFETCH(bool, recovery);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        LoginForm form(app->container.get());
+        QVERIFY(toCodeStep(form));
+        if (recovery) {
+            form.toggleRecoveryCode();
+            form.setRecoveryCode(typed);
+        } else {
+            form.setCode(typed);
+        }
+        QSignalSpy started(&form, &AuthForm::started);
+        form.submit();
+        QCOMPARE(form.codeError(), message);
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!form.busy());
+        QTest::qWait(50);
+        QCOMPARE(app->requestCount("/auth/login"), 1); // only the first step went out
+        // Swapping the field drops the message; a valid code clears it on submit.
+        form.toggleRecoveryCode();
+        QCOMPARE(form.codeError(), QString());
+    }
+
+    // A wrong code and too many attempts: the backend's message, and the step
+    // stays with what was typed.
+    void codeStepShowsTheBackendsRefusal_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong code") << 401 << wrongCodeBody << "Érvénytelen hitelesítő kód.";
+        QTest::newRow("too many attempts") << 429 << tooManyBody
+                                           << "Túl sok sikertelen bejelentkezési kísérlet. Próbáld újra később.";
+    }
+    void codeStepShowsTheBackendsRefusal() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        LoginForm form(app->container.get());
+        QVERIFY(toCodeStep(form));
+        app->server.on("POST", "/auth/login", Answer::json(status, body));
+        form.setCode(QStringLiteral("000000"));
+        QSignalSpy snacks(&form, &AuthForm::snack);
+        form.submit();
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.at(0).at(0).toString(), message);
+        QVERIFY(form.codeStep());
+        QCOMPARE(form.code(), QStringLiteral("000000"));
+        QCOMPARE(form.codeError(), QString());
+        QCOMPARE(app->auth().status(), AuthStatus::Unauthenticated);
+        QCOMPARE(app->router().stack(), QStringList{"/login"});
+    }
+
+    void backKeepsTheAddressAndPassword() {
+        LoginForm form(app->container.get());
+        QVERIFY(toCodeStep(form));
+        form.setCode(QStringLiteral("123"));
+        form.submit(); // leaves a message under the field
+        QVERIFY(!form.codeError().isEmpty());
+        form.toggleRecoveryCode();
+        form.setRecoveryCode(QStringLiteral("ab12-cd34"));
+        form.back();
+        QVERIFY(!form.codeStep());
+        QVERIFY(!form.recoveryMode());
+        QCOMPARE(form.email(), QStringLiteral(" anna@example.com "));
+        QCOMPARE(form.password(), QStringLiteral("jelszo123 "));
+        QCOMPARE(form.codeError(), QString());
+        QCOMPARE(form.code(), QString());
+        QCOMPARE(form.recoveryCode(), QString());
+        // The next submit is a plain sign-in again, and asks for the code again.
+        app->server.on("POST", "/auth/login", Answer::json(401, twoFactorBody));
+        form.submit();
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QCOMPARE(memberNames(app->lastBody("/auth/login")),
+                 (QStringList{"email", "password", "device_data", "ip_address"}));
+        QVERIFY(form.codeStep());
+        QVERIFY(!form.recoveryMode()); // the app's code comes first again
+    }
+
+    void codeStepIgnoresSwapAndBackWhileBusy() {
+        LoginForm form(app->container.get());
+        QVERIFY(toCodeStep(form));
+        app->server.on("POST", "/auth/login", delayed(Answer::json(401, wrongCodeBody), 200));
+        form.setCode(QStringLiteral("123456"));
+        form.submit();
+        QVERIFY(form.busy());
+        form.toggleRecoveryCode();
+        form.back();
+        form.submit();
+        QVERIFY(form.codeStep());
+        QVERIFY(!form.recoveryMode());
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QCOMPARE(app->requestCount("/auth/login"), 2);
+    }
+
+    // A sign-in that fails while the person is on the reset or registration
+    // page is told when they come back, not into the hidden page.
+    void failureWhileAwayIsShownOnReturn_data() {
+        QTest::addColumn<QString>("away");
+        QTest::newRow("registration") << "/register";
+        QTest::newRow("password reset") << "/forgot-password";
+    }
+    void failureWhileAwayIsShownOnReturn() {
+        QFETCH(QString, away);
+        app->server.on("POST", "/auth/login", delayed(Answer::json(401, wrongPasswordBody), 150));
+        LoginForm form(app->container.get());
+        form.setEmail(QStringLiteral("anna@example.com"));
+        form.setPassword(QStringLiteral("rosszjelszo"));
+        QSignalSpy snacks(&form, &AuthForm::snack);
+        form.submit();
+        away == "/register" ? form.openRegister() : form.openForgotPassword();
+        QCOMPARE(app->router().location(), away);
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QTest::qWait(50);
+        QCOMPARE(snacks.count(), 0);
+        QVERIFY(app->router().back());
+        QCOMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.at(0).at(0).toString(), wrongPassword);
+        // Told once.
+        form.openRegister();
+        app->router().back();
+        QCOMPARE(snacks.count(), 1);
+    }
+
+    void failureWhileAwayIsDroppedWhenThePageLeaves() {
+        app->server.on("POST", "/auth/login", delayed(Answer::json(401, wrongPasswordBody), 150));
+        auto form = std::make_unique<LoginForm>(app->container.get());
+        form->setEmail(QStringLiteral("anna@example.com"));
+        form->setPassword(QStringLiteral("rosszjelszo"));
+        QSignalSpy snacks(form.get(), &AuthForm::snack);
+        form->submit();
+        form->openRegister();
+        QVERIFY(waitUntil([&] { return !form->busy(); }));
+        // Registration led to the notice and on to a new sign-in page: the old one left the stack.
+        form->close();
+        app->router().go(QStringLiteral("/login"));
+        QCOMPARE(snacks.count(), 0);
     }
 
     // --- registration ----------------------------------------------------------

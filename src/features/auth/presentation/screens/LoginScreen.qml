@@ -1,4 +1,5 @@
-// The sign-in page at /login.
+// The sign-in page at /login. An account with two-factor authentication gets
+// the code step in the same frame, in place of the address and password.
 import QtQuick
 import Veltrin.Theme
 import Veltrin.Controls
@@ -9,81 +10,162 @@ AuthShell {
     id: page
     objectName: "loginScreen"
     readonly property alias form: loginForm
-    title: "Üdv újra!"
-    subtitle: "Jelentkezz be a fiókodba a folytatáshoz."
+    title: loginForm.codeStep ? "Kétlépcsős hitelesítés" : "Üdv újra!"
+    subtitle: !loginForm.codeStep ? "Jelentkezz be a fiókodba a folytatáshoz."
+            : loginForm.recoveryMode ? "Írd be az egyik elmentett tartalék kódodat."
+            : "Írd be a hitelesítő appodban látható 6 jegyű kódot."
     onLeaving: loginForm.close()
 
     LoginForm {
         id: loginForm
         email: emailField.text
         password: passwordField.text
+        code: codeField.text
+        recoveryCode: recoveryField.text
         onSnack: (message) => page.snackbar.showMessage(message)
         onStarted: page.releaseFocus()
+        onStepChanged: page.stepShown()
+    }
+
+    // The step's first field takes the keyboard focus; the code fields start empty.
+    function stepShown() {
+        if (!loginForm.codeStep) {
+            codeField.text = ""
+            recoveryField.text = ""
+            emailField.input.field.forceActiveFocus()
+        } else if (loginForm.recoveryMode) {
+            recoveryField.input.field.forceActiveFocus()
+        } else {
+            codeField.field.forceActiveFocus()
+        }
     }
 
     Column {
         width: parent.width
 
-        AuthTextField {
-            id: emailField
-            objectName: "emailField"
+        Column {
+            id: credentials
             width: parent.width
-            focus: true
-            label: "Email"
-            hint: "pl. kovacs.anna@example.com"
-            email: true
-            textInputAction: "next"
-            prefixIcon: "mail_outline"
-            autofillHints: ["email"]
-            errorText: loginForm.emailError
-        }
-        Item { width: 1; height: 20 }
-        AuthTextField {
-            id: passwordField
-            objectName: "passwordField"
-            width: parent.width
-            label: "Jelszó"
-            hint: "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
-            obscure: true
-            textInputAction: "done"
-            prefixIcon: "lock_outline"
-            autofillHints: ["password"]
-            errorText: loginForm.passwordError
-            onSubmitted: loginForm.submit()
-        }
-        Item {
-            width: parent.width
-            height: forgotLink.implicitHeight
-            TextButton {
-                id: forgotLink
-                objectName: "forgotLink"
-                anchors.right: parent.right
-                text: "Elfelejtett jelszó?"
-                onClicked: loginForm.openForgotPassword()
+            visible: !loginForm.codeStep
+
+            AuthTextField {
+                id: emailField
+                objectName: "emailField"
+                width: parent.width
+                focus: true
+                label: "Email"
+                hint: "pl. kovacs.anna@example.com"
+                email: true
+                textInputAction: "next"
+                prefixIcon: "mail_outline"
+                autofillHints: ["email"]
+                errorText: loginForm.emailError
+            }
+            Item { width: 1; height: 20 }
+            AuthTextField {
+                id: passwordField
+                objectName: "passwordField"
+                width: parent.width
+                label: "Jelszó"
+                hint: "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
+                obscure: true
+                textInputAction: "done"
+                prefixIcon: "lock_outline"
+                autofillHints: ["password"]
+                errorText: loginForm.passwordError
+                onSubmitted: loginForm.submit()
+            }
+            Item {
+                width: parent.width
+                height: forgotLink.implicitHeight
+                TextButton {
+                    id: forgotLink
+                    objectName: "forgotLink"
+                    anchors.right: parent.right
+                    text: "Elfelejtett jelszó?"
+                    onClicked: loginForm.openForgotPassword()
+                }
+            }
+            Item { width: 1; height: 8 }
+            LoadingButton {
+                id: submitButton
+                objectName: "submitButton"
+                width: parent.width
+                label: "Bejelentkezés"
+                loading: loginForm.busy
+                onActivated: loginForm.submit()
+            }
+            Item { width: 1; height: 24 }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                Text {
+                    text: "Még nincs fiókod?"
+                    font: Theme.fonts.bodyMedium
+                    color: Theme.palette.textMuted
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                TextButton {
+                    objectName: "registerLink"
+                    text: "Regisztrálj"
+                    onClicked: loginForm.openRegister()
+                }
             }
         }
-        Item { width: 1; height: 8 }
-        LoadingButton {
-            id: submitButton
-            objectName: "submitButton"
+
+        Column {
+            id: codeColumn
+            objectName: "codeStep"
             width: parent.width
-            label: "Bejelentkezés"
-            loading: loginForm.busy
-            onActivated: loginForm.submit()
-        }
-        Item { width: 1; height: 24 }
-        Row {
-            anchors.horizontalCenter: parent.horizontalCenter
-            Text {
-                text: "Még nincs fiókod?"
-                font: Theme.fonts.bodyMedium
-                color: Theme.palette.textMuted
-                anchors.verticalCenter: parent.verticalCenter
+            visible: loginForm.codeStep
+
+            TwoFactorCodeField {
+                id: codeField
+                objectName: "codeField"
+                width: parent.width
+                visible: !loginForm.recoveryMode
+                errorText: loginForm.recoveryMode ? "" : loginForm.codeError
+                onAccepted: loginForm.submit()
             }
+            AuthTextField {
+                id: recoveryField
+                objectName: "recoveryField"
+                width: parent.width
+                visible: loginForm.recoveryMode
+                label: "Tartalék kód"
+                prefixIcon: "vpn_key"
+                textInputAction: "done"
+                errorText: loginForm.recoveryMode ? loginForm.codeError : ""
+                onSubmitted: loginForm.submit()
+            }
+            Item {
+                width: parent.width
+                height: recoveryLink.implicitHeight
+                TextButton {
+                    id: recoveryLink
+                    objectName: "recoveryLink"
+                    anchors.right: parent.right
+                    text: loginForm.recoveryMode ? "Hitelesítő kód használata" : "Tartalék kód használata"
+                    enabled: !loginForm.busy
+                    onClicked: loginForm.toggleRecoveryCode()
+                }
+            }
+            Item { width: 1; height: 8 }
+            LoadingButton {
+                id: confirmButton
+                objectName: "confirmButton"
+                width: parent.width
+                label: "Megerősítés"
+                loading: loginForm.busy
+                onActivated: loginForm.submit()
+            }
+            Item { width: 1; height: 16 }
             TextButton {
-                objectName: "registerLink"
-                text: "Regisztrálj"
-                onClicked: loginForm.openRegister()
+                objectName: "backLink"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Vissza"
+                iconName: "arrow_back"
+                enabled: !loginForm.busy
+                onClicked: loginForm.back()
             }
         }
     }

@@ -196,5 +196,160 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(App.router.stack, ["/login", "/forgot-password"])
     }
+
+    // --- the code step of two-factor authentication ------------------------
+
+    readonly property string twoFactorBody:
+        '{"detail":"Add meg a hitelesítő alkalmazásban látható 6 jegyű kódot vagy egy tartalék kódot.","two_factor_required":true}'
+
+    function toCodeStep() {
+        Backend.answer("POST", "/auth/login", 401, twoFactorBody)
+        child("emailField").text = "anna@example.com"
+        child("passwordField").text = "jelszo123"
+        click("submitButton")
+        tryCompare(page.form, "codeStep", true)
+        tryCompare(page.form, "busy", false)
+    }
+
+    function test_codeStepReplacesTheFieldsInTheSameFrame() {
+        toCodeStep()
+        compare(page.title, "Kétlépcsős hitelesítés")
+        compare(page.subtitle, "Írd be a hitelesítő appodban látható 6 jegyű kódot.")
+        compare(child("emailField").visible, false)
+        compare(child("passwordField").visible, false)
+        compare(child("submitButton").visible, false)
+        const code = child("codeField")
+        verify(code.visible)
+        verify(code.field.activeFocus) // ready to type
+        compare(code.placeholderText, "\u2022\u2022\u2022\u2022\u2022\u2022")
+        compare(code.field.horizontalAlignment, TextInput.AlignHCenter)
+        compare(code.field.font.pixelSize, 22)
+        compare(code.field.font.letterSpacing, 8)
+        compare(code.Accessible.name, "Hitelesítő kód")
+        compare(child("confirmButton").Accessible.name, "Megerősítés")
+        compare(child("recoveryLink").text, "Tartalék kód használata")
+        compare(child("backLink").text, "Vissza")
+        // Longer input is cut to six characters; no snack bar for the step itself.
+        for (const c of "12345678") keyClick(c)
+        compare(code.text, "123456")
+        compare(page.snackbar.currentText, "")
+    }
+
+    function test_enterSubmitsTheCode() {
+        toCodeStep()
+        for (const c of "12345") keyClick(c)
+        keyClick(Qt.Key_Return)
+        compare(child("codeField").errorText, "Add meg a 6 jegyű kódot.")
+        wait(50)
+        compare(Backend.requestCount("/auth/login"), 1)
+        Backend.answer("POST", "/auth/login", 401, '{"detail":"Érvénytelen hitelesítő kód.","two_factor_required":true}')
+        keyClick("6")
+        keyClick(Qt.Key_Enter)
+        tryCompare(page.snackbar, "currentText", "Érvénytelen hitelesítő kód.")
+        compare(page.form.busy, false)
+        compare(child("codeField").errorText, "")
+        compare(child("codeField").text, "123456")
+        const body = JSON.parse(Backend.lastBody("/auth/login"))
+        compare(Object.keys(body), ["email", "password", "device_data", "ip_address", "otp_code"])
+        compare(body.otp_code, "123456")
+        verify(page.form.codeStep)
+    }
+
+    function test_codeStepTabOrder() {
+        toCodeStep()
+        verify(child("codeField").field.activeFocus)
+        const order = [child("recoveryLink"), child("confirmButton"), child("backLink")]
+        for (const item of order) {
+            keyClick(Qt.Key_Tab)
+            verify(item.activeFocus, item.objectName)
+        }
+        // The swapped field takes the code field's place in the chain.
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        verify(child("recoveryLink").activeFocus)
+        keyClick(Qt.Key_Space)
+        verify(child("recoveryField").input.field.activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(child("recoveryLink").activeFocus)
+    }
+
+    function test_swapToARecoveryCodeAndSignIn() {
+        toCodeStep()
+        click("recoveryLink")
+        compare(child("codeField").visible, false)
+        const recovery = child("recoveryField")
+        verify(recovery.visible)
+        verify(recovery.input.field.activeFocus)
+        compare(recovery.label, "Tartalék kód")
+        compare(recovery.input.Accessible.name, "Tartalék kód")
+        compare(child("recoveryLink").text, "Hitelesítő kód használata")
+        keyClick(Qt.Key_Return)
+        compare(recovery.errorText, "Add meg a tartalék kódot.")
+        wait(50)
+        compare(Backend.requestCount("/auth/login"), 1)
+        // and back to the app's code, then the recovery code once more
+        click("recoveryLink")
+        verify(child("codeField").visible)
+        verify(child("codeField").field.activeFocus)
+        click("recoveryLink")
+        compare(recovery.errorText, "")
+        Backend.answer("POST", "/auth/login", 200, '{"access_token":"opaque-token"}')
+        Backend.answer("GET", "/auth/me", 200, '{"id":"u1","email":"anna@example.com","full_name":"Kovács Anna"}')
+        for (const c of " ab12-cd34 ") keyClick(c)
+        keyClick(Qt.Key_Return)
+        tryCompare(App.router, "location", "/")
+        const body = JSON.parse(Backend.lastBody("/auth/login"))
+        compare(Object.keys(body), ["email", "password", "device_data", "ip_address", "recovery_code"])
+        compare(body.recovery_code, "ab12-cd34")
+        Backend.signOut()
+    }
+
+    function test_backReturnsToTheFilledFields() {
+        toCodeStep()
+        for (const c of "123") keyClick(c)
+        click("backLink")
+        compare(page.form.codeStep, false)
+        compare(page.title, "Üdv újra!")
+        compare(page.subtitle, "Jelentkezz be a fiókodba a folytatáshoz.")
+        verify(child("emailField").visible)
+        compare(child("emailField").text, "anna@example.com")
+        compare(child("passwordField").text, "jelszo123")
+        verify(input("emailField").activeFocus)
+        compare(child("codeField").text, "") // a new code step starts empty
+        click("submitButton")
+        tryCompare(page.form, "codeStep", true)
+        compare(child("codeField").text, "")
+    }
+
+    function test_confirmButtonIsBusyAware() {
+        toCodeStep()
+        Backend.answer("POST", "/auth/login", 429, '{"detail":"Túl sok sikertelen bejelentkezési kísérlet. Próbáld újra később."}', 300)
+        for (const c of "123456") keyClick(c)
+        click("confirmButton")
+        compare(page.form.busy, true)
+        compare(child("confirmButton").enabled, false)
+        compare(child("recoveryLink").enabled, false)
+        compare(child("backLink").enabled, false)
+        keyClick(Qt.Key_Return)
+        tryCompare(page.snackbar, "currentText", "Túl sok sikertelen bejelentkezési kísérlet. Próbáld újra később.", 3000)
+        compare(Backend.requestCount("/auth/login"), 2)
+        verify(child("confirmButton").enabled)
+    }
+
+    // A refusal that arrives while the registration page lies above the
+    // sign-in page is told when the person comes back.
+    function test_failureWhileAwayShowsOnReturn() {
+        Backend.answer("POST", "/auth/login", 401, '{"message":"Hibás email vagy jelszó."}', 200)
+        child("emailField").text = "anna@example.com"
+        child("passwordField").text = "rosszjelszo"
+        click("submitButton")
+        click("registerLink")
+        compare(App.router.location, "/register")
+        tryCompare(page.form, "busy", false)
+        wait(50)
+        compare(page.snackbar.currentText, "")
+        App.router.back()
+        tryCompare(page.snackbar, "currentText", "Hibás email vagy jelszó.")
+    }
 }
 }
