@@ -8,6 +8,7 @@
 #include "features/auth/presentation/register_form.h"
 #include "features/home/presentation/home_view_model.h"
 #include "features/profile/application/avatar_controller.h"
+#include "features/profile/presentation/security_qml.h"
 
 #include <QQmlEngine>
 #include <QtQml>
@@ -39,6 +40,7 @@ void AppServices::registerQmlTypes() {
     qmlRegisterUncreatableType<AvatarController>(uri, 1, 0, "AvatarController", byApp);
     qmlRegisterUncreatableType<FileDialogImagePicker>(uri, 1, 0, "FileDialogImagePicker", byApp);
     qmlRegisterUncreatableMetaObject(AuthStatusNs::staticMetaObject, uri, 1, 0, "AuthStatus", byApp);
+    registerSecurityQmlTypes();
 }
 
 AppServices *AppServices::install(ProviderContainer &container, QQmlEngine &engine) {

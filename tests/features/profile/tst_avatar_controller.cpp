@@ -150,6 +150,90 @@ private slots:
         QCOMPARE(app->store->values.value("avatar_image"), QString::fromLatin1(QByteArray("regi").toBase64()));
     }
 
+    // The desktop panel hands back any file: one that is no decodable picture
+    // is refused before anything is stored, and the view hears of it.
+    void notAPictureIsRefused_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("Ez nem kep, csak szoveg.\n");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("PNG header, broken data") << pngBytes.left(40) + QByteArray(64, 'x');
+    }
+    void notAPictureIsRefused() {
+        QFETCH(QByteArray, content);
+        app->store->values.insert("avatar_image", QString::fromLatin1(pngBytes.toBase64()));
+        QVERIFY(built());
+        app->store->log.clear();
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kep.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        picker->next = QUrl::fromLocalFile(path);
+
+        QSignalSpy failed(&avatar(), &AvatarController::pickFailed);
+        avatar().pickFromGallery();
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(avatar().picture(), pngBytes);
+        QVERIFY(!app->store->log.contains("write:avatar_image"));
+        QCOMPARE(app->store->values.value("avatar_image"), QString::fromLatin1(pngBytes.toBase64()));
+    }
+
+    // A large picture is kept scaled to fit 400 × 400, its shape kept; a small
+    // one is kept byte for byte.
+    void largePictureIsStoredScaledDown_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("JPEG photo") << QByteArray("jpeg") << QSize(1800, 1200) << false << QSize(400, 266);
+        QTest::newRow("opaque PNG, tall") << QByteArray("png") << QSize(1200, 2400) << false << QSize(200, 400);
+        QTest::newRow("PNG with transparency") << QByteArray("png") << QSize(900, 900) << true << QSize(400, 400);
+        QTest::newRow("just over in one side") << QByteArray("png") << QSize(401, 100) << false << QSize(400, 99);
+        QTest::newRow("exactly 400 × 400: unchanged") << QByteArray("png") << QSize(400, 400) << false
+                                                      << QSize(400, 400);
+    }
+    void largePictureIsStoredScaledDown() {
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, size);
+        QFETCH(bool, transparent);
+        QFETCH(QSize, stored);
+        QVERIFY(built());
+        // a noisy picture, so that it does not compress to nothing
+        QImage picture(size, QImage::Format_ARGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int alpha = transparent && x < size.width() / 2 ? 90 : 255;
+                line[x] = qRgba(x * 255 / size.width(), int(seed >> 24), y * 255 / size.height(), alpha);
+            }
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kep." + format);
+        QVERIFY(picture.save(path, format.constData(), 95));
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray originalBytes = original.readAll();
+        picker->next = QUrl::fromLocalFile(path);
+
+        await(avatar().pick(ImageSource::Gallery));
+        const QByteArray kept = QByteArray::fromBase64(app->store->values.value("avatar_image").toLatin1());
+        QCOMPARE(kept, avatar().picture());
+        const QImage shown = QImage::fromData(kept);
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.size(), stored);
+        if (size == stored) {
+            QCOMPARE(kept, originalBytes);
+        } else {
+            QVERIFY2(kept.size() < 400 * 1024, qPrintable(QString::number(kept.size())));
+            QVERIFY(kept.size() < originalBytes.size());
+            QCOMPARE(shown.hasAlphaChannel(), transparent);
+            if (transparent) QCOMPARE(qAlpha(shown.pixel(10, 10)), 90);
+        }
+    }
+
     void fileDialogPickerWaitsForThePanel() {
         FileDialogImagePicker dialog;
         QSignalSpy opened(&dialog, &FileDialogImagePicker::openRequested);

@@ -4,8 +4,64 @@
 #include "core/storage/token_storage.h"
 #include "features/auth/application/auth_controller.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QCoro/QCoroSignal>
+
+namespace {
+
+constexpr int maxSide = 400;
+constexpr int jpegQuality = 70;
+
+bool hasTransparency(const QImage &image) {
+    if (!image.hasAlphaChannel()) return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255) return true;
+    }
+    return false;
+}
+
+// The bytes to keep for a chosen file: the file itself when it is a picture of
+// at most 400 × 400, else the picture scaled to fit 400 × 400 (PNG when it has
+// transparency, JPEG at quality 70 otherwise). The desktop panel cannot scale,
+// and a camera photo would otherwise fill the keychain entry with megabytes.
+QByteArray avatarBytes(const QByteArray &file) {
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) throw AvatarFileError("the chosen file is not a picture");
+    const QSize size = reader.size();
+    const bool large = size.isValid() && (size.width() > maxSide || size.height() > maxSide);
+    // Decoders that can (JPEG) decode a large picture at the smaller size right away.
+    if (large) reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    // Decoded in every case: a file whose header reads but whose data does not is no picture either.
+    QImage image = reader.read();
+    if (image.isNull()) throw AvatarFileError("the chosen file is not a picture");
+    if (!large && image.width() <= maxSide && image.height() <= maxSide) return file;
+    if (image.width() > maxSide || image.height() > maxSide)
+        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray out;
+    QBuffer target(&out);
+    target.open(QIODevice::WriteOnly);
+    const bool alpha = hasTransparency(image);
+    QImageWriter writer(&target, alpha ? "png" : "jpeg");
+    if (!alpha) {
+        writer.setQuality(jpegQuality);
+        image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    if (!writer.write(image)) throw AvatarFileError("the chosen picture cannot be stored");
+    return out;
+}
+
+} // namespace
 
 QCoro::Task<std::optional<QUrl>> FileDialogImagePicker::pickImage(ImageSource, int, int, int) {
     QPointer<FileDialogImagePicker> self(this);
@@ -70,7 +126,7 @@ QCoro::Task<void> AvatarController::pick(ImageSource source) {
     if (!file) co_return;
     QFile input(file->isLocalFile() ? file->toLocalFile() : file->toString());
     if (!input.open(QIODevice::ReadOnly)) throw AvatarFileError("the chosen picture cannot be read");
-    const QByteArray bytes = input.readAll();
+    const QByteArray bytes = avatarBytes(input.readAll());
     co_await storage->saveAvatar(QString::fromLatin1(bytes.toBase64()));
     if (!self) co_return;
     setState(State::data(bytes));

@@ -78,8 +78,10 @@ public:
 
     // Reads avatar_image: absent, empty or not Base64 gives no picture.
     QCoro::Task<void> build();
-    // Asks the picker for one image; a cancel changes nothing. Errors of the
-    // picker or of reading the file reach the caller; the state stays.
+    // Asks the picker for one image; a cancel changes nothing. A picture larger
+    // than 400 × 400 is kept scaled down to fit. Errors of the picker, of
+    // reading the file, and a file that is no decodable picture reach the
+    // caller; then nothing is stored and the state stays.
     QCoro::Task<void> pick(ImageSource source);
     // For views: pick from the gallery; a failure is reported by pickFailed.
     Q_INVOKABLE void pickFromGallery();
