@@ -5,8 +5,8 @@
 #
 # usage: tools/bench/run_startup_bench.sh [-b BUILD_DIR] [-n RUNS] [-p xcb|offscreen|both]
 #                                         [-k none|keyring] [-i stub|refused] [-o OUT_DIR] [-x]
-#   -k none     a private session bus with no secret service: keychain calls fail at once
-#   -k keyring  the same bus with gnome-keyring unlocked (an empty login keyring)
+#   -k keyring  a private session bus with gnome-keyring unlocked (an empty login keyring; default)
+#   -k none     the same bus with no secret service: keychain calls fail at once
 #   -i stub     the public-IP lookup answers from a local stub; refused: a closed local port
 #   -x          instead: the bare window plus one ingredient of the app's start-up at a time
 # Build first: cmake --build BUILD_DIR --target veltrincrm veltrincrm-bare-window veltrincrm-startup-probe
@@ -40,7 +40,7 @@ if [ "${1:-}" = "--on-bus" ]; then
   exit 0
 fi
 
-BUILD=build RUNS=20 PLATFORMS="xcb offscreen" KEYCHAIN=none IP=stub OUT="" EXPERIMENTS=""
+BUILD=build RUNS=20 PLATFORMS="xcb offscreen" KEYCHAIN=keyring IP=stub OUT="" EXPERIMENTS=""
 while getopts "b:n:p:k:i:o:x" opt; do
   case $opt in
     b) BUILD=$OPTARG ;;

@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""Scenario benches: the app (through veltrincrm-scenario-probe) against a
+scripted backend, under the session tools/bench/in_session.sh provides.
+
+  idle       frames, timer events and CPU time over 10 s on each page
+  signin     key press to the first frame of home, minus the backend's time
+  memory     peak memory over sign-in/profile/sign-out cycles (and heaptrack)
+  animation  CPU while the profile header animates against a bare window
+             running the same two animations, interleaved, per backend
+
+Numbers only; none of this is a test. Run through run_scenario_bench.sh.
+"""
+import argparse
+import base64
+import http.server
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from startup_bench import IpStub, closed_port  # noqa: E402
+
+MARK = re.compile(r"^bench: (\S+) ?(.*)$")
+WINDOW = re.compile(r"^(\S+) wall_ms=(\d+) cpu_ms=([\d.]+) frames=(\d+) timers=(\d+) sources=(.*)$")
+
+
+def b64url(data):
+    return base64.urlsafe_b64encode(data).rstrip(b"=").decode()
+
+
+class Backend:
+    """Answers the client's calls at once and logs when each was handled
+    (CLOCK_MONOTONIC, as the probe's marks), so its own time can be taken away."""
+
+    def __init__(self, sessions=3):
+        self.sessions = sessions
+        self.log = []
+        self.lock = threading.Lock()
+        header = b64url(json.dumps({"alg": "HS256", "typ": "JWT"}).encode())
+        payload = b64url(json.dumps({"sub": "1", "exp": int(time.time()) + 86400 * 30}).encode())
+        self.token = f"{header}.{payload}.{b64url(b'bench-signature')}"
+        self.user = {"id": 1, "email": "bench@example.com", "full_name": "Teszt Elek", "avatar_url": None,
+                     "two_factor_enabled": False, "created_at": "2024-03-01T10:00:00.000000Z"}
+        self._sessions_body = None
+        backend = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def answer(self):
+                start = time.monotonic()
+                length = int(self.headers.get("Content-Length") or 0)
+                if length:
+                    self.rfile.read(length)
+                status, body = backend.route(self.command, self.path)
+                data = body if isinstance(body, bytes) else json.dumps(body).encode()
+                self.send_response(status)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+                self.wfile.flush()
+                with backend.lock:
+                    backend.log.append((self.command, self.path, start, time.monotonic()))
+
+            do_GET = do_POST = do_DELETE = do_PATCH = answer
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+
+    def sessions_body(self):
+        if self._sessions_body is None:
+            rows = []
+            for i in range(self.sessions):
+                rows.append({"id": i + 1, "device": f"Gép {i + 1}", "platform": ["linux", "macos", "windows"][i % 3],
+                             "os_version": "Debian GNU/Linux 12", "app_version": "0.1.0+1",
+                             "ip_address": f"10.0.{i // 250 % 250}.{i % 250 + 1}",
+                             "created_at": "2024-03-01T10:00:00.000000Z",
+                             "last_seen": "2024-03-02T10:00:00.000000Z", "current": i == 0})
+            self._sessions_body = json.dumps(rows).encode()
+        return self._sessions_body
+
+    def route(self, method, path):
+        path = path.split("?")[0]
+        if path == "/auth/login":
+            return 200, {"access_token": self.token, "token_type": "bearer", "expires_in": 86400 * 30}
+        if path == "/auth/me":
+            return 200, self.user
+        if path == "/auth/sessions":
+            return 200, self.sessions_body()
+        return 200, {"message": "ok"}
+
+    def time_within(self, start, end):
+        with self.lock:
+            return sum(e - s for _m, _p, s, e in self.log if s >= start and e <= end)
+
+
+def app_env(build, backend, extra=None):
+    env = dict(os.environ)
+    env["QT_QPA_PLATFORM"] = "xcb"
+    ip = http.server.ThreadingHTTPServer(("127.0.0.1", 0), IpStub)
+    threading.Thread(target=ip.serve_forever, daemon=True).start()
+    env["VELTRIN_IP_LOOKUP_JSON_URL"] = env["VELTRIN_IP_LOOKUP_TEXT_URL"] = f"http://127.0.0.1:{ip.server_address[1]}/"
+    env["VELTRIN_API_BASE_URL"] = backend.url if backend else f"http://127.0.0.1:{closed_port()}"
+    env.update(extra or {})
+    return env
+
+
+def run_probe(build, args, env, prefix=(), limit=1800):
+    probe = os.path.join(build, "veltrincrm-scenario-probe")
+    if not os.access(probe, os.X_OK):
+        sys.exit(f"missing {probe}: build the target veltrincrm-scenario-probe")
+    out = subprocess.run(list(prefix) + [probe] + args, env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, timeout=limit)
+    marks = []
+    for line in out.stderr.decode(errors="replace").splitlines():
+        m = MARK.match(line.strip())
+        if m:
+            marks.append((m.group(1), m.group(2)))
+    if out.returncode != 0 or not any(k == "done" for k, _ in marks):
+        sys.exit(f"probe {' '.join(args)} ended with {out.returncode}:\n{out.stderr.decode(errors='replace')[-3000:]}")
+    return marks
+
+
+def windows_of(marks):
+    result = {}
+    for key, value in marks:
+        if key == "window":
+            m = WINDOW.match(value)
+            if m:
+                result[m.group(1)] = {"wall_ms": int(m.group(2)), "cpu_ms": float(m.group(3)),
+                                      "frames": int(m.group(4)), "timers": int(m.group(5)), "sources": m.group(6)}
+    return result
+
+
+def load():
+    return os.getloadavg()[0]
+
+
+def cmd_idle(a):
+    backend = Backend(a.sessions)
+    extra = {"VELTRIN_BENCH_WINDOW_MS": str(a.window_ms)}
+    if a.quick_backend:
+        extra["QT_QUICK_BACKEND"] = a.quick_backend
+    before = load()
+    runs = [windows_of(run_probe(a.build, ["pages"], app_env(a.build, backend, extra))) for _ in range(a.runs)]
+    print(f"idle check: {a.runs} run(s), {a.window_ms} ms per page, QT_QUICK_BACKEND={a.quick_backend or '(app decides)'};"
+          f" {os.cpu_count()} CPUs, load average {before:.1f} -> {load():.1f}")
+    for page in runs[0]:
+        frames = [r[page]["frames"] for r in runs]
+        timers = [r[page]["timers"] for r in runs]
+        cpu = [r[page]["cpu_ms"] / r[page]["wall_ms"] * 100 for r in runs]
+        print(f"  {page:16s} frames {'/'.join(map(str, frames)):>12s}  timer events {'/'.join(map(str, timers)):>10s}"
+              f"  CPU {statistics.median(cpu):6.2f} % of a core   {runs[0][page]['sources']}")
+
+
+def cmd_signin(a):
+    backend = Backend(a.sessions)
+    before = load()
+    marks = run_probe(a.build, ["signin", str(a.runs)], app_env(a.build, backend))
+    total, own, client = [], [], []
+    for key, value in marks:
+        if key != "signin":
+            continue
+        fields = dict(kv.split("=") for kv in value.split()[1:])
+        press, frame = float(fields["press"]), float(fields["home-frame"])
+        server = backend.time_within(press, frame)
+        total.append(frame - press)
+        own.append(server)
+        client.append(frame - press - server)
+    if a.skip_first:
+        total, own, client = total[1:], own[1:], client[1:]
+    med = statistics.median
+    print(f"sign-in latency: {len(total)} sign-ins in one process (first dropped: {bool(a.skip_first)}), "
+          f"scripted backend; {os.cpu_count()} CPUs, load average {before:.1f} -> {load():.1f}")
+    print(f"  key press -> first frame of home: median {med(total) * 1000:6.1f} ms  (min {min(total) * 1000:.1f}, "
+          f"max {max(total) * 1000:.1f})")
+    print(f"  backend's own handling time:      median {med(own) * 1000:6.1f} ms")
+    print(f"  client's share:                   median {med(client) * 1000:6.1f} ms  (min {min(client) * 1000:.1f}, "
+          f"max {max(client) * 1000:.1f})")
+
+
+def cmd_memory(a):
+    backend = Backend(a.sessions)
+    before = load()
+    env = app_env(a.build, backend, {"VELTRIN_BENCH_SETTLE_MS": "200"})
+    if a.heaptrack:
+        out = os.path.join(os.environ.get("BENCH_SCRATCH", "/tmp"), "probe.heaptrack")
+        run_probe(a.build, ["cycles", str(a.heaptrack)], env, prefix=["heaptrack", "-q", "-o", out])
+        files = [f for f in os.listdir(os.path.dirname(out)) if f.startswith("probe.heaptrack")]
+        if not files:
+            sys.exit("heaptrack wrote nothing")
+        data = os.path.join(os.path.dirname(out), files[0])
+        report = subprocess.run(["heaptrack_print", "-f", data, "--print-leaks", "1", "--print-peaks", "0",
+                                 "--print-allocators", "0", "--print-temporary", "0", "--print-histogram", "0",
+                                 "--print-flamegraph", "0"], capture_output=True, text=True).stdout
+        if a.heaptrack_out:
+            with open(a.heaptrack_out, "w") as f:
+                f.write(report)
+        print_leaks(report, a.source_root, a.heaptrack)
+        return
+    marks = run_probe(a.build, ["cycles", str(a.runs)], env)
+    hwm, rss = [], []
+    for key, value in marks:
+        if key == "cycle":
+            fields = dict(kv.split("=") for kv in value.split()[1:])
+            hwm.append(int(fields["hwm_kib"]))
+            rss.append(int(fields["rss_kib"]))
+    n = len(hwm)
+    print(f"memory over time: {n} sign-in/profile/sign-out cycles in one process, scripted backend;"
+          f" {os.cpu_count()} CPUs, load average {before:.1f} -> {load():.1f}")
+    for i in sorted({0, 9, 49, 99, n // 2, n - 1}):
+        if i < n:
+            print(f"  after cycle {i + 1:4d}: peak {hwm[i] / 1024:7.1f} MiB   resident {rss[i] / 1024:7.1f} MiB")
+    if n > 10:
+        print(f"  peak growth after the first ten cycles: {(hwm[-1] - hwm[9]) / 1024:+.1f} MiB"
+              f"   resident growth: {(rss[-1] - rss[9]) / 1024:+.1f} MiB"
+              f"   ({(rss[-1] - rss[9]) / (n - 10):+.1f} KiB per cycle)")
+
+
+def print_leaks(report, source_root, cycles):
+    """heaptrack's leak list, split into leaks with a frame in our own sources and the rest."""
+    blocks = re.split(r"\n(?=\S)", report.split("MEMORY LEAKS", 1)[-1])
+    ours, total_ours, total_all = [], 0, 0
+    size = re.compile(r"^([\d.]+)([KMGT]?)B? leaked over (\d+) calls from")
+    scale = {"": 1, "K": 1e3, "M": 1e6, "G": 1e9}
+    for block in blocks:
+        m = size.match(block.strip())
+        if not m:
+            continue
+        amount = float(m.group(1)) * scale.get(m.group(2), 1)
+        total_all += amount
+        if source_root in block:
+            total_ours += amount
+            ours.append(block.strip())
+    print(f"heaptrack over {cycles} cycles: {total_all / 1e6:.2f} MB reported leaked in all,"
+          f" {total_ours / 1e3:.1f} kB of it with a frame in {source_root}")
+    for block in ours[:15]:
+        print("  " + "\n  ".join(block.splitlines()[:12]))
+
+
+def cmd_animation(a):
+    backend = Backend(a.sessions)
+    bare = os.path.join(a.build, "veltrincrm-bare-window")
+    variants = [v for v in a.backends.split(",") if v]
+    before = load()
+    results = {}
+    order = []
+    for v in variants:
+        order += [("app", v), ("bare", v)]
+    for i in range(a.runs):
+        rotated = order[i % len(order):] + order[:i % len(order)]
+        for kind, v in rotated:
+            extra = {"VELTRIN_BENCH_WINDOW_MS": str(a.window_ms)}
+            if v != "auto":
+                extra["QT_QUICK_BACKEND"] = v
+            if kind == "app":
+                extra["VELTRIN_BENCH_WINDOWS"] = "profile,profile-covered,minimised"
+                w = windows_of(run_probe(a.build, ["pages"], app_env(a.build, backend, extra)))
+            else:
+                extra.update({"VELTRIN_BENCH_BARE_VARIANT": "animation", "VELTRIN_BENCH_MEASURE_MS": str(a.window_ms)})
+                env = app_env(a.build, None, extra)
+                out = subprocess.run([bare], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
+                w = windows_of([(m.group(1), m.group(2)) for m in
+                                (MARK.match(l.strip()) for l in out.stderr.decode(errors="replace").splitlines()) if m])
+            for label, fig in w.items():
+                results.setdefault((kind, v, label), []).append(fig)
+    print(f"animation CPU: {a.runs} interleaved runs, {a.window_ms} ms windows; {os.cpu_count()} CPUs,"
+          f" load average {before:.1f} -> {load():.1f}")
+    pct = lambda figs: statistics.median(f["cpu_ms"] / f["wall_ms"] * 100 for f in figs)
+    fps = lambda figs: statistics.median(f["frames"] / f["wall_ms"] * 1000 for f in figs)
+    for v in variants:
+        ref = results.get(("bare", v, "animation"))
+        for (kind, vv, label), figs in sorted(results.items()):
+            if vv != v:
+                continue
+            ratio = f"  {pct(figs) / pct(ref):5.2f}x the bare window" if ref and kind == "app" else ""
+            print(f"  backend {v:8s} {kind:4s} {label:16s} CPU {pct(figs):7.1f} % of a core  {fps(figs):5.1f} frames/s{ratio}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("what", choices=["idle", "signin", "memory", "animation"])
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--runs", type=int)
+    ap.add_argument("--window-ms", type=int, default=10000)
+    ap.add_argument("--sessions", type=int, default=3)
+    ap.add_argument("--quick-backend", default="", help="idle: force QT_QUICK_BACKEND")
+    ap.add_argument("--backends", default="auto,rhi,software", help="animation: QT_QUICK_BACKEND values (auto = unset)")
+    ap.add_argument("--skip-first", type=int, default=1, help="signin: drop the first (cold) sign-in")
+    ap.add_argument("--heaptrack", type=int, default=0, help="memory: run N cycles under heaptrack instead")
+    ap.add_argument("--heaptrack-out", help="memory: keep heaptrack's full leak report here")
+    ap.add_argument("--source-root", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "src")))
+    a = ap.parse_args()
+    a.build = os.path.abspath(a.build)
+    defaults = {"idle": 1, "signin": 21, "memory": 200, "animation": 3}
+    if a.runs is None:
+        a.runs = defaults[a.what]
+    {"idle": cmd_idle, "signin": cmd_signin, "memory": cmd_memory, "animation": cmd_animation}[a.what](a)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,327 @@
+// veltrincrm-scenario-probe: the app's own start-up (as src/main.cpp; keep the
+// two in step), then one scripted scenario against the backend the runner
+// provides. Marks on stderr (bench_marks.h):
+//
+//   pages                 10 s windows: sign-in (twice), home, profile, profile
+//                         covered by a sheet, window minimised
+//                         -> bench: window <page> ...
+//   signin N              N sign-ins by the Enter key in the password field:
+//                         -> bench: signin <i> press=<s> home-frame=<s>
+//   cycles N              N sign-in / profile / sign-out cycles:
+//                         -> bench: cycle <i> rss_kib=.. hwm_kib=..
+//
+// Settings: VELTRIN_BENCH_EMAIL / VELTRIN_BENCH_PASSWORD (the account),
+// VELTRIN_BENCH_WINDOW_MS (10000), VELTRIN_BENCH_SETTLE_MS (1500),
+// VELTRIN_BENCH_WINDOWS (measure only these windows of `pages`).
+// Exits 3 when a page does not come in time.
+#include "bench_marks.h"
+
+#include "app/app_services.h"
+#include "app/crm_app.h"
+#include "app/qml_plugins.h"
+#include "app/startup.h"
+#include "core/router/app_router.h"
+#include "core/utils/app_settings.h"
+#include "core/utils/provider_container.h"
+#include "features/auth/application/auth_controller.h"
+
+#include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+int envMs(const char *name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+[[noreturn]] void fail(const char *what) {
+    std::fprintf(stderr, "bench: failed %s\n", what);
+    std::fflush(stderr);
+    std::exit(3);
+}
+
+class Scenario {
+public:
+    Scenario(QQuickWindow *window, AppServices *services)
+        : m_window(window), m_services(services), m_frames(window) {
+        // What a frame shows is read while the GUI thread is blocked for its sync.
+        QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [this] {
+                std::lock_guard lock(m_mutex);
+                if (!m_waitPage.isEmpty() && pageName() == m_waitPage) m_synced = true;
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                const double now = bench::monotonicSeconds();
+                std::lock_guard lock(m_mutex);
+                if (m_synced && m_pageFrameAt == 0) m_pageFrameAt = now;
+                m_frameTimes.append(now);
+            },
+            Qt::DirectConnection);
+    }
+
+    int windowMs = envMs("VELTRIN_BENCH_WINDOW_MS", 10000);
+    int settleMs = envMs("VELTRIN_BENCH_SETTLE_MS", 1500);
+    QString email = qEnvironmentVariable("VELTRIN_BENCH_EMAIL", QStringLiteral("bench@example.com"));
+    QString password = qEnvironmentVariable("VELTRIN_BENCH_PASSWORD", QStringLiteral("Bench-password-1"));
+
+    QQuickItem *page() const {
+        auto *pages = m_window->property("pages").value<QQuickItem *>();
+        return pages ? pages->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+    QString pageName() const {
+        const QQuickItem *p = page();
+        return p ? p->objectName() : QString();
+    }
+    bool settledOn(const QString &name) const {
+        auto *pages = m_window->property("pages").value<QQuickItem *>();
+        return pageName() == name && pages && !pages->property("busy").toBool();
+    }
+    void waitFor(const QString &name, int limitMs = 20000) {
+        if (!QTest::qWaitFor([&] { return settledOn(name); }, limitMs)) {
+            std::fprintf(stderr, "bench: no %s within %d ms (on %s)\n", qPrintable(name), limitMs,
+                         qPrintable(pageName()));
+            fail("waiting for a page");
+        }
+    }
+    void settle() { QTest::qWait(settleMs); }
+    // VELTRIN_BENCH_WINDOWS=a,b: measure only those (the pages are still visited).
+    QStringList only = qEnvironmentVariable("VELTRIN_BENCH_WINDOWS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    void window(const char *label) {
+        if (only.isEmpty() || only.contains(QLatin1String(label))) {
+            bench::measureWindow(label, windowMs, m_frames, m_timers);
+        }
+    }
+
+    // Fills the form and presses Enter in the password field; returns the time
+    // of the key press and the time of the first frame that showed `target`.
+    std::pair<double, double> signIn(const QString &target = QStringLiteral("homeScreen")) {
+        waitFor(QStringLiteral("loginScreen"));
+        QQuickItem *emailField = page()->findChild<QQuickItem *>(QStringLiteral("emailField"));
+        QQuickItem *passwordField = page()->findChild<QQuickItem *>(QStringLiteral("passwordField"));
+        if (!emailField || !passwordField) fail("finding the sign-in fields");
+        emailField->setProperty("text", email);
+        passwordField->setProperty("text", password);
+        auto *input = passwordField->property("input").value<QQuickItem *>();
+        if (!input) fail("finding the password input");
+        input->forceActiveFocus();
+        QTest::qWait(50);
+        arm(target);
+        const double press = bench::monotonicSeconds();
+        QTest::keyClick(m_window, Qt::Key_Return);
+        const double frame = waitFrameOf(target);
+        waitFor(target);
+        return {press, frame};
+    }
+
+    void openProfile() {
+        m_services->router()->push(QStringLiteral("/profile"));
+        waitFor(QStringLiteral("profileScreen"));
+    }
+
+    void signOut() {
+        m_services->auth()->startLogout();
+        waitFor(QStringLiteral("loginScreen"));
+    }
+
+    // A bottom sheet of the design system over the current page.
+    QObject *coverWithSheet(QQmlEngine &engine) {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Veltrin.Controls\n"
+                          "BottomSheet { Item { implicitHeight: 320; implicitWidth: 400 } }",
+                          QUrl(QStringLiteral("qrc:/bench/Sheet.qml")));
+        QObject *sheet = component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(page())}});
+        if (!sheet) {
+            std::fprintf(stderr, "bench: %s\n", qPrintable(component.errorString()));
+            fail("creating a sheet");
+        }
+        sheet->setParent(page());
+        QMetaObject::invokeMethod(sheet, "open");
+        if (!QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000)) fail("opening the sheet");
+        return sheet;
+    }
+
+    // What a window manager does when it iconifies a window (ICCCM): the state
+    // Iconic, then the window unmapped. Xvfb runs no window manager.
+    void minimise() {
+        auto *native = QGuiApplication::platformNativeInterface();
+        auto *connection = static_cast<xcb_connection_t *>(
+            native ? native->nativeResourceForIntegration(QByteArrayLiteral("connection")) : nullptr);
+        if (!connection) fail("finding the X connection (minimising needs xcb)");
+        const auto window = xcb_window_t(m_window->winId());
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 8, "WM_STATE"), nullptr);
+        if (!reply) fail("finding WM_STATE");
+        const xcb_atom_t wmState = reply->atom;
+        std::free(reply);
+        const uint32_t iconic[2] = {3, XCB_NONE};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, iconic);
+        xcb_unmap_window(connection, window);
+        xcb_flush(connection);
+        if (!QTest::qWaitFor([&] { return m_window->visibility() == QWindow::Minimized && !m_window->isExposed(); },
+                             5000))
+            fail("minimising");
+    }
+
+    const QList<double> frameTimesSince(double since) {
+        std::lock_guard lock(m_mutex);
+        QList<double> out;
+        for (double t : m_frameTimes)
+            if (t >= since) out.append(t);
+        return out;
+    }
+    void clearFrameTimes() {
+        std::lock_guard lock(m_mutex);
+        m_frameTimes.clear();
+    }
+
+    void arm(const QString &target) {
+        std::lock_guard lock(m_mutex);
+        m_waitPage = target;
+        m_synced = false;
+        m_pageFrameAt = 0;
+    }
+    double waitFrameOf(const QString &target) {
+        double at = 0;
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                std::lock_guard lock(m_mutex);
+                at = m_pageFrameAt;
+                return at != 0;
+            },
+            20000);
+        {
+            std::lock_guard lock(m_mutex);
+            m_waitPage.clear();
+        }
+        if (!seen) {
+            std::fprintf(stderr, "bench: no frame of %s (on %s)\n", qPrintable(target), qPrintable(pageName()));
+            fail("waiting for a frame");
+        }
+        return at;
+    }
+
+    QQuickWindow *m_window;
+    AppServices *m_services;
+    bench::FrameCounter m_frames;
+    bench::TimerTally m_timers;
+    std::mutex m_mutex;
+    QString m_waitPage;
+    bool m_synced = false;
+    double m_pageFrameAt = 0;
+    QList<double> m_frameTimes;
+};
+
+// The window gets the input focus as a desktop would give it (Xvfb runs no
+// window manager), so the focused field's caret blinks as it does for a user.
+void activate(QQuickWindow *window) {
+    window->requestActivate();
+    if (!QTest::qWaitForWindowActive(window)) fail("activating the window");
+}
+
+void pages(Scenario &s, QQmlEngine &engine) {
+    s.waitFor(QStringLiteral("loginScreen"));
+    s.settle();
+    s.window("signin");
+    s.window("signin-later");
+    s.signIn();
+    s.settle();
+    s.window("home");
+    s.openProfile();
+    s.settle();
+    s.window("profile");
+    QObject *sheet = s.coverWithSheet(engine);
+    s.settle();
+    s.window("profile-covered");
+    QMetaObject::invokeMethod(sheet, "close");
+    if (!QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000)) fail("closing the sheet");
+    s.settle();
+    s.window("profile-again");
+    s.minimise();
+    s.settle();
+    s.window("minimised");
+}
+
+void signIns(Scenario &s, int count) {
+    for (int i = 0; i < count; ++i) {
+        const auto [press, frame] = s.signIn();
+        std::fprintf(stderr, "bench: signin %d press=%.6f home-frame=%.6f\n", i, press, frame);
+        std::fflush(stderr);
+        s.settle();
+        s.signOut();
+        s.settle();
+    }
+}
+
+void cycles(Scenario &s, int count) {
+    for (int i = 0; i < count; ++i) {
+        s.signIn();
+        s.openProfile();
+        QTest::qWait(300);
+        s.signOut();
+        QTest::qWait(100);
+        std::fprintf(stderr, "bench: cycle %d rss_kib=%ld hwm_kib=%ld\n", i, bench::statusKib("VmRSS"),
+                     bench::statusKib("VmHWM"));
+        std::fflush(stderr);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const QString scenario = args.value(1);
+    const int count = args.value(2, QStringLiteral("1")).toInt();
+    if (scenario != QLatin1String("pages") && scenario != QLatin1String("signin") &&
+        scenario != QLatin1String("cycles")) {
+        std::fprintf(stderr, "usage: veltrincrm-scenario-probe pages | signin N | cycles N\n");
+        return 2;
+    }
+
+    QString error;
+    const std::optional<AppSettings> settings =
+        AppSettings::parse({args.first()}, QProcessEnvironment::systemEnvironment(), &error);
+    if (!settings) {
+        std::fprintf(stderr, "veltrincrm-scenario-probe: %s\n", error.toLocal8Bit().constData());
+        return 2;
+    }
+    AppSettings::setCurrent(*settings);
+    const StartupInfo info = collectStartupInfoBlocking(*settings);
+    ProviderContainer container(startupOverrides(info));
+    QQmlApplicationEngine engine;
+    if (!startCrmApp(container, engine)) return 1;
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    AppServices *services = AppServices::of(&engine);
+    if (!window || !services) return 1;
+
+    Scenario s(window, services);
+    QTimer::singleShot(0, &app, [&] {
+        activate(window);
+        if (scenario == QLatin1String("pages")) pages(s, engine);
+        else if (scenario == QLatin1String("signin")) signIns(s, count);
+        else if (scenario == QLatin1String("cycles")) cycles(s, count);
+        std::fprintf(stderr, "bench: done\n");
+        std::fflush(stderr);
+        QCoreApplication::quit();
+    });
+    return app.exec();
+}
