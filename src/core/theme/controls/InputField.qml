@@ -10,6 +10,7 @@
 //   leadingIconName: optional Material Icons ligature inside the field, at the start
 //   trailing:        slot for items at the end of the field, e.g. an IconButton
 //                    toggling passwordVisible
+//   caretBlinkTimeout: ms without typing after which the caret stops blinking
 //   field:           the inner T.TextField (focus, selection, cursor)
 //   outlineColor / outlineWidth (read-only): the outline in the current state
 //   signals accepted(), editingFinished(), textEdited()
@@ -33,6 +34,7 @@ FocusScope {
     property string errorText: ""
     property string supportingText: ""
     property string leadingIconName: ""
+    property int caretBlinkTimeout: 10000
     readonly property bool hasError: errorText !== ""
     readonly property bool fieldFocused: input.activeFocus
 
@@ -87,17 +89,40 @@ FocusScope {
 
         cursorDelegate: Rectangle {
             id: cursor
+            objectName: "caret"
+            // Blinks until the field has been left alone for caretBlinkTimeout
+            // ms, then stays on (as desktop text fields do), so an untouched
+            // form draws nothing.
+            property bool blinking: true
+            property bool lit: true
             width: 2
             color: root.hasError ? Theme.colors.error : Theme.colors.primary
             visible: input.activeFocus && !input.readOnly && input.selectionStart === input.selectionEnd
-            SequentialAnimation on opacity {
-                running: cursor.visible
-                loops: Animation.Infinite
-                alwaysRunToEnd: false
-                PropertyAction { value: 1 }
-                PauseAnimation { duration: 530 }
-                PropertyAction { value: 0 }
-                PauseAnimation { duration: 530 }
+            opacity: lit || !blinking ? 1 : 0
+            function wake() {
+                lit = true
+                blinking = true
+                blinkTimeout.restart()
+                blink.restart()
+            }
+            onVisibleChanged: if (visible) wake()
+            Timer {
+                id: blink
+                interval: 530
+                repeat: true
+                running: cursor.visible && cursor.blinking
+                onTriggered: cursor.lit = !cursor.lit
+            }
+            Timer {
+                id: blinkTimeout
+                interval: root.caretBlinkTimeout
+                running: cursor.visible && cursor.blinking
+                onTriggered: cursor.blinking = false
+            }
+            Connections {
+                target: input
+                function onTextChanged() { cursor.wake() }
+                function onCursorPositionChanged() { cursor.wake() }
             }
         }
 

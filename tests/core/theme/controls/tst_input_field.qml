@@ -45,6 +45,7 @@ Item {
         }
 
         function init() {
+            field.caretBlinkTimeout = 10000
             field.errorText = ""
             field.text = ""
             password.passwordVisible = false
@@ -53,6 +54,24 @@ Item {
         function cleanup() {
             Theme.clearPreview()
             Theme.finishTransition()
+        }
+
+        // The caret blinks while the user works in the field and stays on once
+        // it has been left alone, so an untouched form renders no frames.
+        function test_caret_stops_blinking_when_left_alone() {
+            field.caretBlinkTimeout = 700
+            field.field.forceActiveFocus()
+            const caret = findChild(field.field, "caret")
+            verify(caret)
+            tryVerify(() => caret.opacity === 0, 1500, "blinks while focused")
+            tryVerify(() => !caret.blinking, 2000)
+            compare(caret.opacity, 1)
+            wait(1200)
+            compare(caret.opacity, 1)
+            keyClick(Qt.Key_A)
+            compare(field.text, "a")
+            verify(caret.blinking)
+            tryVerify(() => caret.opacity === 0, 1500, "typing wakes it")
         }
 
         // the outline per state, in both themes, against the palette's own colours
