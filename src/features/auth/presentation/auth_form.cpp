@@ -1,12 +1,11 @@
 #include "features/auth/presentation/auth_form.h"
 
-#include "app/app_services.h"
 #include "core/network/api_exception.h"
 #include "core/router/app_router.h"
 #include "core/utils/provider_container.h"
+#include "core/utils/view_container.h"
 
 #include <QPointer>
-#include <QQmlEngine>
 
 #include <optional>
 
@@ -14,7 +13,7 @@ AuthForm::AuthForm(ProviderContainer *container, QObject *parent) : QObject(pare
 
 void AuthForm::componentComplete() {
     if (m_container) return;
-    if (AppServices *services = AppServices::of(qmlEngine(this))) m_container = &services->container();
+    m_container = ViewContainer::forObject(this);
 }
 
 QString AuthForm::unknownErrorMessage() { return ApiException::unknownMessage(); }

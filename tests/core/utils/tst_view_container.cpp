@@ -1,0 +1,55 @@
+#include "core/utils/provider_container.h"
+#include "core/utils/view_container.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtTest>
+
+#include <memory>
+
+class ViewContainerTest : public QObject {
+    Q_OBJECT
+
+    static std::unique_ptr<QObject> createIn(QQmlEngine &engine) {
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nQtObject {}", QUrl());
+        return std::unique_ptr<QObject>(component.create());
+    }
+
+private slots:
+    void objectsMadeByAnEngineFindItsContainer() {
+        ProviderContainer container;
+        QQmlEngine engine;
+        ViewContainer::attach(engine, container);
+        auto object = createIn(engine);
+        QVERIFY(object);
+        QCOMPARE(ViewContainer::forObject(object.get()), &container);
+        QCOMPARE(ViewContainer::of(&engine), &container);
+    }
+
+    void eachEngineHasItsOwn() {
+        ProviderContainer first;
+        ProviderContainer second;
+        QQmlEngine a;
+        QQmlEngine b;
+        ViewContainer::attach(a, first);
+        ViewContainer::attach(b, second);
+        auto inA = createIn(a);
+        auto inB = createIn(b);
+        QCOMPARE(ViewContainer::forObject(inA.get()), &first);
+        QCOMPARE(ViewContainer::forObject(inB.get()), &second);
+    }
+
+    void nothingWithoutAnAttachedContainerOrOutsideQml() {
+        QQmlEngine engine;
+        auto object = createIn(engine);
+        QCOMPARE(ViewContainer::forObject(object.get()), nullptr);
+        QObject plain;
+        QCOMPARE(ViewContainer::forObject(&plain), nullptr);
+        QCOMPARE(ViewContainer::forObject(nullptr), nullptr);
+        QCOMPARE(ViewContainer::of(nullptr), nullptr);
+    }
+};
+
+QTEST_MAIN(ViewContainerTest)
+#include "tst_view_container.moc"
