@@ -2,6 +2,7 @@
 
 #include "core/router/app_router.h"
 #include "core/utils/provider_container.h"
+#include "core/utils/view_container.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/forgot_password_form.h"
 #include "features/auth/presentation/login_form.h"
@@ -9,6 +10,8 @@
 #include "features/home/presentation/home_view_model.h"
 #include "features/profile/application/avatar_controller.h"
 #include "features/profile/presentation/security_qml.h"
+#include "features/profile/presentation/avatar_picture.h"
+#include "features/profile/presentation/profile_view_model.h"
 
 #include <QQmlEngine>
 #include <QtQml>
@@ -18,7 +21,8 @@ constexpr const char *servicesProperty = "_veltrinAppServices";
 constexpr const char *uri = "Veltrin.Core";
 } // namespace
 
-AppServices::AppServices(ProviderContainer &container, QObject *parent) : QObject(parent), m_container(container) {}
+AppServices::AppServices(ProviderContainer &container, QObject *parent)
+    : QObject(parent), m_container(container), m_pictures(std::make_shared<AvatarPictureStore>()) {}
 
 void AppServices::registerQmlTypes() {
     static bool done = false;
@@ -34,11 +38,13 @@ void AppServices::registerQmlTypes() {
     qmlRegisterType<VerifyEmailForm>(uri, 1, 0, "VerifyEmailForm");
     qmlRegisterType<ForgotPasswordForm>(uri, 1, 0, "ForgotPasswordForm");
     qmlRegisterType<HomeViewModel>(uri, 1, 0, "HomeViewModel");
+    qmlRegisterType<ProfileViewModel>(uri, 1, 0, "ProfileViewModel");
     const QString byApp = QStringLiteral("reached through App");
     qmlRegisterUncreatableType<AppRouter>(uri, 1, 0, "AppRouter", byApp);
     qmlRegisterUncreatableType<AuthController>(uri, 1, 0, "AuthController", byApp);
     qmlRegisterUncreatableType<AvatarController>(uri, 1, 0, "AvatarController", byApp);
     qmlRegisterUncreatableType<FileDialogImagePicker>(uri, 1, 0, "FileDialogImagePicker", byApp);
+    qmlRegisterUncreatableType<AvatarPicture>(uri, 1, 0, "AvatarPicture", byApp);
     qmlRegisterUncreatableMetaObject(AuthStatusNs::staticMetaObject, uri, 1, 0, "AuthStatus", byApp);
     registerSecurityQmlTypes();
 }
@@ -47,6 +53,8 @@ AppServices *AppServices::install(ProviderContainer &container, QQmlEngine &engi
     registerQmlTypes();
     auto *services = new AppServices(container, &engine);
     engine.setProperty(servicesProperty, QVariant::fromValue<QObject *>(services));
+    ViewContainer::attach(engine, container);
+    engine.addImageProvider(QLatin1String(AvatarImageProvider::name), new AvatarImageProvider(services->m_pictures));
     return services;
 }
 
@@ -60,4 +68,10 @@ AuthController *AppServices::auth() const { return &m_container.read(authControl
 AvatarController *AppServices::avatar() const { return &m_container.read(avatarControllerProvider); }
 FileDialogImagePicker *AppServices::imagePicker() const {
     return dynamic_cast<FileDialogImagePicker *>(&m_container.read(imagePickerProvider));
+}
+
+AvatarPicture *AppServices::avatarPicture() {
+    if (!m_avatarPicture)
+        m_avatarPicture = new AvatarPicture(avatar(), auth(), m_pictures, this);
+    return m_avatarPicture;
 }

@@ -3,8 +3,11 @@
 #include "core/router/app_router.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/profile/application/avatar_controller.h"
+#include "features/profile/presentation/avatar_picture.h"
 
 #include <QObject>
+
+#include <memory>
 
 class ProviderContainer;
 class QQmlEngine;
@@ -19,6 +22,8 @@ class AppServices : public QObject {
     Q_PROPERTY(AvatarController *avatar READ avatar CONSTANT)
     // The file panel behind the avatar picker; null when a test fixed another picker.
     Q_PROPERTY(FileDialogImagePicker *imagePicker READ imagePicker CONSTANT)
+    // The avatar picture every avatar of this engine shows (image://avatar/...).
+    Q_PROPERTY(AvatarPicture *avatarPicture READ avatarPicture CONSTANT)
 public:
     explicit AppServices(ProviderContainer &container, QObject *parent = nullptr);
 
@@ -33,7 +38,11 @@ public:
     AuthController *auth() const;
     AvatarController *avatar() const;
     FileDialogImagePicker *imagePicker() const;
+    // Made on first use, so the avatar holder is still created by the first avatar shown.
+    AvatarPicture *avatarPicture();
 
 private:
     ProviderContainer &m_container;
+    std::shared_ptr<AvatarPictureStore> m_pictures;
+    AvatarPicture *m_avatarPicture = nullptr;
 };

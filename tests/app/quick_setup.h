@@ -9,6 +9,9 @@
 #include "app/qml_plugins.h"
 #include "core/theme/theme_qml.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -26,6 +29,8 @@ public:
         a.delayMs = delayMs;
         m_app.server.on(method.toLatin1(), path.toLatin1(), a);
     }
+    // The scripted backend's address for `path` (for probes a page must never load).
+    Q_INVOKABLE QString url(const QString &path) const { return m_app.server.url(path).toString(); }
     // Forgets the requests recorded so far.
     Q_INVOKABLE void clearRequests() { m_app.server.clearRequests(); }
     Q_INVOKABLE int requestCount(const QString &path) const { return m_app.requestCount(path.toLatin1()); }
@@ -47,6 +52,17 @@ public:
     Q_INVOKABLE void storePicture() {
         const QByteArray png = QByteArray::fromBase64(
             "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+        m_app.store->values.insert(QStringLiteral("avatar_image"), QString::fromLatin1(png.toBase64()));
+    }
+
+    // A picked picture of one colour (16 x 16), for checks of what is drawn.
+    Q_INVOKABLE void storePictureOf(const QColor &color) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(color);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
         m_app.store->values.insert(QStringLiteral("avatar_image"), QString::fromLatin1(png.toBase64()));
     }
 

@@ -121,6 +121,8 @@ Item {
             width: parent.width - 32
             anchors.verticalCenter: parent.verticalCenter
             text: host._text
+            // messages can carry the backend's words: never read as markup
+            textFormat: Text.PlainText
             font: Theme.fonts.bodyMedium
             color: Theme.components.snackBarForeground
             wrapMode: Text.Wrap

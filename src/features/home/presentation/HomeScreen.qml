@@ -1,11 +1,10 @@
 // HomeScreen at /: the greeting of the signed-in user, the avatar button to the
 // profile and the sign-out button.
 import QtQuick
-import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects
 import Veltrin.Theme
 import Veltrin.Controls
 import Veltrin.Core
+import Veltrin.App
 
 FocusScope {
     id: page
@@ -25,93 +24,29 @@ FocusScope {
         anchors.right: parent.right
         title: "VeltrinCRM"
 
-        T.Button {
+        // the standard icon button (state layer, focus ring, tooltip, accessible
+        // press) with the avatar in place of the icon
+        IconButton {
             id: avatarButton
             objectName: "avatarButton"
-            width: 40
-            height: 40
             focus: true
-            focusPolicy: Qt.StrongFocus
-            hoverEnabled: true
-            Accessible.name: "Profil"
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
+            toolTip: "Profil"
             onClicked: home.openProfile()
 
             contentItem: Item {
-                Rectangle {
-                    id: circle
-                    objectName: "avatarCircle"
-                    width: 30
-                    height: 30
-                    radius: 15
+                implicitWidth: 30
+                implicitHeight: 30
+                UserAvatar {
+                    id: avatar
+                    objectName: "avatar"
                     anchors.centerIn: parent
-                    color: Theme.palette.primary
-
-                    Image {
-                        id: picture
-                        objectName: "avatarImage"
-                        anchors.fill: parent
-                        source: home.avatarSource
-                        readonly property bool present: source.toString() !== ""
-                        visible: false // drawn through the round mask below
-                        fillMode: Image.PreserveAspectCrop
-                        sourceSize.width: 90
-                        sourceSize.height: 90
-                        asynchronous: true
-                        smooth: true
-                    }
-                    Rectangle {
-                        id: roundMask
-                        anchors.fill: parent
-                        radius: 15
-                        visible: false
-                    }
-                    OpacityMask {
-                        objectName: "avatarPicture"
-                        anchors.fill: parent
-                        source: picture
-                        maskSource: roundMask
-                        visible: picture.present
-                    }
-                    Text {
-                        objectName: "avatarInitials"
-                        anchors.centerIn: parent
-                        visible: !picture.present
-                        text: home.initials
-                        color: "#FFFFFFFF"
-                        font.family: Theme.fonts.labelLarge.family
-                        font.pixelSize: 12
-                        font.weight: Font.Bold
-                    }
+                    diameter: 30
+                    fill: Theme.palette.primary
+                    initials: home.initials
+                    initialsPixelSize: 12
+                    // a picture address that does not load leaves the circle empty
+                    initialsWhileExpected: false
                 }
-            }
-            background: Item {
-                StateLayer {
-                    anchors.fill: parent
-                    radius: width / 2
-                    control: avatarButton
-                    color: Theme.palette.textPrimary
-                }
-                FocusRing {
-                    shown: avatarButton.visualFocus
-                    baseRadius: width / 2
-                }
-            }
-
-            T.ToolTip {
-                parent: avatarButton
-                text: "Profil"
-                visible: avatarButton.hovered || avatarButton.visualFocus
-                delay: avatarButton.visualFocus ? 0 : 500
-                x: (avatarButton.width - width) / 2
-                y: avatarButton.height + 4
-                padding: 8
-                topPadding: 4
-                bottomPadding: 4
-                font: Theme.fonts.bodySmall
-                contentItem: Text { text: "Profil"; font: Theme.fonts.bodySmall; color: Theme.colors.inverseOnSurface }
-                background: Rectangle { radius: 4; color: Theme.colors.inverseSurface }
             }
         }
         IconButton {
@@ -146,7 +81,10 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: home.greeting
+                textFormat: Text.PlainText
                 font: Theme.fonts.headlineSmall
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.lineHeights.headlineSmall
                 color: Theme.palette.textPrimary
                 wrapMode: Text.Wrap
             }
@@ -156,7 +94,10 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Sikeres bejelentkezés. Ide kerül a CRM dashboard\n(ügyfelek, üzletek, feladatok) a következő sub-projectben."
+                textFormat: Text.PlainText
                 font: Theme.fonts.bodyMedium
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.lineHeights.bodyMedium
                 color: Theme.palette.textMuted
                 wrapMode: Text.Wrap
             }

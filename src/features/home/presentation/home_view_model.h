@@ -4,23 +4,19 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QUrl>
 
 class AuthController;
 class AvatarController;
 class ProviderContainer;
 
-// What the home page shows of the signed-in user and of the picked avatar.
-// Rebinds whenever either changes.
+// What the home page shows of the signed-in user. Rebinds whenever it changes.
 class HomeViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
-    // Initials, "?" without a user; shown only when there is no picture.
+    // Initials, "?" without a user; shown only when there is no picture (the
+    // picture itself is the engine's AvatarPicture).
     Q_PROPERTY(QString initials READ initials NOTIFY changed)
-    // The picked picture (as a data URL), else the user's avatarUrl, else empty.
-    Q_PROPERTY(QUrl avatarSource READ avatarSource NOTIFY changed)
-    Q_PROPERTY(bool pickedPicture READ pickedPicture NOTIFY changed)
 public:
     explicit HomeViewModel(ProviderContainer *container = nullptr, QObject *parent = nullptr);
 
@@ -29,16 +25,11 @@ public:
 
     QString greeting() const;
     QString initials() const;
-    QUrl avatarSource() const;
-    bool pickedPicture() const;
 
     // Profile button: opens /profile above home.
     Q_INVOKABLE void openProfile();
     // Sign-out button: no confirmation, no waiting; the status change re-routes.
     Q_INVOKABLE void signOut();
-
-    // A data URL for image bytes, with the MIME type of their format.
-    static QUrl dataUrl(const QByteArray &bytes);
 
 signals:
     void changed();

@@ -44,7 +44,6 @@ private slots:
         HomeViewModel home(app->container.get());
         QCOMPARE(home.greeting(), greeting);
         QCOMPARE(home.initials(), initials);
-        QCOMPARE(home.avatarSource(), QUrl());
     }
 
     void withoutAUser() {
@@ -53,24 +52,6 @@ private slots:
         HomeViewModel home(app.container.get());
         QCOMPARE(home.greeting(), QStringLiteral("Szia, felhasználó! 👋"));
         QCOMPARE(home.initials(), QStringLiteral("?"));
-        QCOMPARE(home.avatarSource(), QUrl());
-        QVERIFY(!home.pickedPicture());
-    }
-
-    void pickedPictureWinsOverAvatarUrl() {
-        auto app = signedIn(AppFixture::userJson("Kovács Anna", "anna@example.com", "https://cdn.example.com/a.png"),
-                            pngBytes);
-        HomeViewModel home(app->container.get());
-        QVERIFY(waitUntil([&] { return home.pickedPicture(); }));
-        QCOMPARE(home.avatarSource(), HomeViewModel::dataUrl(pngBytes));
-        QVERIFY(home.avatarSource().toString().startsWith("data:image/png;base64,"));
-    }
-
-    void networkPictureWithoutAPickedOne() {
-        auto app = signedIn(AppFixture::userJson("Kovács Anna", "anna@example.com", "https://cdn.example.com/a.png"));
-        HomeViewModel home(app->container.get());
-        QVERIFY(waitUntil([&] { return !app->container->read(avatarControllerProvider).loading(); }));
-        QCOMPARE(home.avatarSource(), QUrl("https://cdn.example.com/a.png"));
     }
 
     void userChangesRebindAtOnce() {
@@ -101,7 +82,6 @@ private slots:
         QVERIFY(!app->store->values.contains("access_token"));
         QVERIFY(!app->store->values.contains("avatar_image"));
         QCOMPARE(app->server.requests().size(), 0);
-        QVERIFY(waitUntil([&] { return !home.pickedPicture(); }));
         QCOMPARE(home.initials(), QStringLiteral("?"));
     }
 };

@@ -17,8 +17,7 @@ FocusScope {
     // keyboard users go on from the back button once the push has landed
     T.StackView.onActivated: page.forceActiveFocus()
 
-    // picked picture, else the user's picture address; the initials
-    HomeViewModel { id: account }
+    ProfileViewModel { id: profile }
 
     Rectangle {
         anchors.fill: parent
@@ -49,11 +48,10 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        visible: App.auth.hasUser
-        fullName: App.auth.fullName
-        email: App.auth.email
-        initials: account.initials
-        picture: account.avatarSource
+        visible: profile.hasUser
+        fullName: profile.fullName
+        email: profile.email
+        initials: profile.initials
     }
 
     // The scrolling list: one column, centred, at most 720 px wide.
@@ -62,7 +60,6 @@ FocusScope {
         property string fullName: ""
         property string email: ""
         property string initials: ""
-        property url picture
 
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -105,7 +102,6 @@ FocusScope {
                         fullName: list.fullName
                         email: list.email
                         initials: list.initials
-                        picture: list.picture
                     }
 
                     ProfileSection {
@@ -181,7 +177,7 @@ FocusScope {
                             title: "Kijelentkezés"
                             destructive: true
                             // no question asked; the status change leaves the page
-                            onTap: () => App.auth.startLogout()
+                            onTap: () => profile.signOut()
                         }
                     }
                 }
@@ -196,7 +192,6 @@ FocusScope {
         property string fullName: ""
         property string email: ""
         property string initials: ""
-        property url picture
 
         implicitHeight: Math.max(avatar.height, texts.height) + 40
 
@@ -221,53 +216,15 @@ FocusScope {
             }
         }
 
-        Rectangle {
+        UserAvatar {
             id: avatar
             objectName: "avatar"
             x: 20
             anchors.verticalCenter: parent.verticalCenter
-            width: 64
-            height: 64
-            radius: 32
-            color: "#FF4F5BD5"
-
-            Image {
-                id: image
-                objectName: "avatarImage"
-                anchors.fill: parent
-                source: header.picture
-                readonly property bool shown: status === Image.Ready
-                visible: false // drawn through the round mask below
-                fillMode: Image.PreserveAspectCrop
-                sourceSize.width: 192
-                sourceSize.height: 192
-                asynchronous: true
-                smooth: true
-            }
-            Rectangle {
-                id: roundMask
-                anchors.fill: parent
-                radius: 32
-                visible: false
-            }
-            OpacityMask {
-                objectName: "avatarPicture"
-                anchors.fill: parent
-                source: image
-                maskSource: roundMask
-                visible: image.shown
-            }
-            // also while a picture address is loading or failed to load
-            Text {
-                objectName: "avatarInitials"
-                anchors.centerIn: parent
-                visible: !image.shown
-                text: header.initials
-                color: "#FFFFFFFF"
-                font.family: Theme.fonts.labelLarge.family
-                font.pixelSize: 22
-                font.weight: Font.Bold
-            }
+            diameter: 64
+            fill: "#FF4F5BD5"
+            initials: header.initials
+            initialsPixelSize: 22
         }
 
         Column {
@@ -282,6 +239,7 @@ FocusScope {
                 objectName: "headerName"
                 width: parent.width
                 text: header.fullName.trim() !== "" ? header.fullName : header.email
+                textFormat: Text.PlainText
                 color: "#FFFFFFFF"
                 font.family: Theme.fonts.bodyLarge.family
                 font.pixelSize: 19
@@ -293,6 +251,7 @@ FocusScope {
                 objectName: "headerEmail"
                 width: parent.width
                 text: header.email
+                textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.family: Theme.fonts.bodyLarge.family
                 font.pixelSize: 14

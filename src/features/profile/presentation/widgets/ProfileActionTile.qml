@@ -104,9 +104,12 @@ FocusScope {
                 objectName: "tileTitle"
                 width: parent.width
                 text: tile.title
+                textFormat: Text.PlainText
                 font.family: Theme.fonts.bodyMedium.family
                 font.pixelSize: Theme.fonts.bodyMedium.pixelSize
                 font.weight: Font.DemiBold
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.lineHeights.bodyMedium
                 color: tile.destructive ? Theme.palette.danger : Theme.palette.textPrimary
                 wrapMode: Text.Wrap
             }
@@ -115,8 +118,12 @@ FocusScope {
                 width: parent.width
                 visible: tile.subtitle !== ""
                 text: tile.subtitle
+                // user data (a name, an address) shows as typed, never as markup
+                textFormat: Text.PlainText
                 font.family: Theme.fonts.bodyMedium.family
                 font.pixelSize: 13
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Math.round(13 * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
                 color: Theme.palette.textMuted
                 wrapMode: Text.Wrap
             }

@@ -72,6 +72,9 @@ Item {
                 anchors.right: trailingSlot.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: section.title
+                textFormat: Text.PlainText
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Math.round(17 * Theme.lineHeights.titleLarge / Theme.fonts.titleLarge.pixelSize)
                 font.family: Theme.fonts.titleLarge.family
                 font.weight: Theme.fonts.titleLarge.weight
                 font.pixelSize: 17

@@ -80,30 +80,57 @@ TestCase {
     function test_headerPicture_data() {
         return [
             { tag: "picked picture", picked: true, url: "", picture: true },
-            { tag: "picked picture wins over the address", picked: true, url: "file:///nonexistent/a.png", picture: true },
+            { tag: "picked picture wins over the address", picked: true, url: "/a.png", picture: true },
             // initials while the address gives no picture
-            { tag: "address that does not load", picked: false, url: "file:///nonexistent/a.png", picture: false },
+            { tag: "address that does not load", picked: false, url: "/a.png", picture: false },
         ]
     }
     function test_headerPicture(data) {
         if (data.picked)
             Backend.storePicture()
-        verify(Backend.signIn("Kovács Anna", "anna@example.com", data.url))
+        Backend.answer("GET", "/a.png", 404, "{}")
+        verify(Backend.signIn("Kovács Anna", "anna@example.com", data.url ? Backend.url(data.url) : ""))
         const page = open()
-        const image = child(page, "avatarImage")
+        const image = child(page, "avatarPicture")
         if (data.picture) {
-            tryVerify(() => String(image.source).startsWith("data:image/png;base64,"))
             tryCompare(image, "status", Image.Ready)
-            compare(child(page, "avatarPicture").visible, true)
+            verify(String(image.source).startsWith("image://avatar/"))
+            compare(image.visible, true)
             compare(child(page, "avatarInitials").visible, false)
+            compare(Backend.requestCount("/a.png"), 0)
         } else {
-            compare(String(image.source), data.url)
-            tryCompare(image, "status", Image.Error)
-            compare(child(page, "avatarPicture").visible, false)
+            tryVerify(() => Backend.requestCount("/a.png") === 1)
+            wait(50)
+            compare(String(image.source), "")
+            compare(image.visible, false)
             compare(child(page, "avatarInitials").visible, true)
             compare(child(page, "avatarInitials").text, "KA")
         }
     }
+
+    function test_hostileNameShowsAsTyped_data() {
+        return [
+            { tag: "bold tags", name: "<b>Kovács</b>", email: "<i>anna</i>@example.com" },
+            { tag: "picture tags", name: '<img src="PROBE">', email: '<img src="PROBE">@example.com' },
+        ]
+    }
+    function test_hostileNameShowsAsTyped(data) {
+        const probe = Backend.url("/probe.png")
+        const name = data.name.replace("PROBE", probe)
+        const email = data.email.replace("PROBE", probe)
+        const page = openSignedIn(name, email)
+        for (const [objectName, shown] of [["headerName", name], ["headerEmail", email]]) {
+            const text = child(page, objectName)
+            compare(text.text, shown)
+            metrics.font = text.font
+            metrics.text = shown
+            verify(Math.abs(text.implicitWidth - metrics.advanceWidth) < 2, objectName + " drawn as its characters")
+        }
+        wait(100)
+        compare(Backend.requestCount("/probe.png"), 0)
+    }
+
+    TextMetrics { id: metrics }
 
     function test_themeFromTheMenu_data() {
         return [
