@@ -4,7 +4,7 @@
 //   email:          the e-mail keyboard (no auto-capitalisation)
 //   obscure:        a secret with a show/hide toggle; starts hidden
 //   obscured:       whether the text is hidden right now (the toggle flips it)
-//   textInputAction: "next" moves the focus on, "done" ends editing
+//   textInputAction: "next" moves the focus on, "done" (the default) ends editing
 //   errorText:      the validator's message, "" for none
 //   autofillHints:  kept for the platform's autofill (no desktop service reads it)
 //   text:           the field's text
@@ -21,7 +21,7 @@ FocusScope {
     property bool email: false
     property bool obscure: false
     property bool obscured: false
-    property string textInputAction: "next"
+    property string textInputAction: "done"
     property string errorText: ""
     property var autofillHints: []
     property alias text: input.text

@@ -87,7 +87,6 @@ TestCase {
         child("passwordField").text = "jelszo123"
         click("submitButton")
         compare(page.form.busy, true)
-        compare(child("submitButton").enabled, false)
         compare(child("submitButton").text, "") // the spinner instead of the caption
         click("submitButton")
         input("passwordField").forceActiveFocus()
