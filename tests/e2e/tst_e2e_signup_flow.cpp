@@ -253,19 +253,16 @@ private slots:
         QQuickItem *greeting = pageItem(QStringLiteral("greeting"));
         QVERIFY(greeting);
         QTRY_COMPARE_WITH_TIMEOUT(greeting->property("text").toString(), greetingFor(kRenamed), kQuickTimeoutMs);
-        // The stored picture, decoded, in place of the initials.
-        QQuickItem *picture = pageItem(QStringLiteral("avatarImage"));
+        // The stored picture, decoded (round, from the avatar image provider), in place of the initials.
+        QQuickItem *picture = pageItem(QStringLiteral("avatarPicture"));
         QVERIFY(picture);
-        QTRY_COMPARE_WITH_TIMEOUT(picture->property("source").toUrl().toString(),
-                                  QStringLiteral("data:image/png;base64,") + QString::fromLatin1(kAvatarBase64),
-                                  kQuickTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("source").toUrl().toString().startsWith(u"image://avatar/"),
+                                 kQuickTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(picture->property("status").toInt(), 1 /* Image.Ready */, kQuickTimeoutMs);
         QQuickItem *initials = pageItem(QStringLiteral("avatarInitials"));
         QVERIFY(initials);
         QTRY_VERIFY_WITH_TIMEOUT(!isShown(initials), kQuickTimeoutMs);
-        // Drawn through a round mask when the page has one, else by the image itself.
-        QQuickItem *masked = pageItem(QStringLiteral("avatarPicture"));
-        QVERIFY(isShown(masked ? masked : picture));
+        QVERIFY(isShown(picture));
 
         // The server saw the stored session's token again after the restart
         // (every authenticated call stamps last_seen), and no new sign-in.
