@@ -326,7 +326,7 @@ TestCase {
         for (const c of "123456") keyClick(c)
         click("confirmButton")
         compare(page.form.busy, true)
-        compare(child("confirmButton").enabled, false)
+        compare(child("confirmButton").loading, true)
         compare(child("recoveryLink").enabled, false)
         compare(child("backLink").enabled, false)
         keyClick(Qt.Key_Return)
