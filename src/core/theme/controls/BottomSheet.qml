@@ -7,6 +7,9 @@
 //   signal finished(var result): after it has closed; result is undefined when
 //                 it was dismissed
 //   children:    the sheet's content, inside 24 px side padding under the drag handle
+//   handleWidth / handleColor / handleTop: size, colour and distance from the
+//                top edge of the drag handle (32, on-surface-variant at 40 %, 22)
+//   topGap:      space kept free above the sheet when it is as tall as it may be (72)
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
@@ -18,6 +21,11 @@ T.Popup {
     property real maxWidth: 640
     property real reveal: 0
     property real dragOffset: 0
+    property real handleWidth: 32
+    property color handleColor: Qt.rgba(Theme.colors.onSurfaceVariant.r, Theme.colors.onSurfaceVariant.g,
+                                        Theme.colors.onSurfaceVariant.b, 0.4)
+    property real handleTop: 22
+    property real topGap: 72
     property var _result: undefined
     readonly property real _available: parent ? parent.height : 0
     readonly property bool _edgeToEdge: fullHeight || height >= _available - 1
@@ -34,7 +42,7 @@ T.Popup {
     focus: true
     closePolicy: dismissible ? (T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside) : T.Popup.NoAutoClose
     width: Math.min(parent ? parent.width : maxWidth, maxWidth)
-    height: fullHeight ? _available : Math.min(implicitHeight, Math.max(0, _available - 72))
+    height: fullHeight ? _available : Math.min(implicitHeight, Math.max(0, _available - topGap))
     x: Math.round(((parent ? parent.width : width) - width) / 2)
     y: _available - height * reveal + dragOffset
     implicitHeight: contentHeight + topPadding + bottomPadding
@@ -105,12 +113,12 @@ T.Popup {
         Rectangle {
             id: handle
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 22
-            width: 32
+            objectName: "sheetHandle"
+            y: sheet.handleTop
+            width: sheet.handleWidth
             height: 4
             radius: 2
-            color: Qt.rgba(Theme.colors.onSurfaceVariant.r, Theme.colors.onSurfaceVariant.g,
-                           Theme.colors.onSurfaceVariant.b, 0.4)
+            color: sheet.handleColor
         }
         DragHandler {
             id: drag
