@@ -151,6 +151,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             visible: input.length === 0 && input.preeditText === "" && input.placeholderText !== ""
             text: input.placeholderText
+            horizontalAlignment: input.horizontalAlignment
             font: input.font
             color: input.placeholderTextColor
             elide: Text.ElideRight
