@@ -300,7 +300,9 @@ std::shared_ptr<ApiClient> createApiClient(std::shared_ptr<TokenStorage> storage
         options.headers.append({name, deviceHeader(device, QString::fromLatin1(key))});
     }
     auto client = std::make_shared<ApiClient>(std::move(options));
-    client->addInterceptor(std::make_shared<AuthInterceptor>(std::move(storage)));
+    client->addInterceptor(std::make_shared<AuthInterceptor>(std::move(storage), [weak = QPointer(client.get())] {
+        if (weak) emit weak->tokenRejected();
+    }));
     return client;
 }
 

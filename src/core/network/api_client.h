@@ -138,6 +138,11 @@ public:
     qsizetype interceptorCount() const { return m_interceptors.size(); }
     const ApiClientOptions &options() const { return m_options; }
 
+signals:
+    // The backend refused the token of an authenticated request (401) and the
+    // stored session has been wiped; emitted before the caller sees the failure.
+    void tokenRejected();
+
 private:
     struct InFlight;
 

@@ -72,6 +72,7 @@ QString ApiException::cancelledMessage() { return QStringLiteral("A kérés megs
 QString ApiException::connectionFailedMessage() { return QStringLiteral("Nem sikerült elérni a szervert."); }
 QString ApiException::unknownMessage() { return QStringLiteral("Ismeretlen hiba történt."); }
 QString ApiException::wrongCredentialsMessage() { return QStringLiteral("Hibás email vagy jelszó."); }
+QString ApiException::sessionExpiredMessage() { return QStringLiteral("A munkamenet lejárt. Jelentkezz be újra."); }
 
 const ApiException &ApiException::timeout() {
     static const ApiException e(timeoutMessage());
@@ -112,7 +113,9 @@ ApiException ApiException::fromClientError(const ApiClientError &error) {
     const ordered_json &body = response->data;
     if (!body.is_object()) return ApiException(unknownMessage(), response->status);
     QString message = messageFrom(body);
-    if (response->status == 401 && message == unknownMessage()) message = wrongCredentialsMessage();
+    // A refused sign-in means wrong credentials; a refused token, an ended session.
+    if (response->status == 401 && message == unknownMessage())
+        message = error.request().skipsAuth() ? wrongCredentialsMessage() : sessionExpiredMessage();
     // Only the boolean true counts, like skipAuth.
     const auto flag = body.find("two_factor_required");
     const bool twoFactorRequired = flag != body.end() && flag->is_boolean() && flag->get<bool>();

@@ -43,7 +43,11 @@ public:
     static QString cancelledMessage();          // "A kérés megszakadt."
     static QString connectionFailedMessage();   // "Nem sikerült elérni a szervert."
     static QString unknownMessage();            // "Ismeretlen hiba történt."
-    static QString wrongCredentialsMessage();   // "Hibás email vagy jelszó." (401 without a message)
+    static QString wrongCredentialsMessage();   // "Hibás email vagy jelszó." (401 to a sign-in without a message)
+    // "A munkamenet lejárt. Jelentkezz be újra.": a refused token (401 to an
+    // authenticated request without a message), and what the sign-in page says
+    // after such a refusal ended the session.
+    static QString sessionExpiredMessage();
 
     // The shared exceptions of the four transport failures (no status, no field messages).
     static const ApiException &timeout();

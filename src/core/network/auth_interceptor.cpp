@@ -10,7 +10,11 @@ QCoro::Task<ApiRequest> AuthInterceptor::onRequest(ApiRequest request) {
 }
 
 QCoro::Task<void> AuthInterceptor::onError(const ApiClientError &error) {
-    // Only the status decides; the in-memory auth state is left alone on purpose.
+    // Only the status decides. The session in memory ends through `m_onRejected`.
     const bool rejectedToken = error.response() && error.response()->status == 401 && !error.request().skipsAuth();
-    if (rejectedToken) co_await m_storage->clear();
+    if (!rejectedToken) co_return;
+    // Held here: the wipe may outlive the client that started it.
+    const std::function<void()> onRejected = m_onRejected;
+    co_await m_storage->clear();
+    if (onRejected) onRejected();
 }

@@ -327,7 +327,10 @@ private slots:
         } catch (const ApiException &e) {
             // The call still fails with the mapped error.
             QCOMPARE(e.statusCode(), std::optional<int>(status));
-            if (status == 401) QCOMPARE(e.message(), QStringLiteral("Hibás email vagy jelszó."));
+            // Without a message: a refused sign-in reads as wrong credentials, a refused token as an ended session.
+            if (status == 401)
+                QCOMPARE(e.message(), wiped ? QStringLiteral("A munkamenet lejárt. Jelentkezz be újra.")
+                                            : QStringLiteral("Hibás email vagy jelszó."));
         }
         if (wiped) {
             for (const auto &key : sessionKeys()) QVERIFY2(!fx->store->values.contains(key), qPrintable(key));

@@ -74,8 +74,11 @@ private slots:
                                                    << "authenticated:cached@example.hu" << true;
         QTest::newRow("backend down, nothing cached") << valid << "" << Answer::json(500, "{}") << "unauthenticated"
                                                       << true;
+        // A refused token is no session, whatever was cached.
         QTest::newRow("401 at start, cached user") << valid << kCached << Answer::json(401, "{}")
-                                                   << "authenticated:cached@example.hu" << false;
+                                                   << "unauthenticated" << false;
+        QTest::newRow("403 at start, cached user") << valid << kCached << Answer::json(403, "{}")
+                                                   << "authenticated:cached@example.hu" << true;
         // Cannot be restored; the token stays until the next sign-in or sign-out.
         QTest::newRow("cached user of the wrong shape")
             << valid << R"({"email":"a@b.hu","two_factor_enabled":1})" << Answer::json(200, meJson())

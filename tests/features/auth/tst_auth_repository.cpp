@@ -187,17 +187,14 @@ private slots:
 
     void meFailingAfterTheTokenSignsInWithAFallbackUser_data() {
         QTest::addColumn<Answer>("me");
-        QTest::addColumn<bool>("tokenKept");
-        QTest::newRow("500") << Answer::json(500, R"({"detail":"hiba"})") << true;
-        QTest::newRow("dropped connection") << Answer::dropped() << true;
-        QTest::newRow("not an object") << Answer::text(200, "ok") << true;
-        QTest::newRow("wrong member type") << Answer::json(200, R"({"email":"x@y.hu","two_factor_enabled":1})") << true;
-        // The hook wipes the just-stored token; the fallback user is stored after it.
-        QTest::newRow("401") << Answer::json(401, "{}") << false;
+        QTest::newRow("500") << Answer::json(500, R"({"detail":"hiba"})");
+        QTest::newRow("dropped connection") << Answer::dropped();
+        QTest::newRow("not an object") << Answer::text(200, "ok");
+        QTest::newRow("wrong member type") << Answer::json(200, R"({"email":"x@y.hu","two_factor_enabled":1})");
+        QTest::newRow("403") << Answer::json(403, R"({"detail":"Tiltott."})");
     }
     void meFailingAfterTheTokenSignsInWithAFallbackUser() {
         QFETCH(Answer, me);
-        QFETCH(bool, tokenKept);
         Fixture f;
         f.server.on("POST", "/auth/login", Answer::json(200, R"({"access_token":"tok"})"));
         f.server.on("GET", "/auth/me", me);
@@ -206,10 +203,34 @@ private slots:
         QVERIFY(!user.avatarUrl());
         QVERIFY(!user.twoFactorEnabled());
         QVERIFY(!user.createdAt());
-        QCOMPARE(f.store->values.contains("access_token"), tokenKept);
+        QCOMPARE(f.store->values.value("access_token"), QStringLiteral("tok"));
         QCOMPARE(f.store->values.value("auth_user"),
                  QStringLiteral(R"({"id":"anna@example.hu","full_name":"","email":"anna@example.hu",)"
                                 R"("avatarUrl":null,"two_factor_enabled":false,"created_at":null})"));
+    }
+
+    // The token just issued is refused: the sign-in fails with the answer's
+    // message instead of signing in a user without a token.
+    void meRefusingTheNewTokenFailsTheSignIn_data() {
+        QTest::addColumn<Answer>("me");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("without a message") << Answer::json(401, "{}") << "A munkamenet lejárt. Jelentkezz be újra.";
+        QTest::newRow("with the backend's message")
+            << Answer::json(401, R"({"detail":"A munkamenet lejárt vagy érvénytelen. Jelentkezz be újra."})")
+            << "A munkamenet lejárt vagy érvénytelen. Jelentkezz be újra.";
+    }
+    void meRefusingTheNewTokenFailsTheSignIn() {
+        QFETCH(Answer, me);
+        QFETCH(QString, message);
+        Fixture f;
+        f.store->values = {{"theme_mode", "dark"}, {"device_id", "0123456789abcdef0123456789abcdef"}};
+        f.server.on("POST", "/auth/login", Answer::json(200, R"({"access_token":"tok"})"));
+        f.server.on("GET", "/auth/me", me);
+        const ApiException e = apiExceptionOf(failureOf(f.repository().login(kEmail, "Titok123!")));
+        QCOMPARE(e.message(), message);
+        QCOMPARE(e.statusCode(), std::optional<int>(401));
+        QCOMPARE(f.store->values.keys(), (QStringList{"device_id", "theme_mode"}));
+        QVERIFY(f.writes().filter("auth_user").isEmpty());
     }
 
     void emptyDeviceRecordSendsNulls() {
@@ -335,7 +356,7 @@ private slots:
         QCOMPARE(f.store->values, fullSession());
 
         const ApiException e = apiExceptionOf(failureOf(f.repository().me()));
-        QCOMPARE(e.message(), QStringLiteral("Hibás email vagy jelszó."));
+        QCOMPARE(e.message(), QStringLiteral("A munkamenet lejárt. Jelentkezz be újra."));
         QCOMPARE(e.statusCode(), std::optional<int>(401));
         QCOMPARE(f.store->values.keys(), (QStringList{"device_id", "theme_mode"}));
     }
@@ -367,7 +388,7 @@ private slots:
             << "opaque-session-token" << cached << false << fresh << "fresh@example.hu" << all << "fresh@example.hu"
             << true;
         QTest::newRow("opaque token rejected")
-            << "opaque-session-token" << cached << false << Answer::json(401, "{}") << "cached@example.hu"
+            << "opaque-session-token" << cached << false << Answer::json(401, "{}") << ""
             << signedOut << "" << true;
         QTest::newRow("fractional exp in the past counts as valid")
             << jwt(R"({"exp":1.5})") << cached << false << fresh << "fresh@example.hu" << all << "fresh@example.hu"
@@ -379,9 +400,11 @@ private slots:
             << "" << false;
         QTest::newRow("server error keeps the session") << valid << cached << false << Answer::json(500, "{}")
                                                         << "cached@example.hu" << all << "cached@example.hu" << true;
-        // The hook wipes storage, but this run still starts with the user read before the call.
-        QTest::newRow("401 at start") << valid << cached << false << Answer::json(401, "{}") << "cached@example.hu"
+        // The hook wipes storage, and the user read before the call is no session any more.
+        QTest::newRow("401 at start") << valid << cached << false << Answer::json(401, "{}") << ""
                                       << signedOut << "" << true;
+        QTest::newRow("403 at start keeps the session") << valid << cached << false << Answer::json(403, "{}")
+                                                        << "cached@example.hu" << all << "cached@example.hu" << true;
     }
     void currentUserAtStart() {
         QFETCH(QString, token);

@@ -1,5 +1,6 @@
 #include "features/auth/application/auth_controller.h"
 
+#include "core/network/api_exception.h"
 #include "features/auth/data/auth_repository.h"
 
 #include <QMetaObject>
@@ -7,6 +8,8 @@
 
 AuthController::AuthController(std::shared_ptr<AuthRepository> repository, QObject *parent)
     : QObject(parent), m_repository(std::move(repository)) {
+    if (const auto &client = m_repository->client())
+        connect(client.get(), &ApiClient::tokenRejected, this, &AuthController::endRefusedSession);
     // Next turn of the loop: whoever created us reads `Unknown` first, even when
     // the keychain answers synchronously.
     QMetaObject::invokeMethod(this, [this] { loadSession(); }, Qt::QueuedConnection);
@@ -56,6 +59,7 @@ QCoro::Task<void> AuthController::login(QString email, QString password, std::op
     const std::shared_ptr<AuthRepository> repository = m_repository;
     User user = co_await repository->login(std::move(email), std::move(password), std::move(secondFactor));
     if (!self) co_return;
+    m_sessionNotice.reset();
     publish(AuthState::authenticated(std::move(user)));
 }
 
@@ -70,6 +74,7 @@ QCoro::Task<void> AuthController::logout() {
     const std::shared_ptr<AuthRepository> repository = m_repository;
     co_await repository->logout();
     if (!self) co_return;
+    m_sessionNotice.reset(); // signing out oneself needs no word
     publish(AuthState::signedOut());
 }
 
@@ -83,6 +88,20 @@ QCoro::Task<void> AuthController::applyUser(User user) {
 }
 
 void AuthController::startLogout() { logout(); }
+
+void AuthController::endRefusedSession() {
+    // Signed out already (a sign-in whose /auth/me was refused fails by itself).
+    if (m_state.status == AuthStatus::Unauthenticated) return;
+    m_sessionNotice = ApiException::sessionExpiredMessage();
+    // While restoring, loadSession publishes the signed-out state itself.
+    if (m_state.status == AuthStatus::Authenticated) publish(AuthState::signedOut());
+}
+
+std::optional<QString> AuthController::takeSessionNotice() {
+    std::optional<QString> notice;
+    notice.swap(m_sessionNotice);
+    return notice;
+}
 
 const Provider<AuthController> authControllerProvider("authControllerProvider", [](ProviderContainer &c) {
     return std::make_shared<AuthController>(c.readShared(authRepositoryProvider));

@@ -20,6 +20,11 @@ class AuthRepository;
 //
 // Failures of login/registerAccount pass to the caller unchanged (ApiException
 // or another error) and leave the state as it was.
+//
+// When the backend refuses the token of any authenticated request (the API
+// client's tokenRejected), the session ends here too: a signed-in user is
+// signed out at once, a restore that is still running ends signed out, and the
+// sign-in page is left a notice to show once (takeSessionNotice).
 class AuthController : public QObject {
     Q_OBJECT
     // An AuthStatus value (Unknown = 0, Authenticated = 1, Unauthenticated = 2).
@@ -65,15 +70,21 @@ public:
     // For views that sign out without waiting (the home screen's button).
     Q_INVOKABLE void startLogout();
 
+    // "A munkamenet lejárt. Jelentkezz be újra." once after a refused token ended
+    // the session; no value otherwise, and after it was taken.
+    std::optional<QString> takeSessionNotice();
+
 signals:
     void stateChanged();
 
 private:
     QCoro::Task<void> loadSession();
     void publish(AuthState state);
+    void endRefusedSession();
 
     std::shared_ptr<AuthRepository> m_repository;
     AuthState m_state = AuthState::unknown();
+    std::optional<QString> m_sessionNotice;
 };
 
 extern const Provider<AuthController> authControllerProvider;

@@ -94,6 +94,9 @@ QCoro::Task<User> AuthRepository::login(QString email, QString password, std::op
     std::optional<User> user;
     try {
         user = co_await me();
+    } catch (const ApiException &error) {
+        // The token just issued was refused: there is no session to sign in with.
+        if (error.statusCode() == 401) throw;
     } catch (...) {
         // Signed in all the same, with what we know.
     }
@@ -143,8 +146,11 @@ QCoro::Task<std::optional<User>> AuthRepository::currentUser() {
     std::optional<User> fresh;
     try {
         fresh = co_await me();
+    } catch (const ApiException &error) {
+        // Refused: the hook has wiped storage, and the cached user is no session.
+        if (error.statusCode() == 401) co_return std::nullopt;
     } catch (...) {
-        // Offline or rejected: keep what was cached (a 401 has already wiped storage).
+        // Offline or a server fault: keep what was cached.
     }
     if (!fresh) co_return cached;
     co_await m_storage->saveUser(fresh->toJson());

@@ -29,8 +29,9 @@ public:
     virtual ~AuthRepository();
 
     // Fetches and stores the token, then the user (a fallback built from `email`
-    // when /auth/me fails), stores the user and returns it. `secondFactor` goes
-    // last in the body; without it the body is the plain sign-in.
+    // when /auth/me fails for any reason but a refused token, which fails the
+    // sign-in: the token is gone by then), stores the user and returns it.
+    // `secondFactor` goes last in the body; without it the body is the plain sign-in.
     virtual QCoro::Task<User> login(QString email, QString password,
                                     std::optional<SecondFactor> secondFactor = std::nullopt);
     // The registration ("register" is a C++ keyword). Stores nothing.
@@ -38,7 +39,8 @@ public:
     virtual QCoro::Task<void> forgotPassword(QString email);
     virtual QCoro::Task<User> me();
     // Restores the session at start; none without a token or with an expired one
-    // (the session is then cleared). A failing /auth/me falls back to the cached user.
+    // (the session is then cleared), or when /auth/me refuses the token. Any
+    // other failure of /auth/me (offline, 500) falls back to the cached user.
     virtual QCoro::Task<std::optional<User>> currentUser();
     virtual QCoro::Task<void> logout();
     virtual QCoro::Task<void> cacheUser(User user);
@@ -51,6 +53,8 @@ public:
     // platform, model, os_version, app_version, device_id in this order; null for a missing key.
     nlohmann::ordered_json devicePayload() const;
     const QString &ipAddress() const { return m_ipAddress; }
+    // The client the calls go through; its tokenRejected() ends the session.
+    const std::shared_ptr<ApiClient> &client() const { return m_client; }
 
 private:
     std::shared_ptr<ApiClient> m_client;

@@ -146,6 +146,12 @@ void LoginForm::watchRouter() {
     AppRouter *r = router();
     if (!r) return;
     m_watching = true;
+    // The session that a refused token ended: said once, by the first sign-in
+    // page after it, on the next turn so that the page is complete.
+    if (const auto notice = container()->read(authControllerProvider).takeSessionNotice()) {
+        QMetaObject::invokeMethod(
+            this, [this, message = *notice] { if (!closed()) showFailure(message); }, Qt::QueuedConnection);
+    }
     connect(r, &AppRouter::locationChanged, this, [this] {
         if (!m_held || closed() || !onTop()) return;
         const QString message = *m_held;

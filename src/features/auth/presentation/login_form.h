@@ -15,7 +15,8 @@
 //
 // A failure that arrives while another page lies above this one (the reset or
 // registration page, pushed while the request ran) is held and shown when the
-// person comes back.
+// person comes back. The first sign-in page after a refused token ended the
+// session says so ("A munkamenet lejárt. Jelentkezz be újra.").
 class LoginForm : public AuthForm {
     Q_OBJECT
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
