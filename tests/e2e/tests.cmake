@@ -33,3 +33,9 @@ function(vc_add_e2e_test name)
 endfunction()
 
 vc_add_e2e_test(signup_flow)
+vc_add_e2e_test(two_factor)
+if(TARGET tst_e2e_two_factor)
+  # The test computes the authenticator codes itself.
+  find_package(OpenSSL REQUIRED)
+  target_link_libraries(tst_e2e_two_factor PRIVATE OpenSSL::Crypto)
+endif()

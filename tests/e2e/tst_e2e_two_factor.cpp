@@ -1,0 +1,183 @@
+// Two-factor authentication the whole way through: an account whose second
+// factor was switched on through the backend signs in through the real window
+// with a code computed from its key, then with a recovery code, which the
+// backend refuses the second time.
+#include "e2e_fixture.h"
+
+#include <QDateTime>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <optional>
+
+using namespace e2e;
+
+namespace {
+
+const QString kFullName = QStringLiteral("Szabó Kinga");
+const QString kEmail = QStringLiteral("szabo.2fa@example.com");
+const QString kPassword = QStringLiteral("Masodik-lepes-77");
+const QString kWrongCode = QStringLiteral("Érvénytelen hitelesítő kód.");
+
+// RFC 4648 Base32 without padding, as authenticator apps read the key.
+std::optional<QByteArray> base32Decode(const QString &text) {
+    QByteArray out;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const QChar c : text) {
+        int value;
+        const char ch = char(c.toUpper().unicode());
+        if (ch >= 'A' && ch <= 'Z') value = ch - 'A';
+        else if (ch >= '2' && ch <= '7') value = ch - '2' + 26;
+        else if (ch == '=') break;
+        else return std::nullopt;
+        buffer = (buffer << 5) | quint32(value);
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            out.append(char((buffer >> bits) & 0xff));
+        }
+    }
+    return out;
+}
+
+// RFC 6238: HMAC-SHA-1 over the 30-second step, 6 digits.
+QString totp(const QByteArray &key, qint64 unixSeconds) {
+    quint64 counter = quint64(unixSeconds / 30);
+    unsigned char message[8];
+    for (int i = 7; i >= 0; --i) {
+        message[i] = counter & 0xff;
+        counter >>= 8;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha1(), key.constData(), int(key.size()), message, sizeof message, digest, &length);
+    const int offset = digest[length - 1] & 0x0f;
+    const quint32 binary = (quint32(digest[offset] & 0x7f) << 24) | (quint32(digest[offset + 1]) << 16) |
+                           (quint32(digest[offset + 2]) << 8) | quint32(digest[offset + 3]);
+    return QStringLiteral("%1").arg(binary % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+class EndToEndTwoFactor : public QObject {
+    Q_OBJECT
+
+    Fixture m_e2e;
+    bool m_failedBefore = false;
+    QByteArray m_key;
+    QStringList m_recoveryCodes;
+
+    QString shownPage() const { return m_e2e.shownPage(); }
+    QQuickItem *pageItem(const QString &name) const { return m_e2e.pageItem(name); }
+    QString currentCode() const { return totp(m_key, QDateTime::currentSecsSinceEpoch()); }
+
+    bool pageSays(const QString &text) {
+        if (QTest::qWaitFor([&] { return m_e2e.pageTexts().contains(text); }, kPageTimeoutMs)) return true;
+        qWarning("the page does not say \"%s\"", qPrintable(text));
+        return false;
+    }
+
+    // Address and password on the sign-in page, up to the code step.
+    bool reachCodeStep() {
+        if (!QTest::qWaitFor([&] { return shownPage() == QStringLiteral("login"); }, kPageTimeoutMs)) return false;
+        if (!m_e2e.typeInto(QStringLiteral("emailField"), kEmail) ||
+            !m_e2e.typeInto(QStringLiteral("passwordField"), kPassword) ||
+            !m_e2e.clickPageItem(QStringLiteral("submitButton")))
+            return false;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                QQuickItem *code = pageItem(QStringLiteral("codeField"));
+                return code && isShown(code);
+            },
+            kPageTimeoutMs);
+        return shown && pageSays(QStringLiteral("Kétlépcsős hitelesítés"));
+    }
+
+    bool signOutFromHome() {
+        return m_e2e.clickPageItem(QStringLiteral("signOutButton")) &&
+               QTest::qWaitFor([&] { return shownPage() == QStringLiteral("login"); }, kPageTimeoutMs);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_e2e.startBackend());
+        QVERIFY(m_e2e.createAccount(kFullName, kEmail, kPassword));
+        // Two-factor authentication switched on through the backend, as the
+        // profile's set-up dialog does it.
+        const QByteArray token = m_e2e.signInFromOutside(kEmail, kPassword);
+        QVERIFY(!token.isEmpty());
+        const HttpResult setup = m_e2e.call("POST", QStringLiteral("/auth/2fa/setup"), {}, token);
+        QCOMPARE(setup.status, 200);
+        const auto key = base32Decode(QString::fromStdString(setup.json().value("secret", "")));
+        QVERIFY(key && !key->isEmpty());
+        m_key = *key;
+        const HttpResult enabled =
+            m_e2e.call("POST", QStringLiteral("/auth/2fa/enable"), {{"code", currentCode().toStdString()}}, token);
+        QCOMPARE(enabled.status, 200);
+        for (const auto &code : enabled.json().value("recovery_codes", ordered_json::array()))
+            m_recoveryCodes << QString::fromStdString(code.get<std::string>());
+        QVERIFY(m_recoveryCodes.size() >= 3);
+        ServerDatabase db(m_e2e.dbPath());
+        QVERIFY(db.user(kEmail) && db.user(kEmail)->twoFactorEnabled);
+        // That first session is not this device's business.
+        QCOMPARE(m_e2e.call("POST", QStringLiteral("/auth/sessions/revoke-others"), {}, token).status, 200);
+    }
+
+    void init() {
+        if (m_failedBefore) QSKIP("an earlier step failed");
+    }
+
+    void cleanup() {
+        if (!QTest::currentTestFailed()) return;
+        m_failedBefore = true;
+        m_e2e.dumpState();
+    }
+
+    void cleanupTestCase() { m_e2e.stopBackend(); }
+
+    void signInWithACodeFromTheKey() {
+        QVERIFY(m_e2e.startApp());
+        QVERIFY(reachCodeStep());
+        // The password was right, but nothing is stored before the second step.
+        QVERIFY(!keychainValue(QStringLiteral("access_token")));
+        QVERIFY(m_e2e.typeInto(QStringLiteral("codeField"), currentCode()));
+        m_e2e.pressKey(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPage(), QStringLiteral("home"), kPageTimeoutMs);
+        QVERIFY(m_e2e.homeGreets(kFullName));
+        QVERIFY(keychainValue(QStringLiteral("access_token")));
+        QVERIFY(signOutFromHome());
+    }
+
+    void signInWithARecoveryCode() {
+        QVERIFY(reachCodeStep());
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("recoveryLink")));
+        QTRY_VERIFY(pageItem(QStringLiteral("recoveryField")) && isShown(pageItem(QStringLiteral("recoveryField"))));
+        QVERIFY(m_e2e.typeInto(QStringLiteral("recoveryField"), m_recoveryCodes.at(0)));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("confirmButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownPage(), QStringLiteral("home"), kPageTimeoutMs);
+        QVERIFY(m_e2e.homeGreets(kFullName));
+        QVERIFY(signOutFromHome());
+    }
+
+    void aUsedRecoveryCodeIsRefused() {
+        QVERIFY(reachCodeStep());
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("recoveryLink")));
+        QVERIFY(m_e2e.typeInto(QStringLiteral("recoveryField"), m_recoveryCodes.at(0)));
+        m_e2e.pressKey(Qt::Key_Return);
+        QVERIFY(pageSays(kWrongCode));
+        // Still the code step of the sign-in page, nothing stored.
+        QCOMPARE(shownPage(), QStringLiteral("login"));
+        QVERIFY(isShown(pageItem(QStringLiteral("recoveryField"))));
+        QVERIFY(!keychainValue(QStringLiteral("access_token")));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("backLink")));
+        QTRY_VERIFY(isShown(pageItem(QStringLiteral("emailField"))));
+    }
+};
+
+QTEST_MAIN(EndToEndTwoFactor)
+#include "tst_e2e_two_factor.moc"
