@@ -88,6 +88,74 @@ private slots:
         QCOMPARE(refreshingError.errorMessage(), QStringLiteral("hiba"));
         QCOMPARE(refreshingError.valueOr(-1), -1);
     }
+
+    // An error after a value carries it on; views still see an error throughout.
+    void asyncValueErrorCarriesThePreviousValue() {
+        const auto boom = std::make_exception_ptr(std::runtime_error("x"));
+        const auto first = AsyncValue<int>::loading().failed(boom, QStringLiteral("első"));
+        QVERIFY(first.hasError());
+        QVERIFY(!first.currentValue()); // nothing to carry from the first load
+
+        const auto failed = AsyncValue<int>::data(5).refreshing().failed(boom, QStringLiteral("hiba"));
+        QVERIFY(failed.hasError() && !failed.hasValue());
+        QVERIFY(!failed.value());
+        QCOMPARE(*failed.currentValue(), 5);
+
+        // Refreshing from there still shows the error, and still carries 5.
+        const auto again = failed.refreshing();
+        QVERIFY(again.isLoading() && again.hasError() && !again.hasValue());
+        QCOMPARE(again.errorMessage(), QStringLiteral("hiba"));
+        QCOMPARE(*again.currentValue(), 5);
+        // A second failure keeps carrying it.
+        QCOMPARE(*again.failed(boom, QStringLiteral("megint")).currentValue(), 5);
+
+        // Data replaces everything.
+        const auto replaced = AsyncValue<int>::data(6);
+        QCOMPARE(*replaced.currentValue(), 6);
+        QCOMPARE(*replaced.refreshing().currentValue(), 6);
+    }
+
+    void droppedInstancesAreBuiltAgainOnTheNextRead() {
+        ProviderContainer container;
+        std::shared_ptr<int> first = container.readShared(countingProvider);
+        QCOMPARE(*first, 42);
+
+        std::shared_ptr<int> dropped = container.drop(countingProvider);
+        QCOMPARE(dropped.get(), first.get()); // handed back, not destroyed
+        QVERIFY(!container.contains(countingProvider));
+        QCOMPARE(container.read(countingProvider), 43);
+        QCOMPARE(builds, 2);
+        QCOMPARE(*first, 42); // whoever held the old one still has it
+
+        // Only the named instance: a newer one stays.
+        QVERIFY(!container.drop(countingProvider, first.get()));
+        QCOMPARE(container.read(countingProvider), 43);
+
+        // Nothing to drop: nothing happens, nothing is built.
+        QVERIFY(!container.drop(dependentProvider));
+        QVERIFY(!container.contains(dependentProvider));
+        QCOMPARE(builds, 2);
+    }
+
+    void fixedValuesAreNotDropped() {
+        ProviderContainer container({ProviderContainer::overrideWithValue(countingProvider, 7)});
+        QVERIFY(!container.drop(countingProvider));
+        QCOMPARE(container.read(countingProvider), 7);
+        QCOMPARE(builds, 0);
+    }
+
+    // A dropped instance still held elsewhere survives the container.
+    void droppedInstanceOutlivesTheContainer() {
+        std::shared_ptr<int> kept;
+        {
+            ProviderContainer container;
+            container.read(countingProvider);
+            kept = container.drop(countingProvider);
+            container.read(countingProvider);
+        }
+        QVERIFY(kept);
+        QCOMPARE(*kept, 42);
+    }
 };
 
 QTEST_GUILESS_MAIN(ProviderContainerTest)
