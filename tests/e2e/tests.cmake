@@ -34,6 +34,7 @@ endfunction()
 
 vc_add_e2e_test(signup_flow)
 vc_add_e2e_test(two_factor)
+vc_add_e2e_test(profile_flow)
 if(TARGET tst_e2e_two_factor)
   # The test computes the authenticator codes itself.
   find_package(OpenSSL REQUIRED)

@@ -1,0 +1,199 @@
+// The account edits the whole way through, against the development backend:
+// a new display name shows at home, a new password signs in, a new e-mail
+// address takes effect only once the link in the mail is opened. Then a second
+// account signs in on the same window and never sees the first one's profile.
+#include "e2e_fixture.h"
+
+#include "core/utils/provider_container.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/profile/application/profile_controller.h"
+
+#include "async_test.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace e2e;
+
+namespace {
+
+const QString kFullName = QStringLiteral("Tóth Eszter");
+const QString kRenamed = QStringLiteral("Tóth-Kovács Eszter");
+const QString kEmail = QStringLiteral("toth.eszter@example.com");
+const QString kNewEmail = QStringLiteral("eszter.toth@example.org");
+const QString kPassword = QStringLiteral("Eredeti-jelszo-1");
+const QString kNewPassword = QStringLiteral("Uj-jelszo-2026");
+
+const QString kOtherName = QStringLiteral("Fekete Bence");
+const QString kOtherEmail = QStringLiteral("fekete.bence@example.com");
+const QString kOtherPassword = QStringLiteral("Masik-fiok-33");
+
+} // namespace
+
+class EndToEndProfileFlow : public QObject {
+    Q_OBJECT
+
+    Fixture m_e2e;
+    bool m_failedBefore = false;
+
+    QString shownPage() const { return m_e2e.shownPage(); }
+    QQuickItem *pageItem(const QString &name) const { return m_e2e.pageItem(name); }
+
+    QString pageItemText(const QString &name) const {
+        QQuickItem *item = pageItem(name);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    bool waitForPage(const QString &page) {
+        if (QTest::qWaitFor([&] { return shownPage() == page; }, kPageTimeoutMs)) return true;
+        qWarning("not on %s but on %s", qPrintable(page), qPrintable(shownPage()));
+        return false;
+    }
+
+    bool openProfileFromHome() {
+        return waitForPage(QStringLiteral("home")) && m_e2e.clickPageItem(QStringLiteral("avatarButton")) &&
+               waitForPage(QStringLiteral("profile"));
+    }
+
+    bool backToHome() {
+        return m_e2e.clickPageItem(QStringLiteral("backButton")) && waitForPage(QStringLiteral("home"));
+    }
+
+    bool headerShows(const QString &name, const QString &email) {
+        const bool shown = QTest::qWaitFor(
+            [&] { return pageItemText(QStringLiteral("headerName")) == name &&
+                         pageItemText(QStringLiteral("headerEmail")) == email; },
+            kQuickTimeoutMs);
+        if (!shown)
+            qWarning("the header shows \"%s\" / \"%s\"", qPrintable(pageItemText(QStringLiteral("headerName"))),
+                     qPrintable(pageItemText(QStringLiteral("headerEmail"))));
+        return shown;
+    }
+
+    // The profile holder the open profile page works with.
+    ProfileController *profile() const {
+        return m_e2e.container() ? &m_e2e.container()->read(profileControllerProvider) : nullptr;
+    }
+
+    template <class T>
+    bool run(QCoro::Task<T> task) {
+        try {
+            testing_support::await(std::move(task), std::chrono::seconds(20));
+            return true;
+        } catch (const std::exception &e) {
+            qWarning("the action failed: %s", e.what());
+            return false;
+        }
+    }
+
+    bool signOutFromProfile() {
+        return m_e2e.clickPageItem(QStringLiteral("signOutTile")) && waitForPage(QStringLiteral("login"));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_e2e.startBackend());
+        QVERIFY(m_e2e.createAccount(kFullName, kEmail, kPassword));
+        QVERIFY(m_e2e.createAccount(kOtherName, kOtherEmail, kOtherPassword));
+        QVERIFY(m_e2e.startApp());
+        QVERIFY(m_e2e.signInThroughWindow(kEmail, kPassword));
+        QVERIFY(m_e2e.homeGreets(kFullName));
+    }
+
+    void init() {
+        if (m_failedBefore) QSKIP("an earlier step failed");
+    }
+
+    void cleanup() {
+        if (!QTest::currentTestFailed()) return;
+        m_failedBefore = true;
+        m_e2e.dumpState();
+    }
+
+    void cleanupTestCase() { m_e2e.stopBackend(); }
+
+    void profileShowsTheAccount() {
+        QVERIFY(openProfileFromHome());
+        QVERIFY(headerShows(kFullName, kEmail));
+    }
+
+    void newNameShowsAtHome() {
+        QVERIFY(profile());
+        QVERIFY(run(profile()->changeName(kRenamed)));
+        QVERIFY(headerShows(kRenamed, kEmail));
+        QVERIFY(backToHome());
+        QVERIFY(m_e2e.homeGreets(kRenamed));
+
+        ServerDatabase db(m_e2e.dbPath());
+        QCOMPARE(db.user(kEmail).value_or(UserRow{}).fullName, kRenamed);
+        // The stored user follows, so a restart greets the new name too.
+        const auto stored = keychainValue(QStringLiteral("auth_user"));
+        QVERIFY(stored);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QString::fromUtf8(keychainValue(QStringLiteral("auth_user")).value_or(QByteArray())).contains(kRenamed),
+            kQuickTimeoutMs);
+    }
+
+    void newPasswordSignsIn() {
+        QVERIFY(openProfileFromHome());
+        QVERIFY(run(profile()->changePassword(kPassword, kNewPassword)));
+        QVERIFY(signOutFromProfile());
+        // The old password no longer opens the account; the new one does, through the window.
+        QCOMPARE(m_e2e.call("POST", QStringLiteral("/auth/login"),
+                            {{"email", kEmail.toStdString()}, {"password", kPassword.toStdString()}})
+                     .status,
+                 401);
+        QVERIFY(m_e2e.signInThroughWindow(kEmail, kNewPassword));
+        QVERIFY(m_e2e.homeGreets(kRenamed));
+    }
+
+    void newAddressOnlyOnceTheLinkIsOpened() {
+        QVERIFY(openProfileFromHome());
+        QVERIFY(run(profile()->changeEmail(kNewPassword, kNewEmail)));
+        // Asked for, not done: the page, the server and a reload still know the old address.
+        QVERIFY(headerShows(kRenamed, kEmail));
+        QVERIFY(run(profile()->refresh()));
+        QVERIFY(headerShows(kRenamed, kEmail));
+        {
+            ServerDatabase db(m_e2e.dbPath());
+            QVERIFY(db.user(kEmail));
+            QVERIFY(!db.user(kNewEmail));
+        }
+        QCOMPARE(m_e2e.mailsTo(kNewEmail).size(), size_t(1));
+
+        QVERIFY(m_e2e.openLatestLink(kNewEmail));
+        {
+            ServerDatabase db(m_e2e.dbPath());
+            QVERIFY(!db.user(kEmail));
+            QVERIFY(db.user(kNewEmail));
+        }
+        QVERIFY(run(profile()->refresh()));
+        QVERIFY(headerShows(kRenamed, kNewEmail));
+    }
+
+    // Signed out, another account signs in on the same window: its profile
+    // starts with a fresh load and never shows the first account.
+    void anotherAccountNeverSeesTheFirst() {
+        QVERIFY(signOutFromProfile());
+        QVERIFY(m_e2e.signInThroughWindow(kOtherEmail, kOtherPassword));
+        QVERIFY(m_e2e.homeGreets(kOtherName));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("avatarButton")));
+        QStringList seen;
+        (void)QTest::qWaitFor(
+            [&] {
+                seen << m_e2e.windowTexts();
+                return shownPage() == QStringLiteral("profile") &&
+                       pageItemText(QStringLiteral("headerEmail")) == kOtherEmail && !profile()->loading();
+            },
+            kPageTimeoutMs);
+        QVERIFY(headerShows(kOtherName, kOtherEmail));
+        for (const QString &text : seen)
+            QVERIFY2(!text.contains(QStringLiteral("Eszter")) && !text.contains(QStringLiteral("eszter")),
+                     qPrintable(text));
+        QCOMPARE(profile()->email(), kOtherEmail);
+    }
+};
+
+QTEST_MAIN(EndToEndProfileFlow)
+#include "tst_e2e_profile_flow.moc"
