@@ -1,10 +1,14 @@
 #include "features/profile/presentation/security_qml.h"
 
+#include "features/profile/presentation/screens/profile_header_model.h"
 #include "features/profile/presentation/widgets/qr_code_view.h"
+#include "features/profile/presentation/widgets/view_activity.h"
 
 #include <QtQml>
 
 void registerSecurityQmlTypes() {
     constexpr const char *uri = "Veltrin.Core";
     qmlRegisterType<QrCodeView>(uri, 1, 0, "QrCodeView");
+    qmlRegisterType<ViewActivity>(uri, 1, 0, "ViewActivity");
+    qmlRegisterType<ProfileHeaderModel>(uri, 1, 0, "ProfileHeaderModel");
 }

@@ -9,3 +9,10 @@ add_test(NAME tst_qr_code_view_opengl
                  $<TARGET_FILE:tst_qr_code_view>)
 set_tests_properties(tst_qr_code_view_opengl PROPERTIES ENVIRONMENT "${VC_TEST_ENV}" TIMEOUT 300)
 list(APPEND VC_MANUAL_TESTS tst_qr_code_view)
+# Google Benchmark of parsing and modelling a long session list; built when
+# the library is installed, run by hand (not a ctest test).
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+  add_executable(bench_sessions ${CMAKE_CURRENT_LIST_DIR}/bench_sessions.cpp)
+  target_link_libraries(bench_sessions PRIVATE vc_ui benchmark::benchmark)
+endif()

@@ -1,0 +1,137 @@
+// Header: the profile's first card, dark navy in both themes: the avatar (the
+// picture control), the name, the address and the year of joining, under a
+// light band that sweeps across it. It fades in while rising 16 px when it is
+// created; new values for the same header do not replay that.
+//   fullName, email, initials: of the loaded user
+//   createdAt: when the account was made (a date; invalid or absent: unknown)
+//   snackHost: the page's SnackbarHost, for a picture that cannot be used
+// The clocks run only while the card can be seen (not covered by another page
+// or a dialog, the window not minimised).
+import QtQuick
+import QtQuick.Shapes
+import Veltrin.Theme
+import Veltrin.Core
+
+Item {
+    id: header
+    property string fullName: ""
+    property string email: ""
+    property string initials: ""
+    property var createdAt
+    property Item snackHost: null
+    readonly property alias activity: activity
+    readonly property alias entryAnimation: entryAnimation
+    readonly property alias shimmer: shimmer
+    readonly property alias avatar: avatar
+    // the entry: 0 → 1 once
+    property real entry: 0
+
+    implicitHeight: Math.max(64, texts.implicitHeight) + 40
+    opacity: Math.min(1, Math.max(0, entry))
+    transform: Translate { y: (1 - header.entry) * 16 }
+
+    NumberAnimation {
+        id: entryAnimation
+        target: header
+        property: "entry"
+        from: 0
+        to: 1
+        duration: 550
+        easing.type: Easing.OutCubic
+    }
+    Component.onCompleted: entryAnimation.start()
+
+    ProfileHeaderModel {
+        id: model
+        fullName: header.fullName
+        createdAt: header.createdAt instanceof Date ? header.createdAt : new Date(NaN)
+        avatar: App.avatar
+    }
+    ViewActivity {
+        id: activity
+        target: header
+    }
+
+    Item {
+        id: card
+        anchors.fill: parent
+        // the glow behind the avatar stays inside the card
+        clip: true
+
+        Shape {
+            anchors.fill: parent
+            RoundedRectPath {
+                width: card.width
+                height: card.height
+                radius: 16
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0
+                    x2: card.width; y2: card.height
+                    GradientStop { position: 0; color: "#FF0E1424" }
+                    GradientStop { position: 1; color: "#FF1B2440" }
+                }
+            }
+        }
+
+        AnimatedAvatar {
+            id: avatar
+            objectName: "headerAvatarButton"
+            x: 20
+            y: Math.round((parent.height - 64) / 2)
+            initials: header.initials
+            running: activity.active
+            onPick: model.pick(header.snackHost)
+        }
+
+        Column {
+            id: texts
+            x: 20 + 64 + 16
+            width: Math.max(0, parent.width - x - 20)
+            anchors.verticalCenter: parent.verticalCenter
+
+            Text {
+                objectName: "headerName"
+                width: parent.width
+                text: model.name
+                textFormat: Text.PlainText
+                color: "#FFFFFFFF"
+                font.family: Theme.fonts.bodyLarge.family
+                font.pixelSize: 19
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "headerEmail"
+                width: parent.width
+                topPadding: 4
+                text: header.email
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.family: Theme.fonts.bodyLarge.family
+                font.pixelSize: 14
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "headerMemberSince"
+                visible: model.memberSince !== ""
+                width: parent.width
+                topPadding: 6
+                text: model.memberSince
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.54)
+                font.family: Theme.fonts.bodyLarge.family
+                font.pixelSize: 12
+            }
+        }
+
+        HeaderShimmer {
+            id: shimmer
+            objectName: "headerShimmer"
+            anchors.fill: parent
+            radius: 16
+            running: activity.active
+        }
+    }
+}
