@@ -8,6 +8,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Shapes
 import Veltrin.Controls
+import Veltrin.App
 
 T.AbstractButton {
     id: control

@@ -11,6 +11,7 @@ import QtQuick
 import QtQuick.Shapes
 import Veltrin.Theme
 import Veltrin.Core
+import Veltrin.App
 
 Item {
     id: header

@@ -29,9 +29,10 @@ void ViewActivity::rewire() {
     m_window = m_target ? m_target->window() : nullptr;
     if (m_window) {
         m_windowConnections << connect(m_window, &QWindow::visibilityChanged, this, &ViewActivity::recompute);
-        // the overlay is made when the first popup opens
+        // The overlay is made when the first popup opens; it joins the content
+        // item while its constructor still runs, so it is looked for a turn later.
         m_windowConnections << connect(m_window->contentItem(), &QQuickItem::childrenChanged, this,
-                                       &ViewActivity::watchOverlay);
+                                       &ViewActivity::watchOverlay, Qt::QueuedConnection);
     }
     watchOverlay();
 }
