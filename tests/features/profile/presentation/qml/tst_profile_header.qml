@@ -100,7 +100,8 @@ Item {
             verify(header.entryAnimation.running)
             compare(header.entryAnimation.duration, 550)
             verify(header.opacity < 1)
-            tryCompare(header, "opacity", 1, 2000)
+            tryCompare(header.entryAnimation, "running", false, 2000)
+            compare(header.opacity, 1)
             compare(header.transform[0].y, 0)
             header.fullName = "Nagy Béla"
             header.email = "bela@example.com"
@@ -182,7 +183,7 @@ Item {
             Theme.setMode(data.mode)
             Theme.finishTransition()
             const header = openHeader()
-            tryCompare(header, "opacity", 1, 2000)
+            tryCompare(header.entryAnimation, "running", false, 2000)
             header.shimmer.running = false
             header.shimmer.t = 1 // the band rests off the card
             header.avatar.running = false
