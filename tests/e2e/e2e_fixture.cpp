@@ -21,6 +21,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <signal.h>
 #include <sys/prctl.h>
 
@@ -397,13 +399,37 @@ bool Fixture::click(QQuickItem *item) {
                  item->isEnabled());
         return false;
     }
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    if (!QRectF(0, 0, m_window->width(), m_window->height()).contains(centre)) {
+    QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QRectF inside(0, 0, m_window->width(), m_window->height());
+    if (!inside.contains(centre) && scrollIntoView(item))
+        centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    if (!inside.contains(centre)) {
         qWarning("%s lies outside the window", qPrintable(item->objectName()));
         return false;
     }
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     return true;
+}
+
+bool Fixture::scrollIntoView(QQuickItem *item) {
+    if (!item || !m_window) return false;
+    for (QQuickItem *flick = item->parentItem(); flick; flick = flick->parentItem()) {
+        if (flick->metaObject()->indexOfProperty("contentY") < 0 ||
+            flick->metaObject()->indexOfProperty("contentHeight") < 0)
+            continue;
+        const qreal viewTop = flick->mapToScene(QPointF(0, 0)).y();
+        const qreal visibleTop = std::max<qreal>(viewTop, 0);
+        const qreal visibleBottom = std::min<qreal>(viewTop + flick->height(), m_window->height());
+        const qreal centre = item->mapToScene(QPointF(0, item->height() / 2)).y();
+        const qreal wanted = (visibleTop + visibleBottom) / 2;
+        const qreal maxY = std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
+        const qreal y = std::clamp<qreal>(flick->property("contentY").toReal() + centre - wanted, 0, maxY);
+        flick->setProperty("contentY", y);
+        QCoreApplication::processEvents();
+        const qreal moved = item->mapToScene(QPointF(0, item->height() / 2)).y();
+        return moved >= 0 && moved <= m_window->height();
+    }
+    return false;
 }
 
 namespace {

@@ -176,8 +176,12 @@ public:
     QStringList pageTexts() const;
     QStringList windowTexts() const;
 
-    // A real click at the item's centre, through the window.
+    // A real click at the item's centre, through the window; an item scrolled
+    // out of view is first brought into it (see scrollIntoView).
     bool click(QQuickItem *item);
+    // Moves the nearest scrolling ancestor (a Flickable) so that the item's
+    // centre lies inside the window, as a person scrolling down would.
+    bool scrollIntoView(QQuickItem *item);
     bool clickPageItem(const QString &name) { return click(pageItem(name)); }
     // Clicks into a form field (an AuthTextField or an InputField, or its
     // editor) and replaces its text with `text`, typed key by key.
