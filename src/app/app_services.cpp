@@ -9,6 +9,7 @@
 #include "features/auth/presentation/register_form.h"
 #include "features/home/presentation/home_view_model.h"
 #include "features/profile/application/avatar_controller.h"
+#include "features/profile/presentation/recovery_codes_saver.h"
 #include "features/profile/presentation/security_qml.h"
 #include "features/profile/presentation/avatar_picture.h"
 #include "features/profile/presentation/profile_view_model.h"
@@ -39,11 +40,13 @@ void AppServices::registerQmlTypes() {
     qmlRegisterType<ForgotPasswordForm>(uri, 1, 0, "ForgotPasswordForm");
     qmlRegisterType<HomeViewModel>(uri, 1, 0, "HomeViewModel");
     qmlRegisterType<ProfileViewModel>(uri, 1, 0, "ProfileViewModel");
+    qmlRegisterType<RecoveryCodesSaver>(uri, 1, 0, "RecoveryCodesSaver");
     const QString byApp = QStringLiteral("reached through App");
     qmlRegisterUncreatableType<AppRouter>(uri, 1, 0, "AppRouter", byApp);
     qmlRegisterUncreatableType<AuthController>(uri, 1, 0, "AuthController", byApp);
     qmlRegisterUncreatableType<AvatarController>(uri, 1, 0, "AvatarController", byApp);
     qmlRegisterUncreatableType<FileDialogImagePicker>(uri, 1, 0, "FileDialogImagePicker", byApp);
+    qmlRegisterUncreatableType<FileDialogSavePicker>(uri, 1, 0, "FileDialogSavePicker", byApp);
     qmlRegisterUncreatableType<AvatarPicture>(uri, 1, 0, "AvatarPicture", byApp);
     qmlRegisterUncreatableMetaObject(AuthStatusNs::staticMetaObject, uri, 1, 0, "AuthStatus", byApp);
     registerSecurityQmlTypes();

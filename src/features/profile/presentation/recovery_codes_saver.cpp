@@ -1,0 +1,91 @@
+#include "features/profile/presentation/recovery_codes_saver.h"
+
+#include "core/utils/view_container.h"
+#include "features/auth/application/auth_controller.h"
+
+#include <QCoroSignal>
+#include <QFileDevice>
+#include <QPointer>
+#include <QSaveFile>
+
+QCoro::Task<std::optional<QString>> FileDialogSavePicker::chooseSaveFile(QString proposedName) {
+    QPointer<FileDialogSavePicker> self(this);
+    // Listening before asking, so that an answer given at once is not missed.
+    auto answer = qCoro(this, &FileDialogSavePicker::finished);
+    emit openRequested(proposedName);
+    const QUrl file = co_await std::move(answer);
+    if (!self || !file.isLocalFile()) co_return std::nullopt;
+    co_return file.toLocalFile();
+}
+
+void FileDialogSavePicker::accept(const QUrl &file) { emit finished(file); }
+void FileDialogSavePicker::reject() { emit finished(QUrl()); }
+
+const Provider<SaveFilePicker> saveFilePickerProvider("saveFilePickerProvider", [](ProviderContainer &) {
+    return std::make_shared<FileDialogSavePicker>();
+});
+
+RecoveryCodesSaver::RecoveryCodesSaver(ProviderContainer *container, QObject *parent)
+    : QObject(parent), m_container(container) {}
+
+void RecoveryCodesSaver::componentComplete() {
+    if (!m_container) m_container = ViewContainer::forObject(this);
+}
+
+void RecoveryCodesSaver::setCodes(const QStringList &codes) {
+    if (codes == m_codes) return;
+    m_codes = codes;
+    emit codesChanged();
+}
+
+void RecoveryCodesSaver::setBusy(bool busy) {
+    if (busy == m_busy) return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+FileDialogSavePicker *RecoveryCodesSaver::panel() const {
+    return m_container ? dynamic_cast<FileDialogSavePicker *>(&m_container->read(saveFilePickerProvider)) : nullptr;
+}
+
+QByteArray RecoveryCodesSaver::fileText(const QString &email, const QDate &date, const QStringList &codes) {
+    QString text = QStringLiteral("VeltrinCRM tartalék kódok – %1 – %2\n").arg(email, date.toString(u"yyyy. MM. dd."));
+    for (const QString &code : codes) text += code + QLatin1Char('\n');
+    return text.toUtf8();
+}
+
+bool RecoveryCodesSaver::writeFile(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    // On the temporary file before it takes the name: no moment in which
+    // others could read the codes, also when an older file was replaced.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void RecoveryCodesSaver::save() {
+    if (m_busy) return;
+    saveNow();
+}
+
+QCoro::Task<void> RecoveryCodesSaver::saveNow() {
+    if (m_busy || !m_container) co_return;
+    QPointer<RecoveryCodesSaver> self(this);
+    setBusy(true);
+    const std::shared_ptr<SaveFilePicker> picker = m_container->readShared(saveFilePickerProvider);
+    const std::optional<QString> path = co_await picker->chooseSaveFile(proposedFileName());
+    if (!self) co_return;
+    if (path) {
+        const QString email = m_container->read(authControllerProvider).email();
+        const bool written = writeFile(*path, fileText(email, QDate::currentDate(), m_codes));
+        emit snack(written ? savedMessage() : failedMessage());
+    }
+    setBusy(false);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/utils/provider_container.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// Asks the person where a file should go. The seam tests replace.
+class SaveFilePicker {
+public:
+    virtual ~SaveFilePicker() = default;
+    // A local path, or no value when the person cancelled.
+    virtual QCoro::Task<std::optional<QString>> chooseSaveFile(QString proposedName) = 0;
+};
+
+// The desktop save panel: a QML FileDialog that listens to openRequested and
+// answers with accept() or reject().
+class FileDialogSavePicker : public QObject, public SaveFilePicker {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    QCoro::Task<std::optional<QString>> chooseSaveFile(QString proposedName) override;
+
+    Q_INVOKABLE void accept(const QUrl &file);
+    Q_INVOKABLE void reject();
+
+signals:
+    void openRequested(const QString &proposedName);
+    void finished(const QUrl &file); // empty when cancelled
+};
+
+extern const Provider<SaveFilePicker> saveFilePickerProvider;
+
+// "Mentés fájlba" of the recovery codes: the save panel proposes
+// veltrincrm-tartalek-kodok.txt; the file holds a first line with the account's
+// e-mail address and the date, then the codes, one per line. It is readable by
+// its owner only, since the codes sign in without the authenticator app.
+// The outcome is one snack bar.
+class RecoveryCodesSaver : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(QStringList codes READ codes WRITE setCodes NOTIFY codesChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The panel the view shows; null when a test put another picker in place.
+    Q_PROPERTY(FileDialogSavePicker *panel READ panel CONSTANT)
+public:
+    explicit RecoveryCodesSaver(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+
+    static QString proposedFileName() { return QStringLiteral("veltrincrm-tartalek-kodok.txt"); }
+    static QString savedMessage() { return QStringLiteral("Kódok fájlba mentve."); }
+    static QString failedMessage() { return QStringLiteral("Nem sikerült menteni a fájlt."); }
+    // The file's bytes (UTF-8, a line feed after every line).
+    static QByteArray fileText(const QString &email, const QDate &date, const QStringList &codes);
+    // Replaces `path` whole or leaves it as it was; owner-only permissions.
+    static bool writeFile(const QString &path, const QByteArray &bytes);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    QStringList codes() const { return m_codes; }
+    void setCodes(const QStringList &codes);
+    bool busy() const { return m_busy; }
+    FileDialogSavePicker *panel() const;
+
+    // Opens the panel and writes the file. Ignored while a save runs.
+    Q_INVOKABLE void save();
+    // The same, for tests: completes when the outcome was told.
+    QCoro::Task<void> saveNow();
+
+signals:
+    void codesChanged();
+    void busyChanged();
+    void snack(const QString &message);
+
+private:
+    void setBusy(bool busy);
+
+    ProviderContainer *m_container = nullptr;
+    QStringList m_codes;
+    bool m_busy = false;
+};

@@ -1,0 +1,183 @@
+#include "app/app_fixture.h"
+
+#include "features/profile/presentation/recovery_codes_saver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using testing_support::await;
+
+namespace {
+
+// The save panel, answered by the test.
+class FixedPicker : public SaveFilePicker {
+public:
+    std::optional<QString> answer;
+    QStringList asked;
+    QCoro::Task<std::optional<QString>> chooseSaveFile(QString proposedName) override {
+        asked << proposedName;
+        co_return answer;
+    }
+};
+
+// The file's mode bits (permissions only).
+int modeOf(const QString &path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+    return int(info.st_mode & 07777);
+}
+
+QByteArray contentOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QStringList kCodes{QStringLiteral("ab12-cd34"), QStringLiteral("ef56-gh78"), QStringLiteral("ij90-kl12")};
+
+} // namespace
+
+class RecoveryCodesSaverTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FixedPicker> picker;
+    std::unique_ptr<AppFixture> app;
+    std::unique_ptr<QTemporaryDir> folder;
+
+    QString pathIn(const QString &name) const { return folder->filePath(name); }
+    QDir dir() const { return QDir(folder->path()); }
+
+private slots:
+    void init() {
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        picker = std::make_shared<FixedPicker>();
+        app = std::make_unique<AppFixture>(std::vector{
+            ProviderContainer::overrideWith(saveFilePickerProvider, std::shared_ptr<SaveFilePicker>(picker))});
+        QVERIFY(app->settle());
+        app->acceptLogins(AppFixture::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
+        await(app->auth().login(QStringLiteral("anna@example.com"), QStringLiteral("jelszo123")));
+        QCOMPARE(app->auth().email(), QStringLiteral("anna@example.com"));
+    }
+    void cleanup() { app.reset(); }
+
+    void fileText_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("codes one per line after the heading")
+            << "anna@example.com" << QDate(2026, 3, 7) << kCodes
+            << QByteArray("VeltrinCRM tartalék kódok – anna@example.com – 2026. 03. 07.\n"
+                          "ab12-cd34\nef56-gh78\nij90-kl12\n");
+        QTest::newRow("no codes: the heading alone") << "anna@example.com" << QDate(2026, 12, 20) << QStringList{}
+                                                     << QByteArray("VeltrinCRM tartalék kódok – anna@example.com – 2026. 12. 20.\n");
+        QTest::newRow("accented address as UTF-8") << "éva@example.hu" << QDate(2027, 1, 1) << QStringList{"x"}
+                                                   << QByteArray("VeltrinCRM tartalék kódok – éva@example.hu – 2027. 01. 01.\nx\n");
+    }
+    void fileText() {
+        QFETCH(QString, email);
+        QFETCH(QDate, date);
+        QFETCH(QStringList, codes);
+        QFETCH(QByteArray, text);
+        QCOMPARE(RecoveryCodesSaver::fileText(email, date, codes), text);
+    }
+
+    // A new file, and one that replaces a file others could read: both end up
+    // with the codes and readable by their owner only.
+    void savesWhereThePersonChose_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replaces a world-readable file") << true;
+    }
+    void savesWhereThePersonChose() {
+        QFETCH(bool, existing);
+        const QString path = pathIn(QStringLiteral("kodok-%1.txt").arg(existing));
+        if (existing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old content that is longer than the new one would ever be, surely longer\n");
+            old.close();
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        }
+        picker->answer = path;
+        RecoveryCodesSaver saver(app->container.get());
+        saver.setCodes(kCodes);
+        QSignalSpy snack(&saver, &RecoveryCodesSaver::snack);
+        const QDate before = QDate::currentDate();
+        await(saver.saveNow());
+        QCOMPARE(picker->asked, QStringList{"veltrincrm-tartalek-kodok.txt"});
+        const QByteArray content = contentOf(path);
+        QVERIFY2(content == RecoveryCodesSaver::fileText("anna@example.com", before, kCodes) ||
+                     content == RecoveryCodesSaver::fileText("anna@example.com", QDate::currentDate(), kCodes),
+                 content.constData());
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.at(0).at(0).toString(), QStringLiteral("Kódok fájlba mentve."));
+        QVERIFY(!saver.busy());
+        // Nothing left beside it (the temporary file took the name).
+        QCOMPARE(dir().entryList(QDir::Files).filter(QStringLiteral("kodok-%1").arg(existing)).size(), 1);
+    }
+
+    void cancelledPanelWritesNothing() {
+        picker->answer.reset();
+        RecoveryCodesSaver saver(app->container.get());
+        saver.setCodes(kCodes);
+        QSignalSpy snack(&saver, &RecoveryCodesSaver::snack);
+        await(saver.saveNow());
+        QCOMPARE(picker->asked.size(), 1);
+        QCOMPARE(snack.count(), 0);
+        QVERIFY(!saver.busy());
+        QVERIFY(dir().entryList(QDir::Files).isEmpty());
+    }
+
+    void failedWriteSaysSo_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("folder that does not exist") << "nincs-ilyen/kodok.txt";
+        QTest::newRow("a folder's own name") << "mappa";
+    }
+    void failedWriteSaysSo() {
+        QFETCH(QString, where);
+        QVERIFY(dir().mkpath(QStringLiteral("mappa")));
+        picker->answer = pathIn(where);
+        RecoveryCodesSaver saver(app->container.get());
+        saver.setCodes(kCodes);
+        QSignalSpy snack(&saver, &RecoveryCodesSaver::snack);
+        await(saver.saveNow());
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.at(0).at(0).toString(), QStringLiteral("Nem sikerült menteni a fájlt."));
+        QVERIFY(!saver.busy());
+        QVERIFY(QFileInfo(pathIn(QStringLiteral("mappa"))).isDir());
+    }
+
+    void desktopPanelAnswers_data() {
+        QTest::addColumn<QUrl>("chosen"); // empty: cancelled
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a local file") << QUrl::fromLocalFile("/tmp/x/kodok.txt") << "/tmp/x/kodok.txt";
+        QTest::newRow("cancelled") << QUrl() << "";
+        QTest::newRow("not a local file") << QUrl("https://example.com/kodok.txt") << "";
+    }
+    void desktopPanelAnswers() {
+        QFETCH(QUrl, chosen);
+        QFETCH(QString, path);
+        FileDialogSavePicker panel;
+        QString proposed;
+        connect(&panel, &FileDialogSavePicker::openRequested, &panel, [&](const QString &name) {
+            proposed = name;
+            // The panel answers later, as a dialog does.
+            QMetaObject::invokeMethod(&panel, [&] { chosen.isEmpty() ? panel.reject() : panel.accept(chosen); },
+                                      Qt::QueuedConnection);
+        });
+        const std::optional<QString> answer = await(panel.chooseSaveFile(QStringLiteral("a.txt")));
+        QCOMPARE(proposed, QStringLiteral("a.txt"));
+        QCOMPARE(answer.value_or(QString()), path);
+        QCOMPARE(answer.has_value(), !path.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(RecoveryCodesSaverTest)
+#include "tst_recovery_codes_saver.moc"
