@@ -1,5 +1,6 @@
 #include "core/device/network_info_service.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -43,6 +44,39 @@ QCoro::Task<LookupAnswer> lookup(QNetworkAccessManager *manager, QUrl url, Netwo
     co_return answer;
 }
 
+// Four decimal parts 0-255 without leading zeros (no octal or shortened forms).
+bool isIpv4(const QString &text) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) return false;
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part.startsWith(QLatin1Char('0')))) return false;
+        for (const QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        if (part.toInt() > 255) return false;
+    }
+    return true;
+}
+
+bool isIpv6(const QString &text) {
+    if (!text.contains(QLatin1Char(':'))) return false;
+    // Hex groups, colons and an embedded IPv4 tail only: no zone, brackets or blanks.
+    for (const QChar c : text)
+        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+              || c == QLatin1Char(':') || c == QLatin1Char('.')))
+            return false;
+    const int lastColon = text.lastIndexOf(QLatin1Char(':'));
+    const QString tail = text.mid(lastColon + 1);
+    if (tail.contains(QLatin1Char('.')) && !isIpv4(tail)) return false;
+    QHostAddress address;
+    return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+// A captive portal's page or an address with text around it is not an address.
+std::optional<QString> ipAddressOrNothing(const QString &text) {
+    if (isIpv4(text) || isIpv6(text)) return text;
+    return std::nullopt;
+}
+
 std::optional<QString> ipFromJson(const LookupAnswer &answer) {
     // Whatever content type the service names: only the body decides.
     if (!answer.ok) return std::nullopt;
@@ -51,8 +85,8 @@ std::optional<QString> ipFromJson(const LookupAnswer &answer) {
     if (body.is_discarded() || !body.is_object()) return std::nullopt;
     const auto ip = body.find("ip");
     if (ip == body.end() || !ip->is_string()) return std::nullopt;
-    // Taken as the service wrote it: neither trimmed nor checked.
-    return QString::fromStdString(ip->get<std::string>());
+    // Not trimmed: only an address exactly as written counts.
+    return ipAddressOrNothing(QString::fromStdString(ip->get<std::string>()));
 }
 
 } // namespace
@@ -79,8 +113,7 @@ QCoro::Task<QString> NetworkInfoService::fetchPublicIp() {
     // Asked only once the first attempt has ended, whatever its outcome.
     const LookupAnswer second = co_await lookup(m_manager.get(), textUrl, m_limits);
     if (second.ok) {
-        const QString text = QString::fromUtf8(second.body).trimmed();
-        if (!text.isEmpty()) co_return text;
+        if (const auto ip = ipAddressOrNothing(QString::fromUtf8(second.body).trimmed())) co_return *ip;
     }
     co_return QStringLiteral("0.0.0.0");
 }
