@@ -1,6 +1,7 @@
 #include "app/crm_app.h"
 #include "app/qml_plugins.h"
 #include "app/startup.h"
+#include "core/storage/storage_providers.h"
 #include "core/utils/app_settings.h"
 #include "core/utils/provider_container.h"
 
@@ -20,13 +21,13 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "veltrincrm: %s\n", error.toLocal8Bit().constData());
         return 2;
     }
-    AppSettings::setCurrent(*settings);
 
-    // The device record and the IP address are settled before the window gets content.
-    const StartupInfo info = collectStartupInfoBlocking(*settings);
-
-    ProviderContainer container(startupOverrides(info));
+    // The window comes up at once; the device record and the IP address are
+    // collected behind it and fixed into the container before the pages start.
+    ProviderContainer container({ProviderContainer::overrideWithValue(appSettingsProvider, *settings)});
     QQmlApplicationEngine engine;
-    if (!startCrmApp(container, engine)) return 1;
+    auto startup = startCrmAppBehindWindow(
+        container, engine, collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
+    if (!startup) return 1;
     return app.exec();
 }

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Controls.Basic
 import Veltrin.Theme
+import Veltrin.Controls
 import Veltrin.Core
 
 Window {
@@ -17,6 +18,7 @@ Window {
     color: Theme.palette.background
 
     readonly property alias pages: pages
+    readonly property alias notices: notices
 
     function show(transition, location) {
         const url = App.router.pageUrl(location)
@@ -32,6 +34,10 @@ Window {
             leave(0)
             pages.replace(null, url, properties)
         }
+        // A sign-in that the keychain could not keep is told once, over the
+        // page that follows it.
+        const notice = App.takeStorageNotice()
+        if (notice.length > 0) notices.showMessage(notice)
     }
 
     // Pages from index `from` up leave the stack. They stay alive while they
@@ -43,23 +49,38 @@ Window {
         }
     }
 
+    // Until start-up has settled the device record and the IP address the
+    // window shows only its page colour; the router starts after that.
     StackView {
         id: pages
         anchors.fill: parent
         focus: true
-        Component.onCompleted: window.show(AppRouter.Replace, App.router.location)
+        Component.onCompleted: if (App.started) window.show(AppRouter.Replace, App.router.location)
     }
 
     Connections {
-        target: App.router
+        target: App
+        function onStartedChanged() { window.show(AppRouter.Replace, App.router.location) }
+    }
+
+    Connections {
+        target: App.started ? App.router : null
         function onNavigated(transition, location) { window.show(transition, location) }
     }
 
     // Back for pushed pages (Alt+Left).
     Shortcut {
         sequences: [StandardKey.Back]
-        enabled: App.router.canGoBack
+        enabled: App.started && App.router.canGoBack
         onActivated: App.router.back()
+    }
+
+    // Above every page, so the bar stays while the pages change under it.
+    SnackbarHost {
+        id: notices
+        objectName: "windowNotices"
+        anchors.fill: parent
+        z: 1
     }
 
     Loader {

@@ -1,6 +1,8 @@
 #include "app/app_services.h"
 
+#include "core/device/device_providers.h"
 #include "core/router/app_router.h"
+#include "core/storage/storage_providers.h"
 #include "core/utils/provider_container.h"
 #include "core/utils/view_container.h"
 #include "features/auth/application/auth_controller.h"
@@ -23,7 +25,22 @@ constexpr const char *uri = "Veltrin.Core";
 } // namespace
 
 AppServices::AppServices(ProviderContainer &container, QObject *parent)
-    : QObject(parent), m_container(container), m_pictures(std::make_shared<AvatarPictureStore>()) {}
+    : QObject(parent),
+      m_container(container),
+      m_pictures(std::make_shared<AvatarPictureStore>()),
+      // A container made with the start-up values (tests, tools) is ready at once.
+      m_started(container.contains(deviceInfoProvider) && container.contains(ipAddressProvider)) {}
+
+void AppServices::markStarted() {
+    if (m_started) return;
+    m_started = true;
+    emit startedChanged();
+}
+
+QString AppServices::takeStorageNotice() {
+    if (!m_container.read(tokenStorageProvider).takeUnsavedSessionNotice()) return {};
+    return QStringLiteral("A bejelentkezés nem marad meg: a rendszer kulcstartója nem érhető el.");
+}
 
 void AppServices::registerQmlTypes() {
     static bool done = false;

@@ -24,6 +24,9 @@ class AppServices : public QObject {
     Q_PROPERTY(FileDialogImagePicker *imagePicker READ imagePicker CONSTANT)
     // The avatar picture every avatar of this engine shows (image://avatar/...).
     Q_PROPERTY(AvatarPicture *avatarPicture READ avatarPicture CONSTANT)
+    // False while start-up still collects the device record and the IP address
+    // behind the window: the router (and all it creates) waits for them.
+    Q_PROPERTY(bool started READ isStarted NOTIFY startedChanged)
 public:
     explicit AppServices(ProviderContainer &container, QObject *parent = nullptr);
 
@@ -40,9 +43,19 @@ public:
     FileDialogImagePicker *imagePicker() const;
     // Made on first use, so the avatar holder is still created by the first avatar shown.
     AvatarPicture *avatarPicture();
+    bool isStarted() const { return m_started; }
+    // Called once start-up has fixed its values into the container.
+    void markStarted();
+    // The one-time notice that this run's sign-in lives only in memory (no
+    // working keychain); empty when there is none or it was already given.
+    Q_INVOKABLE QString takeStorageNotice();
+
+signals:
+    void startedChanged();
 
 private:
     ProviderContainer &m_container;
     std::shared_ptr<AvatarPictureStore> m_pictures;
     AvatarPicture *m_avatarPicture = nullptr;
+    bool m_started = false;
 };

@@ -5,6 +5,7 @@
 #include "core/utils/provider_container.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 
 bool startCrmApp(ProviderContainer &container, QQmlApplicationEngine &engine) {
@@ -16,4 +17,13 @@ bool startCrmApp(ProviderContainer &container, QQmlApplicationEngine &engine) {
     AppServices::install(container, engine);
     engine.load(QUrl(QStringLiteral("qrc:/Veltrin/App/app/Main.qml")));
     return !engine.rootObjects().isEmpty();
+}
+
+std::optional<QCoro::Task<void>> startCrmAppBehindWindow(ProviderContainer &container, QQmlApplicationEngine &engine,
+                                                         QCoro::Task<StartupInfo> collection) {
+    if (!startCrmApp(container, engine)) return std::nullopt;
+    QPointer<AppServices> services = AppServices::of(&engine);
+    return startBehindWindow(container, std::move(collection), [services] {
+        if (services) services->markStarted();
+    });
 }

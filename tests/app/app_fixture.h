@@ -25,9 +25,10 @@ class AppFixture {
 public:
     explicit AppFixture(std::vector<ProviderContainer::Override> extra = {}) {
         if (!server.start()) qFatal("test server did not start");
-        AppSettings settings = AppSettings::current();
+        AppSettings settings;
         settings.apiBaseUrl = server.url();
-        AppSettings::setCurrent(settings);
+        // First, so that a test's own settings win.
+        extra.insert(extra.begin(), ProviderContainer::overrideWithValue(appSettingsProvider, settings));
         extra.push_back(ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)));
         extra.push_back(ProviderContainer::overrideWithValue(
             deviceInfoProvider, DeviceRecord{{"platform", "linux"}, {"model", "test"}, {"os_version", "Debian"},

@@ -196,6 +196,92 @@ private slots:
                                   "Startup info collection failed: unknown error\n<no stack trace; exception type int>")});
     }
 
+    // The wait is bounded: a lookup still running at the limit gets its own
+    // fallback, one that finished is kept, and one line says which was late.
+    void limitDecidesForWhatIsStillRunning_data() {
+        QTest::addColumn<int>("recordMs");
+        QTest::addColumn<int>("ipMs");
+        QTest::addColumn<bool>("recordKept");
+        QTest::addColumn<bool>("ipKept");
+        QTest::addColumn<QString>("late");
+        QTest::newRow("ip late") << 10 << 5000 << true << false << "public IP";
+        QTest::newRow("record late") << 5000 << 10 << false << true << "device record";
+        QTest::newRow("both late") << 5000 << 5000 << false << false << "device record and public IP";
+    }
+    void limitDecidesForWhatIsStillRunning() {
+        QFETCH(int, recordMs);
+        QFETCH(int, ipMs);
+        QFETCH(bool, recordKept);
+        QFETCH(bool, ipKept);
+        QFETCH(QString, late);
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        const StartupInfo info = await(settleStartupInfo(recordAfter(std::chrono::milliseconds(recordMs), false),
+                                                         ipAfter(std::chrono::milliseconds(ipMs), false), 300ms));
+        QVERIFY2(clock.elapsed() >= 280 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        const DeviceRecord expected = recordKept ? DeviceRecord{{"platform", "linux"}} : DeviceRecord{};
+        QCOMPARE(info.deviceRecord, expected);
+        QCOMPARE(info.ipAddress, ipKept ? QStringLiteral("203.0.113.7") : QStringLiteral("0.0.0.0"));
+        QCOMPARE(capturedLog.size(), 1);
+        QVERIFY2(capturedLog.first().startsWith(
+                     QStringLiteral("Startup info collection failed: %1 not settled within 300 ms\n").arg(late)),
+                 qPrintable(capturedLog.first()));
+    }
+
+    // The real collection with both lookups stalled ends at its limit, not at
+    // the lookups' own limits (8 s + 8 s each).
+    void stalledLookupsEndAtTheCollectionLimit() {
+        TestHttpServer stalled;
+        QVERIFY(stalled.start());
+        stalled.on("GET", "/", Answer::stalled());
+        auto store = std::make_shared<MemorySecureStore>();
+        store->values.insert("device_id", QString(32, u'b'));
+        StartupEnvironment environment{store, stalled.url(), stalled.url(), {}, workingPlatform(), 400ms};
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        const StartupInfo info = await(collectStartupInfo(environment));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(info.ipAddress, QStringLiteral("0.0.0.0"));
+        QCOMPARE(info.deviceRecord.value("device_id"), QString(32, u'b'));
+    }
+
+    // A start-up step that throws ends in the fallbacks, never in a wait that
+    // does not end: in the nested loop and behind the window alike.
+    void throwingCollectionEndsInTheFallbacks_data() {
+        QTest::addColumn<bool>("standard");
+        QTest::newRow("std::exception") << true;
+        QTest::newRow("something else") << false;
+    }
+    void throwingCollectionEndsInTheFallbacks() {
+        QFETCH(bool, standard);
+        const auto throwing = [](bool standardType) -> QCoro::Task<StartupInfo> {
+            co_await QCoro::sleepFor(20ms);
+            if (standardType) throw TestFailure("collection exploded");
+            throw 7;
+        };
+        // A loop that never ends would hang the test: stop it hard instead.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { qFatal("the start-up wait did not end"); });
+        watchdog.start(5000);
+        LogCapture log;
+        const StartupInfo blocking = waitForStartupInfo(throwing(standard));
+        QVERIFY(blocking.deviceRecord.isEmpty());
+        QCOMPARE(blocking.ipAddress, QStringLiteral("0.0.0.0"));
+        QCOMPARE(capturedLog.size(), 1);
+
+        ProviderContainer container;
+        bool started = false;
+        await(startBehindWindow(container, throwing(standard), [&] { started = true; }));
+        watchdog.stop();
+        QVERIFY(started);
+        QVERIFY(container.read(deviceInfoProvider).isEmpty());
+        QCOMPARE(container.read(ipAddressProvider), QStringLiteral("0.0.0.0"));
+        QCOMPARE(capturedLog.size(), 2);
+    }
+
     void containerGetsExactlyTheTwoValues() {
         const StartupInfo info{DeviceRecord{{"platform", "linux"}, {"device_id", "abc"}}, QStringLiteral("203.0.113.7")};
         const auto overrides = startupOverrides(info);

@@ -322,7 +322,6 @@ bool Fixture::startApp() {
         qWarning("settings rejected: %s", qPrintable(error));
         return false;
     }
-    AppSettings::setCurrent(*settings);
 
     const StartupEnvironment environment = startupEnvironment(*settings);
     StartupInfo info;
@@ -333,7 +332,9 @@ bool Fixture::startApp() {
         return false;
     }
 
-    m_container = std::make_unique<ProviderContainer>(startupOverrides(info));
+    auto overrides = startupOverrides(info);
+    overrides.push_back(ProviderContainer::overrideWithValue(appSettingsProvider, *settings));
+    m_container = std::make_unique<ProviderContainer>(std::move(overrides));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     if (!startCrmApp(*m_container, *m_engine)) return false;
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());

@@ -151,9 +151,9 @@ struct ApiClient::InFlight {
     }
 };
 
-ApiClientOptions defaultApiClientOptions() {
+ApiClientOptions defaultApiClientOptions(const AppSettings &settings) {
     ApiClientOptions options;
-    options.baseUrl = AppSettings::current().apiBaseUrl;
+    options.baseUrl = settings.apiBaseUrl;
     return options;
 }
 
@@ -203,34 +203,31 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
         flight->reply = reply;
         m_inFlight.append(flight);
 
-        // Connect limit: until the request has gone out (or any sign of the
-        // server). Receive limit: from then on, the longest gap between data.
-        auto *connectTimer = new QTimer(reply);
-        auto *receiveTimer = new QTimer(reply);
-        connectTimer->setSingleShot(true);
-        receiveTimer->setSingleShot(true);
-        connectTimer->setInterval(m_options.connectTimeout);
-        receiveTimer->setInterval(m_options.receiveTimeout);
-        QObject::connect(connectTimer, &QTimer::timeout, reply, [flight] { flight->end(Kind::ConnectTimeout); });
-        QObject::connect(receiveTimer, &QTimer::timeout, reply, [flight] { flight->end(Kind::ReceiveTimeout); });
-        const auto connected = [connectTimer] { connectTimer->stop(); };
-        const auto dataArrived = [connectTimer, receiveTimer] {
-            connectTimer->stop();
-            receiveTimer->start();
+        // One limit is always running, from the moment the request starts: the
+        // connect limit until the first sign of a connection (TLS done, a byte
+        // of the body out, the request sent, any answer), then the receive
+        // limit, restarted by every movement of data either way. No signal
+        // path can leave the request without a bound.
+        auto *limit = new QTimer(reply);
+        limit->setSingleShot(true);
+        auto phase = std::make_shared<Kind>(Kind::ConnectTimeout);
+        QObject::connect(limit, &QTimer::timeout, reply, [flight, phase] { flight->end(*phase); });
+        const auto receiving = [limit, phase, receiveTimeout = m_options.receiveTimeout] {
+            *phase = Kind::ReceiveTimeout;
+            limit->start(receiveTimeout);
         };
-        QObject::connect(reply, &QNetworkReply::encrypted, connectTimer, connected);
-        QObject::connect(reply, &QNetworkReply::uploadProgress, connectTimer, [connected](qint64 sent, qint64) {
-            if (sent > 0) connected();
+        QObject::connect(reply, &QNetworkReply::encrypted, limit, receiving);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, limit, [receiving](qint64 sent, qint64) {
+            if (sent > 0) receiving();
         });
-        QObject::connect(reply, &QNetworkReply::requestSent, receiveTimer, dataArrived);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, receiveTimer, dataArrived);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, receiveTimer, dataArrived);
-        connectTimer->start();
+        QObject::connect(reply, &QNetworkReply::requestSent, limit, receiving);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, limit, receiving);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, limit, receiving);
+        limit->start(m_options.connectTimeout);
 
         if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
 
-        connectTimer->stop();
-        receiveTimer->stop();
+        limit->stop();
         if (self) self->m_inFlight.removeOne(flight);
 
         const QNetworkReply::NetworkError error = reply->error();
@@ -307,5 +304,6 @@ std::shared_ptr<ApiClient> createApiClient(std::shared_ptr<TokenStorage> storage
 }
 
 const Provider<ApiClient> apiClientProvider("apiClientProvider", [](ProviderContainer &c) {
-    return createApiClient(c.readShared(tokenStorageProvider), c.read(deviceInfoProvider));
+    return createApiClient(c.readShared(tokenStorageProvider), c.read(deviceInfoProvider),
+                           defaultApiClientOptions(c.read(appSettingsProvider)));
 });

@@ -110,8 +110,10 @@ struct ApiClientOptions {
     HeaderList headers;                                      // sent with every request
 };
 
-// Base address from AppSettings::current(), the 15 s limits, no headers.
-ApiClientOptions defaultApiClientOptions();
+struct AppSettings;
+
+// Base address from `settings`, the 15 s limits, no headers.
+ApiClientOptions defaultApiClientOptions(const AppSettings &settings);
 
 // The HTTP client of the backend, over QNetworkAccessManager. Lives on the UI
 // thread; several requests may be in flight. Sends Content-Type
@@ -152,11 +154,12 @@ private:
     QList<std::shared_ptr<InFlight>> m_inFlight;
 };
 
-// The backend client: `defaultApiClientOptions()` (unless given), the five device
-// headers from `device` ("unknown" for a missing key), and exactly one hook, the
-// auth interceptor over `storage`.
+// The backend client: `options`, the five device headers from `device`
+// ("unknown" for a missing key), and exactly one hook, the auth interceptor
+// over `storage`.
 std::shared_ptr<ApiClient> createApiClient(std::shared_ptr<TokenStorage> storage, const DeviceRecord &device,
-                                           ApiClientOptions options = defaultApiClientOptions());
+                                           ApiClientOptions options);
 
-// createApiClient over tokenStorageProvider and deviceInfoProvider.
+// createApiClient over tokenStorageProvider, deviceInfoProvider and the
+// settings' base address (appSettingsProvider).
 extern const Provider<ApiClient> apiClientProvider;

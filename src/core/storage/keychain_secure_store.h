@@ -6,9 +6,14 @@
 
 // The real keychain through QtKeychain (Secret Service on Linux, Keychain on
 // macOS), under one service name. A job that does not finish within `timeout`
-// (a locked keyring waiting for its password) counts as failed, so nobody waits
-// on the keychain without a bound. QtKeychain runs its jobs one at a time, so
-// while one job hangs the ones behind it time out as well.
+// (a keyring that does not answer) fails with Reason::TimedOut.
+//
+// QtKeychain runs its jobs one after another and cannot take one back once it
+// was handed over, so jobs are handed over one at a time: a job whose caller
+// gave up while it was still waiting behind another is dropped and never
+// reaches the keychain (a delete reported as failed must not happen later).
+// A job already running when its bound passes cannot be recalled; only a
+// read is ever left in that state by the callers that rely on the bound.
 class KeychainSecureStore : public SecureStore {
 public:
     static constexpr const char *kServiceName = "VeltrinCRM";

@@ -6,11 +6,27 @@
 #include <optional>
 #include <stdexcept>
 
-// Failure of the keychain (locked, missing, timed out). Only the device identity
-// service sees it; TokenStorage swallows it.
+// Failure of the keychain. A read that fails is never a read of an absent key:
+// the store throws this instead of giving no value.
 class SecureStoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Reason {
+        Failed,      // any other refusal
+        Unavailable, // no keychain service at all
+        Locked,      // the entry exists but the keyring is locked
+        TimedOut,    // no answer within the store's bound
+    };
+
+    explicit SecureStoreError(const char *what, Reason reason = Reason::Failed)
+        : std::runtime_error(what), m_reason(reason) {}
+
+    Reason reason() const { return m_reason; }
+    // A later attempt may succeed: the person may unlock the keyring, a keyring
+    // that did not answer may answer.
+    bool mayRecover() const { return m_reason == Reason::Locked || m_reason == Reason::TimedOut; }
+
+private:
+    Reason m_reason;
 };
 
 // Key-value access to the operating system's keychain. Every operation may throw

@@ -1,23 +1,67 @@
 #include "core/storage/token_storage.h"
 
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <QCoro/QCoroTimer>
+
 using nlohmann::ordered_json;
 
-TokenStorage::TokenStorage(std::shared_ptr<SecureStore> store) : m_store(std::move(store)) {}
+namespace {
+
+bool isSessionKey(const QString &key) {
+    return key == QLatin1String(StorageKeys::accessToken) || key == QLatin1String(StorageKeys::authUser)
+           || key == QLatin1String(StorageKeys::avatarImage);
+}
+
+} // namespace
+
+TokenStorage::TokenStorage(std::shared_ptr<SecureStore> store)
+    : m_store(std::move(store)), m_memory(std::make_shared<Memory>()) {}
 
 QCoro::Task<void> TokenStorage::save(QString key, QString value) {
+    // Held by the task: a save nobody awaits may outlive this object.
+    const std::shared_ptr<SecureStore> store = m_store;
+    const std::shared_ptr<Memory> memory = m_memory;
     try {
-        co_await m_store->write(key, value);
+        co_await store->write(key, value);
+        memory->unsaved.remove(key);
+        if (key == QLatin1String(StorageKeys::accessToken)) memory->tokenUnsaved = false;
     } catch (...) {
-        // A failed write is ignored by design, whatever the store threw.
+        // A failed write is not reported; the session lives on in memory.
+        if (!isSessionKey(key)) co_return;
+        memory->unsaved.insert(key, value);
+        if (key == QLatin1String(StorageKeys::accessToken)) memory->tokenUnsaved = true;
     }
 }
 
-QCoro::Task<std::optional<QString>> TokenStorage::load(QString key) {
+QCoro::Task<StoredRead> TokenStorage::loadChecked(QString key) {
+    const std::shared_ptr<Memory> memory = m_memory;
+    StoredRead result;
     try {
-        co_return co_await m_store->read(key);
+        const std::optional<QString> value = co_await m_store->read(key);
+        if (value) {
+            result.outcome = StoredRead::Outcome::Value;
+            result.value = *value;
+        }
+    } catch (const SecureStoreError &e) {
+        result.outcome = StoredRead::Outcome::Unreadable;
+        result.mayRecover = e.mayRecover();
     } catch (...) {
-        co_return std::nullopt;
+        result.outcome = StoredRead::Outcome::Unreadable;
     }
+    // What this run wrote last wins over what the keychain kept (or could not give).
+    if (const auto it = memory->unsaved.constFind(key); it != memory->unsaved.constEnd()) {
+        result.outcome = StoredRead::Outcome::Value;
+        result.value = it.value();
+        result.mayRecover = false;
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> TokenStorage::load(QString key) {
+    const StoredRead read = co_await loadChecked(std::move(key));
+    if (!read.hasValue()) co_return std::nullopt;
+    co_return read.value;
 }
 
 QCoro::Task<void> TokenStorage::saveAccessToken(QString token) {
@@ -26,6 +70,32 @@ QCoro::Task<void> TokenStorage::saveAccessToken(QString token) {
 
 QCoro::Task<std::optional<QString>> TokenStorage::readAccessToken() {
     co_return co_await load(QString::fromLatin1(StorageKeys::accessToken));
+}
+
+QCoro::Task<StoredRead> TokenStorage::readAccessTokenChecked() {
+    co_return co_await loadChecked(QString::fromLatin1(StorageKeys::accessToken));
+}
+
+QCoro::Task<StoredRead> TokenStorage::awaitAccessToken() {
+    constexpr std::chrono::milliseconds pause{1000};
+    const QDeadlineTimer deadline(m_patience);
+    StoredRead read = co_await readAccessTokenChecked();
+    while (read.unreadable() && read.mayRecover && !deadline.hasExpired()) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(std::min<qint64>(pause.count(), std::max<qint64>(1, deadline.remainingTime())));
+        co_await timer;
+        read = co_await readAccessTokenChecked();
+    }
+    co_return read;
+}
+
+bool TokenStorage::keepsSessionInMemory() const { return m_memory->tokenUnsaved; }
+
+bool TokenStorage::takeUnsavedSessionNotice() {
+    if (!m_memory->tokenUnsaved || m_memory->noticeGiven) return false;
+    m_memory->noticeGiven = true;
+    return true;
 }
 
 QCoro::Task<void> TokenStorage::saveUser(ordered_json user) {
@@ -65,6 +135,9 @@ QCoro::Task<std::optional<QString>> TokenStorage::readThemeMode() {
 QCoro::Task<void> TokenStorage::clear() {
     // Held by the task itself: callers may let it run past this object.
     const std::shared_ptr<SecureStore> store = m_store;
+    // Signed out for this run whatever the keychain does.
+    m_memory->unsaved.clear();
+    m_memory->tokenUnsaved = false;
     try {
         co_await store->remove(QString::fromLatin1(StorageKeys::accessToken));
         co_await store->remove(QString::fromLatin1(StorageKeys::authUser));

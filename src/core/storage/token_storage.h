@@ -2,10 +2,12 @@
 
 #include "core/storage/secure_store.h"
 
+#include <QHash>
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -17,9 +19,24 @@ inline constexpr const char *themeMode = "theme_mode";
 inline constexpr const char *deviceId = "device_id";
 } // namespace StorageKeys
 
-// The program's persistence over the keychain. Stateless, caches nothing, and
-// never fails towards its callers: a failed write is ignored, a failed read is
-// no value.
+// What a read of the keychain found: a value, nothing stored, or no answer.
+struct StoredRead {
+    enum class Outcome { Value, Absent, Unreadable };
+    Outcome outcome = Outcome::Absent;
+    QString value;
+    bool mayRecover = false; // unreadable for now: the keyring is locked or silent
+
+    bool hasValue() const { return outcome == Outcome::Value; }
+    bool unreadable() const { return outcome == Outcome::Unreadable; }
+};
+
+// The program's persistence over the keychain. Never fails towards its callers:
+// a failed write is ignored, a failed read is no value.
+//
+// The session (token, user record, picture) is the exception to "caches
+// nothing": a session value whose write failed is kept in memory for the run,
+// so that a sign-in without a working keychain still works until the app
+// closes. `clear` drops those too.
 class TokenStorage {
 public:
     explicit TokenStorage(std::shared_ptr<SecureStore> store);
@@ -36,11 +53,36 @@ public:
     // failure ends the sequence. theme_mode and device_id stay.
     QCoro::Task<void> clear();
 
+    // The token read that tells an absent token from an unreadable keychain,
+    // for the callers that decide about deleting and signing in.
+    QCoro::Task<StoredRead> readAccessTokenChecked();
+    // Reads the token, and while the keychain is locked or does not answer
+    // reads again every second until the unlock patience (a minute) has passed:
+    // the person may be typing the keyring's password. A keychain that is
+    // simply missing is not waited for.
+    QCoro::Task<StoredRead> awaitAccessToken();
+    void setUnlockPatience(std::chrono::milliseconds patience) { m_patience = patience; }
+
+    // True once a sign-in token could not be written to the keychain this run
+    // (it lives in memory only).
+    bool keepsSessionInMemory() const;
+    // True the first time it is asked after that happened: the person is told once.
+    bool takeUnsavedSessionNotice();
+
     const std::shared_ptr<SecureStore> &store() const { return m_store; }
 
 private:
+    struct Memory {
+        QHash<QString, QString> unsaved; // session keys whose write failed
+        bool tokenUnsaved = false;
+        bool noticeGiven = false;
+    };
+
     QCoro::Task<void> save(QString key, QString value);
     QCoro::Task<std::optional<QString>> load(QString key);
+    QCoro::Task<StoredRead> loadChecked(QString key);
 
     std::shared_ptr<SecureStore> m_store;
+    std::shared_ptr<Memory> m_memory;
+    std::chrono::milliseconds m_patience{std::chrono::minutes(1)};
 };

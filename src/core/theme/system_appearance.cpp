@@ -23,7 +23,7 @@ void SystemAppearance::setDark(bool dark) {
     emit darkChanged();
 }
 
-PortalAppearance::PortalAppearance(QObject *parent, int timeoutMs) : SystemAppearance(parent) {
+PortalAppearance::PortalAppearance(QObject *parent, int timeoutMs, int firstAnswerWaitMs) : SystemAppearance(parent) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
@@ -32,6 +32,15 @@ PortalAppearance::PortalAppearance(QObject *parent, int timeoutMs) : SystemAppea
     QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface,
                                                        QStringLiteral("Read"));
     read << kAppearanceNamespace << kColorSchemeKey;
+    if (firstAnswerWaitMs > 0) {
+        const QDBusMessage answer = bus.call(read, QDBus::Block, firstAnswerWaitMs);
+        if (answer.type() == QDBusMessage::ReplyMessage) {
+            apply(answer.arguments().value(0));
+            return;
+        }
+        // No portal, or one that refuses: nothing later will answer either.
+        if (answer.errorName() != QLatin1String("org.freedesktop.DBus.Error.NoReply")) return;
+    }
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, timeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         const QDBusPendingReply<QVariant> reply = *w;
@@ -73,6 +82,7 @@ const Provider<SystemAppearance> systemAppearanceProvider("systemAppearanceProvi
 #ifdef Q_OS_MACOS
     return std::shared_ptr<SystemAppearance>(std::make_shared<PaletteAppearance>());
 #else
-    return std::shared_ptr<SystemAppearance>(std::make_shared<PortalAppearance>());
+    return std::shared_ptr<SystemAppearance>(
+        std::make_shared<PortalAppearance>(nullptr, 1500, PortalAppearance::kFirstFrameWaitMs));
 #endif
 });

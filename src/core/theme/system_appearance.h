@@ -25,11 +25,16 @@ private:
 };
 
 // Linux: the desktop portal's org.freedesktop.appearance color-scheme setting,
-// read once asynchronously (bounded) and followed through SettingChanged.
+// followed through SettingChanged. With `firstAnswerWaitMs` the first read
+// waits that long for the answer (so that the first frame already has the
+// preference); a missing portal answers at once, a slow one is read on
+// asynchronously (bounded by `timeoutMs`) and applied when it answers.
 class PortalAppearance : public SystemAppearance {
     Q_OBJECT
 public:
-    explicit PortalAppearance(QObject *parent = nullptr, int timeoutMs = 1500);
+    static constexpr int kFirstFrameWaitMs = 250;
+
+    explicit PortalAppearance(QObject *parent = nullptr, int timeoutMs = 1500, int firstAnswerWaitMs = 0);
 
     // The portal's value: 1 prefers dark; 0 (no preference) and 2 (prefers light) are light.
     static bool isDarkValue(uint colorScheme) { return colorScheme == 1; }

@@ -4,11 +4,6 @@
 
 namespace {
 
-AppSettings &instance() {
-    static AppSettings settings;
-    return settings;
-}
-
 struct SettingEntry {
     QString option;   // without the leading dashes
     QString variable;
@@ -49,9 +44,8 @@ QString problemWith(const QUrl &url, bool baseAddress) {
 
 } // namespace
 
-const AppSettings &AppSettings::current() { return instance(); }
-
-void AppSettings::setCurrent(const AppSettings &settings) { instance() = settings; }
+const Provider<AppSettings> appSettingsProvider("appSettingsProvider",
+                                                [](ProviderContainer &) { return std::make_shared<AppSettings>(); });
 
 std::optional<AppSettings> AppSettings::parse(const QStringList &arguments, const QProcessEnvironment &environment,
                                               QString *error) {

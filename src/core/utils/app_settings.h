@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/provider_container.h"
+
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QUrl>
@@ -12,10 +14,6 @@ struct AppSettings {
     QUrl ipLookupJsonUrl = QUrl(QStringLiteral("https://api.ipify.org"));
     QUrl ipLookupTextUrl = QUrl(QStringLiteral("https://icanhazip.com"));
 
-    // The settings in force for this run (the defaults until start-up sets them).
-    static const AppSettings &current();
-    static void setCurrent(const AppSettings &settings);
-
     // Reads `arguments` (argv, program name first) and `environment`. On a
     // malformed address or an unknown option returns no value and sets `error`
     // to a message for stderr. An address must be http(s) with a host; the
@@ -23,3 +21,7 @@ struct AppSettings {
     static std::optional<AppSettings> parse(const QStringList &arguments, const QProcessEnvironment &environment,
                                             QString *error);
 };
+
+// The settings of this run, fixed into the container at start (like the device
+// record). A container created without them has the defaults.
+extern const Provider<AppSettings> appSettingsProvider;

@@ -72,6 +72,15 @@ public:
         for (auto &item : order) item.second.reset();
     }
 
+    // Fixes a value after creation, before anything has read the entry (start-up
+    // fixes what it collected behind the window). An entry that already has an
+    // instance keeps it, and this throws.
+    template <class T>
+    void fix(const Provider<T> &provider, T value) {
+        if (m_instances.count(&provider) != 0) throw std::logic_error(provider.name() + " is already in use");
+        m_instances[&provider] = Entry{std::make_shared<T>(std::move(value)), m_counter++};
+    }
+
     template <class T>
     T &read(const Provider<T> &provider) { return *readShared(provider); }
 

@@ -41,6 +41,31 @@ public:
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())); }
 };
 
+// Accepts connections and never answers: either reads everything that comes
+// in, or reads nothing at all (the sender's buffers fill up and stay full).
+class SilentServer : public QObject {
+public:
+    QTcpServer server;
+    bool reads = true;
+    qint64 received = 0;
+    QList<QTcpSocket *> sockets;
+
+    bool start() {
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                sockets.append(s);
+                if (!reads) {
+                    s->setReadBufferSize(1); // the kernel's window closes once its buffer is full
+                    continue;
+                }
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { received += s->readAll().size(); });
+            }
+        });
+        return server.listen(QHostAddress::LocalHost, 0);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())); }
+};
+
 QStringList sessionKeys() { return {"access_token", "auth_user", "avatar_image"}; }
 
 void fillStore(MemorySecureStore &store, const QString &token = QStringLiteral("tok.en.sig")) {
@@ -342,6 +367,21 @@ private slots:
         }
     }
 
+    // A token that could not be read went out without the header; a 401 to that
+    // request says nothing about the stored session.
+    void unreadableTokenIsNotWipedByA401() {
+        fillStore(*fx->store);
+        fx->store->failOn("access_token", MemorySecureStore::Read);
+        const auto before = fx->store->values;
+        const auto failure =
+            fx->failure(Scenario::Answer, ApiRequest{"GET", "/auth/me"}, TestHttpServer::Answer::json(401, "{}"));
+        QVERIFY(failure);
+        QCOMPARE(failure->response()->status, 401);
+        QVERIFY(!failure->request().hasHeader("Authorization"));
+        QCOMPARE(fx->store->values, before);
+        QVERIFY(!fx->store->log.join(',').contains("remove"));
+    }
+
     // A failing clear is swallowed: the request's own failure still arrives.
     void failingClearStillFailsTheCall() {
         fillStore(*fx->store);
@@ -439,6 +479,51 @@ private slots:
         }
     }
 
+    // A server that takes the connection and never completes the exchange: the
+    // request ends at one of the two limits, whichever phase it is stuck in,
+    // and never waits without a bound (a large body to a server that reads
+    // nothing never reports the request as sent).
+    void serverThatNeverCompletesTheRequest_data() {
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("bodyBytes");
+        QTest::newRow("reads, never answers a GET") << true << QByteArray("GET") << 0;
+        QTest::newRow("reads, never answers a POST") << true << QByteArray("POST") << 1000;
+        QTest::newRow("reads a large body, never answers") << true << QByteArray("POST") << (8 << 20);
+        QTest::newRow("never reads a GET") << false << QByteArray("GET") << 0;
+        QTest::newRow("never reads a large body") << false << QByteArray("POST") << (8 << 20);
+    }
+
+    void serverThatNeverCompletesTheRequest() {
+        QFETCH(bool, reads);
+        QFETCH(QByteArray, method);
+        QFETCH(int, bodyBytes);
+        SilentServer silent;
+        silent.reads = reads;
+        QVERIFY(silent.start());
+        ApiClientOptions options;
+        options.baseUrl = silent.url();
+        options.connectTimeout = std::chrono::milliseconds(400);
+        options.receiveTimeout = std::chrono::milliseconds(400);
+        auto api = createApiClient(fx->storage, fx->device, options);
+        std::optional<ordered_json> body;
+        if (bodyBytes > 0) body = ordered_json{{"blob", std::string(size_t(bodyBytes), 'x')}};
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<Kind> kind;
+        try {
+            await(api->send(ApiRequest{method, "/auth/me", body}), std::chrono::seconds(20));
+        } catch (const ApiClientError &e) {
+            kind = e.kind();
+        }
+        QVERIFY2(kind, "the request did not fail");
+        QVERIFY2(*kind == Kind::ReceiveTimeout || *kind == Kind::ConnectTimeout, qPrintable(QString::number(int(*kind))));
+        QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!silent.sockets.isEmpty());
+        if (!reads) QCOMPARE(silent.received, qint64(0));
+    }
+
     // The connect limit ends once the request is out, and the receive limit is
     // the longest wait for data, not for the whole answer.
     void slowButAnsweringServerIsNoTimeout_data() {
@@ -465,10 +550,12 @@ private slots:
     }
 
     void defaultLimits() {
-        const ApiClientOptions options = defaultApiClientOptions();
+        AppSettings settings;
+        settings.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:4321"));
+        const ApiClientOptions options = defaultApiClientOptions(settings);
         QCOMPARE(options.connectTimeout, std::chrono::milliseconds(15000));
         QCOMPARE(options.receiveTimeout, std::chrono::milliseconds(15000));
-        QCOMPARE(options.baseUrl, AppSettings::current().apiBaseUrl);
+        QCOMPARE(options.baseUrl, settings.apiBaseUrl);
     }
 
     // Callers waiting on a client that goes away are released with a cancellation.
@@ -489,22 +576,20 @@ private slots:
     // The container entry: settings' base address, storage and device record
     // from their providers, one instance, one hook.
     void provider() {
-        AppSettings settings = AppSettings::current();
-        const AppSettings saved = settings;
+        AppSettings settings;
         settings.apiBaseUrl = fx->server.url();
-        AppSettings::setCurrent(settings);
         auto store = std::make_shared<MemorySecureStore>();
         store->values.insert("access_token", "from-keychain");
         ProviderContainer container({
             ProviderContainer::overrideWith<SecureStore>(secureStoreProvider, store),
             ProviderContainer::overrideWithValue(deviceInfoProvider, DeviceRecord{{"platform", "macos"}}),
+            ProviderContainer::overrideWithValue(appSettingsProvider, settings),
         });
         ApiClient &api = container.read(apiClientProvider);
         QCOMPARE(&container.read(apiClientProvider), &api);
         QCOMPARE(api.interceptorCount(), 1);
         fx->server.on("GET", "/auth/me", TestHttpServer::Answer::json(200, "{}"));
         await(api.get("/auth/me"));
-        AppSettings::setCurrent(saved);
         const auto &r = fx->server.requests().first();
         QCOMPARE(r.header("Authorization"), QByteArray("Bearer from-keychain"));
         QCOMPARE(r.header("X-Device-Platform"), QByteArray("macos"));

@@ -20,3 +20,16 @@ foreach(mode gnome-keyring no-service unresponsive)
 endforeach()
 
 list(APPEND VC_MANUAL_TESTS tst_keychain_real tst_keychain_unavailable)
+
+# Keychain faults: the daemon paused and the keyring locked (gnome-keyring), and
+# a sign-in without any secret service.
+add_executable(tst_keychain_faults ${vc_keychain_dir}/tst_keychain_faults.cpp)
+target_link_libraries(tst_keychain_faults PRIVATE vc_test_support vc_ui vc_uiplugin Qt6::Test Qt6::DBus)
+target_compile_definitions(tst_keychain_faults PRIVATE
+  VC_KEYRING_CONTROL="${vc_keychain_dir}/keyring_control.py")
+foreach(mode gnome-keyring no-service)
+  add_test(NAME keychain_faults_${mode}
+           COMMAND bash ${vc_keychain_dir}/run_with_keychain.sh ${mode} $<TARGET_FILE:tst_keychain_faults>)
+  set_tests_properties(keychain_faults_${mode} PROPERTIES ENVIRONMENT "${VC_TEST_ENV}" TIMEOUT 120)
+endforeach()
+list(APPEND VC_MANUAL_TESTS tst_keychain_faults)

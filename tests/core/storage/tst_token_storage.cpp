@@ -3,11 +3,14 @@
 #include "memory_secure_store.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 using nlohmann::ordered_json;
 using testing_support::await;
+Q_DECLARE_METATYPE(StoredRead::Outcome)
 
 namespace {
 
@@ -34,6 +37,18 @@ public:
     QCoro::Task<void> remove(QString) override {
         throw 42;
         co_return;
+    }
+};
+
+// A keychain that reads as locked until it is unlocked.
+class LockableStore : public MemorySecureStore {
+public:
+    bool locked = true;
+    int reads = 0;
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        ++reads;
+        if (locked) throw SecureStoreError("locked", SecureStoreError::Reason::Locked);
+        co_return co_await MemorySecureStore::read(key);
     }
 };
 
@@ -161,6 +176,110 @@ private slots:
         await(odd.saveAvatar(QStringLiteral("AA==")));
         await(odd.saveThemeMode(QStringLiteral("dark")));
         await(odd.clear());
+    }
+
+    // Below the plain reads a failed read and an absent value stay apart.
+    void checkedReadTellsAbsentFromUnreadable_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<StoredRead::Outcome>("outcome");
+        QTest::addColumn<bool>("mayRecover");
+        QTest::newRow("stored") << "stored" << StoredRead::Outcome::Value << false;
+        QTest::newRow("stored empty") << "empty" << StoredRead::Outcome::Value << false;
+        QTest::newRow("absent") << "absent" << StoredRead::Outcome::Absent << false;
+        QTest::newRow("store fails") << "failing" << StoredRead::Outcome::Unreadable << false;
+        QTest::newRow("keyring locked") << "locked" << StoredRead::Outcome::Unreadable << true;
+    }
+    void checkedReadTellsAbsentFromUnreadable() {
+        QFETCH(QString, situation);
+        QFETCH(StoredRead::Outcome, outcome);
+        QFETCH(bool, mayRecover);
+        auto lockable = std::make_shared<LockableStore>();
+        lockable->locked = situation == "locked";
+        if (situation == "stored") lockable->values.insert("access_token", "t");
+        if (situation == "empty") lockable->values.insert("access_token", "");
+        if (situation == "failing") lockable->failOn("access_token", MemorySecureStore::Read);
+        TokenStorage checked(lockable);
+        const StoredRead read = await(checked.readAccessTokenChecked());
+        QCOMPARE(read.outcome, outcome);
+        QCOMPARE(read.mayRecover, mayRecover);
+        if (situation == "stored") QCOMPARE(read.value, QStringLiteral("t"));
+        // The plain read still never fails: no value for all but a stored one.
+        QCOMPARE(await(checked.readAccessToken()).has_value(), outcome == StoredRead::Outcome::Value);
+    }
+
+    // A locked keyring is read again until it is unlocked or the patience has
+    // run out; a keychain that fails for good is not waited for.
+    void awaitingTheToken_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("unlockAfterMs");
+        QTest::addColumn<int>("patienceMs");
+        QTest::addColumn<StoredRead::Outcome>("outcome");
+        QTest::newRow("unlocked in time") << "locked" << 1200 << 5000 << StoredRead::Outcome::Value;
+        QTest::newRow("never unlocked") << "locked" << -1 << 700 << StoredRead::Outcome::Unreadable;
+        QTest::newRow("failing for good") << "failing" << -1 << 5000 << StoredRead::Outcome::Unreadable;
+    }
+    void awaitingTheToken() {
+        QFETCH(QString, situation);
+        QFETCH(int, unlockAfterMs);
+        QFETCH(int, patienceMs);
+        QFETCH(StoredRead::Outcome, outcome);
+        auto lockable = std::make_shared<LockableStore>();
+        lockable->values.insert("access_token", "t");
+        if (situation == "failing") {
+            lockable->locked = false;
+            lockable->failOn("access_token", MemorySecureStore::Read);
+        }
+        if (unlockAfterMs >= 0) QTimer::singleShot(unlockAfterMs, [lockable] { lockable->locked = false; });
+        TokenStorage waiting(lockable);
+        waiting.setUnlockPatience(std::chrono::milliseconds(patienceMs));
+        QElapsedTimer clock;
+        clock.start();
+        const StoredRead read = await(waiting.awaitAccessToken());
+        QCOMPARE(read.outcome, outcome);
+        if (situation == "failing") {
+            QCOMPARE(lockable->reads, 1);
+            QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+        } else if (unlockAfterMs >= 0) {
+            QCOMPARE(read.value, QStringLiteral("t"));
+            QVERIFY2(clock.elapsed() >= unlockAfterMs && clock.elapsed() < unlockAfterMs + 1500,
+                     qPrintable(QString::number(clock.elapsed())));
+        } else {
+            QVERIFY2(clock.elapsed() >= patienceMs - 20 && clock.elapsed() < patienceMs + 1500,
+                     qPrintable(QString::number(clock.elapsed())));
+        }
+        QCOMPARE(lockable->values.value("access_token"), QStringLiteral("t"));
+    }
+
+    // Without a working keychain the session (not the theme) lives in memory
+    // for the run; clear drops it, and a write that works again takes over.
+    void sessionWithoutKeychainLivesInMemory() {
+        store->failEverything();
+        QVERIFY(!storage->keepsSessionInMemory());
+        await(storage->saveAccessToken(QStringLiteral("t1")));
+        await(storage->saveUser(ordered_json{{"id", "7"}}));
+        await(storage->saveAvatar(QStringLiteral("AA==")));
+        await(storage->saveThemeMode(QStringLiteral("dark")));
+        QCOMPARE(await(storage->readAccessToken()), std::optional<QString>(QStringLiteral("t1")));
+        QCOMPARE(await(storage->readUser()), std::optional<ordered_json>(ordered_json{{"id", "7"}}));
+        QCOMPARE(await(storage->readAvatar()), std::optional<QString>(QStringLiteral("AA==")));
+        QVERIFY(!await(storage->readThemeMode()));
+        QVERIFY(store->values.isEmpty());
+        QVERIFY(storage->keepsSessionInMemory());
+        QVERIFY(storage->takeUnsavedSessionNotice());
+        QVERIFY(!storage->takeUnsavedSessionNotice()); // told once
+
+        await(storage->clear());
+        QVERIFY(!await(storage->readAccessToken()));
+        QVERIFY(!await(storage->readUser()));
+        QVERIFY(!await(storage->readAvatar()));
+        QVERIFY(!storage->keepsSessionInMemory());
+
+        await(storage->saveAccessToken(QStringLiteral("t2")));
+        store->heal();
+        await(storage->saveAccessToken(QStringLiteral("t3")));
+        QVERIFY(!storage->keepsSessionInMemory());
+        QCOMPARE(store->values.value("access_token"), QStringLiteral("t3"));
+        QCOMPARE(await(storage->readAccessToken()), std::optional<QString>(QStringLiteral("t3")));
     }
 
     void userThatCannotBeEncodedIsNotWritten() {

@@ -8,6 +8,10 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 #include <QtTest>
 
 using testing_support::waitUntil;
@@ -53,6 +57,35 @@ public slots:
 
 private:
     QDBusConnection m_connection;
+};
+
+// A portal in a thread of its own, so that it can answer while the main
+// thread waits in a blocking call, optionally after a delay.
+class ThreadedPortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    ThreadedPortal(QDBusConnection connection, uint colorScheme, int delayMs)
+        : m_connection(connection), m_colorScheme(colorScheme), m_delayMs(delayMs) {}
+
+    std::atomic<int> reads{0};
+
+public slots:
+    QDBusVariant Read(const QString &, const QString &, const QDBusMessage &message) {
+        ++reads;
+        const QDBusVariant value(QVariant::fromValue(QDBusVariant(m_colorScheme)));
+        if (m_delayMs == 0) return value;
+        message.setDelayedReply(true);
+        QTimer::singleShot(m_delayMs, this, [this, message, value] {
+            m_connection.send(message.createReply(QVariant::fromValue(value)));
+        });
+        return {};
+    }
+
+private:
+    QDBusConnection m_connection;
+    uint m_colorScheme;
+    int m_delayMs;
 };
 
 class PortalAppearanceTest : public QObject {
@@ -139,6 +172,59 @@ private slots:
         QVERIFY(timer.elapsed() < 200);
         QTest::qWait(200);
         QVERIFY(!appearance.isDark());
+    }
+
+    // Before the first frame the portal's answer is waited for briefly: a quick
+    // answer is there at once (no light frame fading to dark), a slow one
+    // costs the wait and still arrives, and a missing portal costs nothing.
+    void firstFrameWaitsBrieflyForThePortal_data() {
+        QTest::addColumn<bool>("portalThere");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("darkAtOnce");
+        QTest::addColumn<int>("maxWaitMs");
+        QTest::newRow("quick answer") << true << 0 << true << 250;
+        QTest::newRow("answer within the wait") << true << 100 << true << 250;
+        QTest::newRow("answer after the wait") << true << 700 << false << 400;
+        QTest::newRow("no portal") << false << 0 << false << 100;
+    }
+
+    void firstFrameWaitsBrieflyForThePortal() {
+        QFETCH(bool, portalThere);
+        QFETCH(int, delayMs);
+        QFETCH(bool, darkAtOnce);
+        QFETCH(int, maxWaitMs);
+        QThread thread;
+        std::unique_ptr<ThreadedPortal> threaded;
+        if (portalThere) {
+            connection = std::make_unique<QDBusConnection>(
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")));
+            QVERIFY(connection->isConnected());
+            threaded = std::make_unique<ThreadedPortal>(*connection, 1u, delayMs);
+            threaded->moveToThread(&thread);
+            thread.start();
+            QVERIFY(connection->registerObject(kPath, threaded.get(), QDBusConnection::ExportAllSlots));
+            QVERIFY(connection->registerService(kService));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        PortalAppearance appearance(nullptr, 1500, PortalAppearance::kFirstFrameWaitMs);
+        const qint64 waited = timer.elapsed();
+        // Read before any event is processed: what the first frame would see.
+        QCOMPARE(appearance.isDark(), darkAtOnce);
+        QVERIFY2(waited < maxWaitMs, qPrintable(QString::number(waited)));
+        if (portalThere && !darkAtOnce) {
+            QVERIFY2(waited >= PortalAppearance::kFirstFrameWaitMs - 20, qPrintable(QString::number(waited)));
+            QVERIFY(waitUntil([&] { return appearance.isDark(); }, std::chrono::milliseconds(2000)));
+        }
+        if (threaded) {
+            connection->unregisterService(kService);
+            connection->unregisterObject(kPath);
+            thread.quit();
+            thread.wait();
+            threaded.reset();
+            QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+            connection.reset();
+        }
     }
 
     // A portal that never answers neither blocks the start nor makes it dark;

@@ -120,13 +120,14 @@ private slots:
         QCOMPARE(settings->apiBaseUrl.toString(), QStringLiteral("http://127.0.0.1:1"));
     }
 
-    void currentIsWhatStartUpSet() {
-        const AppSettings before = AppSettings::current();
+    // Each container has its own settings: one fixed at creation, or the defaults.
+    void settingsAreFixedPerContainer() {
         AppSettings changed;
         changed.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:1234"));
-        AppSettings::setCurrent(changed);
-        QCOMPARE(AppSettings::current().apiBaseUrl, changed.apiBaseUrl);
-        AppSettings::setCurrent(before);
+        ProviderContainer fixed({ProviderContainer::overrideWithValue(appSettingsProvider, changed)});
+        ProviderContainer plain;
+        QCOMPARE(fixed.read(appSettingsProvider).apiBaseUrl, changed.apiBaseUrl);
+        QCOMPARE(plain.read(appSettingsProvider).apiBaseUrl, AppSettings().apiBaseUrl);
     }
 };
 

@@ -83,11 +83,11 @@ struct Fixture {
     // offline: the client's base address points at a port where nothing listens.
     explicit Fixture(DeviceRecord device = sampleDevice(), bool offline = false) {
         if (!server.start()) qFatal("test server did not start");
-        AppSettings settings = AppSettings::current();
+        AppSettings settings;
         settings.apiBaseUrl = offline ? QUrl(QStringLiteral("http://127.0.0.1:%1").arg(deadPort()))
                                       : QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
-        AppSettings::setCurrent(settings);
         container = std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
+            ProviderContainer::overrideWithValue(appSettingsProvider, settings),
             ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
             ProviderContainer::overrideWithValue(deviceInfoProvider, std::move(device)),
             ProviderContainer::overrideWithValue(ipAddressProvider, kIp),

@@ -304,9 +304,10 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "veltrincrm-scenario-probe: %s\n", error.toLocal8Bit().constData());
         return 2;
     }
-    AppSettings::setCurrent(*settings);
     const StartupInfo info = collectStartupInfoBlocking(*settings);
-    ProviderContainer container(startupOverrides(info));
+    auto overrides = startupOverrides(info);
+    overrides.push_back(ProviderContainer::overrideWithValue(appSettingsProvider, *settings));
+    ProviderContainer container(std::move(overrides));
     QQmlApplicationEngine engine;
     if (!startCrmApp(container, engine)) return 1;
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());

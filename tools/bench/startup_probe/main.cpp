@@ -62,12 +62,13 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "veltrincrm-startup-probe: %s\n", error.toLocal8Bit().constData());
         return 2;
     }
-    AppSettings::setCurrent(*settings);
 
     const StartupInfo info = collectStartupInfoBlocking(*settings);
     std::fprintf(stderr, "bench: startup-info %.6f\n", bench::monotonicSeconds());
 
-    ProviderContainer container(startupOverrides(info));
+    auto overrides = startupOverrides(info);
+    overrides.push_back(ProviderContainer::overrideWithValue(appSettingsProvider, *settings));
+    ProviderContainer container(std::move(overrides));
     QQmlApplicationEngine engine;
     if (!startCrmApp(container, engine)) return 1;
     std::fprintf(stderr, "bench: root-loaded %.6f\n", bench::monotonicSeconds());

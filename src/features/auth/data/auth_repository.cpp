@@ -134,7 +134,11 @@ QCoro::Task<User> AuthRepository::me() {
 }
 
 QCoro::Task<std::optional<User>> AuthRepository::currentUser() {
-    const std::optional<QString> token = co_await m_storage->readAccessToken();
+    // A locked or silent keyring is waited for a while; one that stays
+    // unreadable leads to sign-in with every stored entry kept.
+    const StoredRead stored = co_await m_storage->awaitAccessToken();
+    if (stored.unreadable()) co_return std::nullopt;
+    const std::optional<QString> token = stored.hasValue() ? std::optional<QString>(stored.value) : std::nullopt;
     if (!token || isExpired(*token)) {
         co_await m_storage->clear();
         co_return std::nullopt;

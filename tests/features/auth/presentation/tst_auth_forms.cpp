@@ -35,7 +35,7 @@ public:
 std::shared_ptr<AuthRepository> throwingRepository() {
     auto storage = std::make_shared<TokenStorage>(std::make_shared<MemorySecureStore>());
     const DeviceRecord device{{"platform", "linux"}};
-    return std::make_shared<ThrowingRepository>(createApiClient(storage, device), storage, device,
+    return std::make_shared<ThrowingRepository>(createApiClient(storage, device, defaultApiClientOptions(AppSettings())), storage, device,
                                                 QStringLiteral("127.0.0.1"));
 }
 
@@ -625,15 +625,12 @@ private slots:
     void resetFailures() {
         QFETCH(bool, apiFailure);
         QFETCH(QString, message);
+        // A port nobody listens on, or a repository that throws something else.
+        AppSettings unreachable;
+        unreachable.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
         app = std::make_unique<AppFixture>(
-            apiFailure ? std::vector<ProviderContainer::Override>{}
+            apiFailure ? std::vector{ProviderContainer::overrideWithValue(appSettingsProvider, unreachable)}
                        : std::vector{ProviderContainer::overrideWith(authRepositoryProvider, throwingRepository())});
-        if (apiFailure) {
-            // A port nobody listens on; the client is created by settle() below.
-            AppSettings settings = AppSettings::current();
-            settings.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
-            AppSettings::setCurrent(settings);
-        }
         QVERIFY(app->settle());
         ForgotPasswordForm form(app->container.get());
         form.setEmail(QStringLiteral("anna@example.com"));

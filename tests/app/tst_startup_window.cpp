@@ -1,0 +1,117 @@
+// The application's start as main() does it: the window at once, the start-up
+// collection behind it, the pages once the collection is settled.
+#include "app/app_services.h"
+#include "app/crm_app.h"
+#include "app/qml_plugins.h"
+#include "app/startup.h"
+#include "async_test.h"
+#include "core/device/device_providers.h"
+#include "core/router/app_router.h"
+#include "core/storage/storage_providers.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/system_appearance.h"
+#include "core/utils/app_settings.h"
+#include "memory_secure_store.h"
+#include "test_http_server.h"
+
+#include <QElapsedTimer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using testing_support::waitUntil;
+using Answer = TestHttpServer::Answer;
+
+namespace {
+
+class FixedAppearance : public SystemAppearance {
+public:
+    explicit FixedAppearance(bool dark) { setDark(dark); }
+};
+
+QString pageName(QObject *window) {
+    auto *pages = window->property("pages").value<QObject *>();
+    auto *page = pages ? pages->property("currentItem").value<QQuickItem *>() : nullptr;
+    return page ? QString::fromLatin1(page->metaObject()->className()).section('_', 0, 0) : QString();
+}
+
+} // namespace
+
+class StartupWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Both lookups stall: the window is there within a second in the page
+    // colour of the stored (or the system's) theme, with no page yet; the
+    // pages start once the collection's limit has decided.
+    void windowComesUpWhileBothLookupsStall_data() {
+        QTest::addColumn<QString>("storedMode");
+        QTest::addColumn<bool>("systemDark");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("nothing stored, light system") << QString() << false << false;
+        QTest::newRow("nothing stored, dark system") << QString() << true << true;
+        QTest::newRow("stored dark, light system") << "dark" << false << true;
+        QTest::newRow("stored light, dark system") << "light" << true << false;
+    }
+
+    void windowComesUpWhileBothLookupsStall() {
+        QFETCH(QString, storedMode);
+        QFETCH(bool, systemDark);
+        QFETCH(bool, dark);
+        TestHttpServer lookups;
+        QVERIFY(lookups.start());
+        lookups.on("GET", "/", Answer::stalled());
+        TestHttpServer backend;
+        QVERIFY(backend.start());
+
+        QElapsedTimer clock;
+        clock.start();
+        auto store = std::make_shared<MemorySecureStore>();
+        store->values.insert("device_id", QString(32, u'c'));
+        if (!storedMode.isEmpty()) store->values.insert("theme_mode", storedMode);
+        AppSettings settings;
+        settings.apiBaseUrl = backend.url();
+        ProviderContainer container({
+            ProviderContainer::overrideWithValue(appSettingsProvider, settings),
+            ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
+            ProviderContainer::overrideWith(systemAppearanceProvider,
+                                            std::shared_ptr<SystemAppearance>(std::make_shared<FixedAppearance>(systemDark))),
+        });
+        StartupEnvironment environment = startupEnvironment(settings, store);
+        environment.ipLookupJsonUrl = lookups.url();
+        environment.ipLookupTextUrl = lookups.url();
+        environment.limit = 1500ms;
+        QQmlApplicationEngine engine;
+        auto startup = startCrmAppBehindWindow(container, engine, collectStartupInfo(environment));
+        QVERIFY(startup);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+
+        const QColor page = QColor::fromRgba(dark ? AppTheme::dark().palette.background
+                                                  : AppTheme::light().palette.background);
+        QVERIFY(waitUntil([&] { return window->color() == page; }, 500ms));
+        QCOMPARE(window->grabWindow().pixelColor(window->width() / 2, window->height() / 2), page);
+        // Nothing that sends requests has been created yet.
+        AppServices *services = AppServices::of(&engine);
+        QVERIFY(!services->isStarted());
+        QCOMPARE(pageName(window), QString());
+        QVERIFY(!container.contains(routerProvider));
+        QVERIFY(!container.contains(deviceInfoProvider));
+        QVERIFY(waitUntil([&] { return !lookups.requests().isEmpty(); }, 1s)); // under way, and stalled
+
+        QVERIFY(waitUntil([&] { return services->isStarted(); }, 5s));
+        QVERIFY2(clock.elapsed() < 3500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(container.read(ipAddressProvider), QStringLiteral("0.0.0.0"));
+        QCOMPARE(container.read(deviceInfoProvider).value("device_id"), QString(32, u'c'));
+        // Nobody signed in: the splash, then sign-in.
+        QVERIFY(waitUntil([&] { return pageName(window) == QStringLiteral("LoginScreen"); }, 5s));
+        QCOMPARE(window->color(), page);
+    }
+};
+
+QTEST_MAIN(StartupWindowTest)
+#include "tst_startup_window.moc"
