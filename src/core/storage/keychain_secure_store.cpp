@@ -128,7 +128,8 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     if (error != QKeychain::EntryNotFound) throw SecureStoreError("keychain read failed", reasonOf(error));
     // "Not found" is also what an entry of a locked keyring reads as.
     switch (co_await probeKeyringEntry(m_service, key, remaining(deadline))) {
-    case KeyringEntryState::Absent: co_return std::nullopt;
+    case KeyringEntryState::Absent:
+    case KeyringEntryState::NoService: co_return std::nullopt; // another backend answered: its word stands
     case KeyringEntryState::Locked: throw SecureStoreError("keychain locked", Reason::Locked);
     case KeyringEntryState::Unlocked:
     case KeyringEntryState::Unknown: break;

@@ -21,7 +21,7 @@ QCoro::Task<KeyringEntryState> probeKeyringEntry(QString service, QString key, s
     }();
     Q_UNUSED(registered);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) co_return KeyringEntryState::Unknown;
+    if (!bus.isConnected()) co_return KeyringEntryState::NoService;
     // The attributes QtKeychain gives its entries.
     const StringMap attributes{{QStringLiteral("server"), service}, {QStringLiteral("user"), key}};
     QDBusMessage search = QDBusMessage::createMethodCall(
@@ -31,7 +31,13 @@ QCoro::Task<KeyringEntryState> probeKeyringEntry(QString service, QString key, s
     auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(search, int(timeout.count())));
     if (!watcher->isFinished()) co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
     const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
-    if (reply.isError()) co_return KeyringEntryState::Unknown;
+    if (reply.isError()) {
+        const QString name = reply.error().name();
+        if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+            || name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            co_return KeyringEntryState::NoService;
+        co_return KeyringEntryState::Unknown;
+    }
     if (!reply.argumentAt<1>().isEmpty()) co_return KeyringEntryState::Locked;
     if (!reply.argumentAt<0>().isEmpty()) co_return KeyringEntryState::Unlocked;
     co_return KeyringEntryState::Absent;

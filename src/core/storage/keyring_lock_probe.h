@@ -12,7 +12,8 @@ enum class KeyringEntryState {
     Unlocked, // present and readable
     Locked,   // present in a locked keyring
     Absent,   // in no keyring at all
-    Unknown,  // the service could not be asked (or there is no such service)
+    NoService, // no Secret Service on the bus (QtKeychain used another backend)
+    Unknown,  // the service did not answer in time or failed
 };
 
 QCoro::Task<KeyringEntryState> probeKeyringEntry(QString service, QString key, std::chrono::milliseconds timeout);

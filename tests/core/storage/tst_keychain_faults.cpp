@@ -99,7 +99,8 @@ class KeychainFaultsTest : public QObject {
     std::shared_ptr<KeychainSecureStore> store;
     qint64 pid = -1;
 
-    // Holds the keyring back the way the row says, for `ms`.
+    // Holds the keyring back the way the row says: the daemon paused, or the
+    // login keyring locked.
     void hold(const QString &how) {
         if (how == "pause") QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
         else QVERIFY(keyringControl({"lock"}));
@@ -166,10 +167,10 @@ private slots:
         QTest::addColumn<int>("holdMs");
         QTest::addColumn<int>("patienceMs");
         QTest::addColumn<bool>("restoredThisRun");
-        QTest::newRow("paused, resumed within the patience") << "pause" << 2500 << 20000 << true;
-        QTest::newRow("paused past the patience") << "pause" << 3000 << 1200 << false;
-        QTest::newRow("locked, unlocked after some seconds") << "lock" << 2500 << 20000 << true;
-        QTest::newRow("locked, not unlocked in time") << "lock" << 3000 << 1200 << false;
+        QTest::newRow("paused, resumed within the patience") << "pause" << 1800 << 20000 << true;
+        QTest::newRow("paused past the patience") << "pause" << 2200 << 1000 << false;
+        QTest::newRow("locked, unlocked after some seconds") << "lock" << 1800 << 20000 << true;
+        QTest::newRow("locked, not unlocked in time") << "lock" << 2200 << 1000 << false;
     }
 
     void heldKeyringAtStart() {
@@ -184,16 +185,22 @@ private slots:
         {
             Session run(store, std::chrono::milliseconds(patienceMs));
             AuthController &auth = run.auth();
-            QVERIFY(waitUntil([&] { return clock.elapsed() >= holdMs - 300; }, 10s));
-            // Still waiting while held and within the patience; signed out
-            // (not deleted) once it ran out.
-            QCOMPARE(auth.state().status, restoredThisRun ? AuthStatus::Unknown : AuthStatus::Unauthenticated);
-            release(how);
             if (restoredThisRun) {
+                // Still waiting (the splash) while held and within the patience.
+                QVERIFY(waitUntil([&] { return clock.elapsed() >= holdMs; }, 10s));
+                QCOMPARE(auth.state().status, AuthStatus::Unknown);
+                release(how);
                 QVERIFY(waitUntil([&] { return auth.state().status != AuthStatus::Unknown; }, 10s));
                 QCOMPARE(auth.state().status, AuthStatus::Authenticated);
                 QCOMPARE(auth.state().user->fullName(), QStringLiteral("Kiss Anna Mária"));
             } else {
+                // The patience runs out while the keyring is still held: signed
+                // out, not deleted.
+                QVERIFY(waitUntil([&] { return auth.state().status != AuthStatus::Unknown; }, 10s));
+                QCOMPARE(auth.state().status, AuthStatus::Unauthenticated);
+                QVERIFY2(clock.elapsed() >= patienceMs, qPrintable(QString::number(clock.elapsed())));
+                QVERIFY(waitUntil([&] { return clock.elapsed() >= holdMs; }, 10s));
+                release(how);
                 QTest::qWait(300);
                 QCOMPARE(auth.state().status, AuthStatus::Unauthenticated);
                 QVERIFY(run.server.requests().isEmpty());
