@@ -78,7 +78,7 @@ public:
     template <class T>
     void fix(const Provider<T> &provider, T value) {
         if (m_instances.count(&provider) != 0) throw std::logic_error(provider.name() + " is already in use");
-        m_instances[&provider] = Entry{std::make_shared<T>(std::move(value)), m_counter++};
+        m_instances[&provider] = Entry{std::make_shared<T>(std::move(value)), m_counter++, true};
     }
 
     template <class T>

@@ -137,10 +137,15 @@ private slots:
         QCOMPARE(builds, 2);
     }
 
+    // Fixed at creation or later (start-up fixes what it collected): never dropped.
     void fixedValuesAreNotDropped() {
         ProviderContainer container({ProviderContainer::overrideWithValue(countingProvider, 7)});
         QVERIFY(!container.drop(countingProvider));
         QCOMPARE(container.read(countingProvider), 7);
+        ProviderContainer later;
+        later.fix(countingProvider, 8);
+        QVERIFY(!later.drop(countingProvider));
+        QCOMPARE(later.read(countingProvider), 8);
         QCOMPARE(builds, 0);
     }
 
