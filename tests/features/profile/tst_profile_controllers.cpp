@@ -610,13 +610,19 @@ private slots:
         QCOMPARE(describe(bela->state()), QStringLiteral("data:Nagy Béla"));
     }
 
-    // A name update of the same account keeps the holder.
+    // Updates of the signed-in user keep the holder: a new name, and a fresh
+    // record whose id replaces the one a sign-in built from the address.
     void userUpdatesKeepTheHolder() {
-        Fixture f(kAnna);
+        const User fromAddress(kAnna.email(), QString(), kAnna.email());
+        Fixture f(fromAddress);
+        f.auth->meScript.push(fail<User>(offline()));
         f.auth->meScript.push(ok(kAnna));
         f.profile->updateScript.push(ok(user(QStringLiteral("Kiss Panna"), QStringLiteral("1"))));
         auto profile = builtProfile(f);
+        await(profile->refresh());
+        QCOMPARE(f.authController().state().user->id(), QStringLiteral("1"));
         await(profile->changeName(QStringLiteral("Kiss Panna")));
+        QCOMPARE(f.authController().fullName(), QStringLiteral("Kiss Panna"));
         QVERIFY(f.container->contains(profileControllerProvider));
         QCOMPARE(f.container->readShared(profileControllerProvider), profile);
         QVERIFY(!profile->retired());

@@ -8,32 +8,27 @@
 #include <QPointer>
 
 #include <memory>
-#include <optional>
 
 // Holders that belong to one signed-in account (its profile, its sessions) are
-// forgotten by the container as soon as the authentication state no longer
-// names the account they were made for: at sign-out, or at the first sign-in
-// when they were made before it. The next read, possibly for another account,
-// starts again with a first load. The holder is retired first, so operations
-// still running on it no longer reach the authentication state; views that
-// still hold it keep a live object until they let go.
+// forgotten by the container as soon as that sign-in ends: at sign-out, or at
+// the first change of a holder made while nobody was signed in. The next read,
+// possibly for another account, starts again with a first load. Updates of the
+// signed-in user (a new name, a fresh record whose id replaces the one built
+// from the address) keep the holder. The holder is retired first, so
+// operations still running on it no longer reach the authentication state;
+// views that still hold it keep a live object until they let go.
 namespace account_scope {
-
-inline std::optional<QString> accountOf(const AuthController &auth) {
-    if (auth.status() != AuthStatus::Authenticated || !auth.state().user) return std::nullopt;
-    return auth.state().user->id();
-}
 
 // T has retire().
 template <class T>
-void discardWhenAccountChanges(ProviderContainer &container, const Provider<T> &provider,
-                               const std::shared_ptr<T> &holder, AuthController &auth) {
-    const std::optional<QString> account = accountOf(auth);
+void discardWhenSignInEnds(ProviderContainer &container, const Provider<T> &provider,
+                           const std::shared_ptr<T> &holder, AuthController &auth) {
+    const bool madeSignedIn = auth.status() == AuthStatus::Authenticated;
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(
         &auth, &AuthController::stateChanged, holder.get(),
-        [&container, &provider, &auth, raw = holder.get(), account, connection] {
-            if (accountOf(auth) == account) return;
+        [&container, &provider, &auth, raw = holder.get(), madeSignedIn, connection] {
+            if (madeSignedIn && auth.status() == AuthStatus::Authenticated) return;
             QObject::disconnect(*connection); // once: later changes concern the next holder
             raw->retire();
             std::shared_ptr<T> released = container.drop(provider, raw);

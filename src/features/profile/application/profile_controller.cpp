@@ -140,6 +140,6 @@ const Provider<ProfileController> profileControllerProvider("profileControllerPr
     AuthController &auth = c.read(authControllerProvider);
     auto controller = std::make_shared<ProfileController>(c.readShared(profileRepositoryProvider),
                                                           c.readShared(authRepositoryProvider), &auth);
-    account_scope::discardWhenAccountChanges(c, profileControllerProvider, controller, auth);
+    account_scope::discardWhenSignInEnds(c, profileControllerProvider, controller, auth);
     return controller;
 });

@@ -68,6 +68,6 @@ QCoro::Task<void> SessionsController::revokeOthers() {
 
 const Provider<SessionsController> sessionsControllerProvider("sessionsControllerProvider", [](ProviderContainer &c) {
     auto controller = std::make_shared<SessionsController>(c.readShared(profileRepositoryProvider));
-    account_scope::discardWhenAccountChanges(c, sessionsControllerProvider, controller, c.read(authControllerProvider));
+    account_scope::discardWhenSignInEnds(c, sessionsControllerProvider, controller, c.read(authControllerProvider));
     return controller;
 });
