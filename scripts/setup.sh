@@ -17,6 +17,8 @@ APT_PACKAGES=(
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools imagemagick python3-dbus
   curl fonts-noto-color-emoji woff2
   libbenchmark-dev
+  desktop-file-utils appstream dpkg-dev file lintian
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool
 )
 
 missing=()

@@ -1,63 +1,55 @@
-// Draws the VeltrinCRM mark: a rounded indigo tile with a white "V" whose right
-// arm rises like a growth line, ending in an amber node. Paths only (no fonts),
-// so the picture is the same on every machine. Run at build time; the PNG is a
-// generated resource, not a checked-in binary.
+// Writes the packaged pictures of the VeltrinCRM mark at build time from the one
+// vector drawing in src/core/theme/brand_logo_art.cpp: the logo resource, the
+// launcher icons at every hicolor size and the scalable icon. Generated files,
+// not checked-in binaries.
+//   usage: vc_logo_painter LOGO.png ICON_DIR [ICONSET_DIR]
+//   ICON_DIR receives hicolor/<N>x<N>/apps/<id>.png and hicolor/scalable/apps/<id>.svg;
+//   ICONSET_DIR (macOS) the icon_<N>x<N>[@2x].png files iconutil packs into an .icns
 
-#include <QColor>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPen>
+#include "core/theme/brand_logo_art.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 
 #include <cstdio>
 
+namespace {
+bool writeFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+bool writePng(const QString &path, const QImage &image) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return image.save(path, "PNG");
+}
+} // namespace
+
 int main(int argc, char *argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s LOGO.png ICON_DIR [ICONSET_DIR]\n", argv[0]);
         return 2;
     }
-    // Four times the largest size on screen (104 logical px), so HiDPI stays sharp.
-    constexpr int size = 416;
-    constexpr double unit = size / 120.0;
+    QGuiApplication app(argc, argv);
+    const QString logo = QString::fromLocal8Bit(argv[1]);
+    const QString icons = QString::fromLocal8Bit(argv[2]) + QStringLiteral("/hicolor/");
+    const QString id = brand::applicationId();
 
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(unit, unit);
-
-    // Tile: light enough to stand out on the dark page, deep enough for white on top.
-    QLinearGradient fill(QPointF(8, 6), QPointF(112, 114));
-    fill.setColorAt(0.0, QColor(0x7A, 0x85, 0xF5));
-    fill.setColorAt(0.55, QColor(0x4F, 0x5B, 0xD5));
-    fill.setColorAt(1.0, QColor(0x2F, 0x3A, 0xA6));
-    QPainterPath tile;
-    tile.addRoundedRect(QRectF(4, 4, 112, 112), 30, 30);
-    p.fillPath(tile, fill);
-
-    // A soft highlight along the top keeps the tile from looking flat.
-    QLinearGradient shine(QPointF(0, 4), QPointF(0, 60));
-    shine.setColorAt(0.0, QColor(255, 255, 255, 60));
-    shine.setColorAt(1.0, QColor(255, 255, 255, 0));
-    p.fillPath(tile, shine);
-
-    // The V: strokes thick enough to survive 36 px (about 4 device pixels there).
-    QPainterPath v;
-    v.moveTo(31, 40);
-    v.lineTo(55, 86);
-    v.lineTo(83, 36);
-    QPen pen(Qt::white, 15, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.strokePath(v, pen);
-
-    // The amber node at the top of the rising arm.
-    p.setPen(QPen(QColor(0x2F, 0x3A, 0xA6), 3.5));
-    p.setBrush(QColor(0xF2, 0xA9, 0x3B));
-    p.drawEllipse(QPointF(88.5, 27.5), 11, 11);
-    p.end();
-
-    if (!image.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    // Four times the largest size on screen (104 logical px).
+    bool ok = writePng(logo, brand::logoImage(416));
+    for (int side : brand::iconSizes)
+        ok = ok && writePng(icons + QStringLiteral("%1x%1/apps/%2.png").arg(side).arg(id), brand::logoImage(side));
+    ok = ok && writeFile(icons + QStringLiteral("scalable/apps/%1.svg").arg(id), brand::logoSvg());
+    if (argc == 4) {
+        const QString iconset = QString::fromLocal8Bit(argv[3]) + QLatin1Char('/');
+        for (int side : {16, 32, 128, 256, 512}) {
+            ok = ok && writePng(iconset + QStringLiteral("icon_%1x%1.png").arg(side), brand::logoImage(side));
+            ok = ok && writePng(iconset + QStringLiteral("icon_%1x%1@2x.png").arg(side), brand::logoImage(2 * side));
+        }
+    }
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot write the pictures\n", argv[0]);
         return 1;
     }
     return 0;

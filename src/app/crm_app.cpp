@@ -1,9 +1,11 @@
 #include "app/crm_app.h"
 
 #include "app/app_services.h"
+#include "core/theme/brand_logo_art.h"
 #include "core/theme/theme_qml.h"
 #include "core/utils/provider_container.h"
 
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -12,6 +14,10 @@ bool startCrmApp(ProviderContainer &container, QQmlApplicationEngine &engine) {
     // The toolkit's own texts follow en_US; every text of ours is Hungarian.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     engine.setUiLanguage(QStringLiteral("en_US"));
+    // Before the window exists: the launcher entry and the task bar find the
+    // window by this id (Wayland app id) and show the same mark.
+    QGuiApplication::setDesktopFileName(brand::applicationId());
+    QGuiApplication::setWindowIcon(brand::windowIcon());
     engine.addImportPath(QStringLiteral("qrc:/"));
     registerThemeQml(container);
     AppServices::install(container, engine);

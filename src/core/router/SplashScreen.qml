@@ -31,15 +31,12 @@ Rectangle {
             id: column
             spacing: 0
 
-            Image {
+            // drawn from vectors at the screen's pixel density
+            BrandLogo {
                 id: logo
                 objectName: "splashLogo"
-                source: "qrc:/assets/branding/logo_transparent.png"
                 height: 104
-                width: implicitHeight > 0 ? height * implicitWidth / implicitHeight : height
-                fillMode: Image.PreserveAspectFit
-                smooth: true
-                mipmap: true
+                width: 104
                 anchors.horizontalCenter: parent.horizontalCenter
                 scale: 0.97
                 transformOrigin: Item.Center

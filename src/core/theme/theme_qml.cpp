@@ -1,5 +1,7 @@
 #include "core/theme/theme_qml.h"
 
+#include "core/theme/brand_logo_item.h"
+#include "core/theme/secret_field_accessible.h"
 #include "core/theme/system_appearance.h"
 #include "core/theme/theme_fonts.h"
 
@@ -208,6 +210,8 @@ void registerThemeQml(ProviderContainer &container) {
         });
         qmlRegisterUncreatableType<ThemeData>("Veltrin.Theme", 1, 0, "ThemeData",
                                               QStringLiteral("ThemeData comes from Theme"));
+        qmlRegisterType<BrandLogo>("Veltrin.Theme", 1, 0, "BrandLogo");
+        installSecretFieldAccessibility();
         return true;
     }();
     Q_UNUSED(once);

@@ -25,6 +25,8 @@ T.ComboBox {
     focusPolicy: Qt.StrongFocus
     font: Theme.fonts.bodyLarge
     Accessible.name: displayText !== "" ? displayText : placeholderText
+    // a screen reader's "press" opens the menu, as Space does
+    Accessible.onPressAction: if (control.enabled && !popup.visible) popup.open()
 
     // Enter opens the closed menu; open it on release, as the combo box itself
     // closes a visible menu when Enter is released

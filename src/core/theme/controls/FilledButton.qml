@@ -1,7 +1,8 @@
 // FilledButton: the MD3 filled button for the main action of a screen.
 //   text, iconName (optional Material Icons ligature before the label), enabled
 //   containerColor / contentColor (read-only): the colours in the current state
-//   signal clicked(): mouse, Space, Enter or Return when it has keyboard focus
+//   signal clicked(): mouse, Space, Enter or Return when it has keyboard focus,
+//                     or the accessibility press
 // Colours, radius and label font come from Theme.components.filledButton*.
 import QtQuick
 import QtQuick.Templates as T
@@ -27,6 +28,8 @@ T.Button {
 
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
+    // what a screen reader's "press" does: the same as a click (Qt 6.4 does nothing)
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Item {
         implicitWidth: label.implicitWidth

@@ -5,7 +5,8 @@
 //   color:     icon colour: onSurfaceVariant, or the bar's foreground on an AppBar
 //   outlinedIcon: draw the icon from the outlined set
 //   checkable / checked: a toggle icon button (checked shows in primary)
-//   signal clicked(): mouse, Space, Enter or Return when it has keyboard focus
+//   signal clicked(): mouse, Space, Enter or Return when it has keyboard focus,
+//                     or the accessibility press
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
@@ -32,6 +33,8 @@ T.Button {
 
     Keys.onReturnPressed: { if (checkable) toggle(); control.clicked() }
     Keys.onEnterPressed: { if (checkable) toggle(); control.clicked() }
+    // what a screen reader's "press" does: the same as a click (Qt 6.4 does nothing)
+    Accessible.onPressAction: if (control.enabled) { if (checkable) toggle(); control.clicked() }
 
     contentItem: Item {
         implicitWidth: 24

@@ -81,7 +81,9 @@ FocusScope {
         implicitHeight: Math.max(56, contentHeight + topPadding + bottomPadding)
         Accessible.name: root.Accessible.name !== "" ? root.Accessible.name : placeholderText
         Accessible.description: root.errorText !== "" ? root.errorText : root.supportingText
-        Accessible.passwordEdit: root.password && !root.passwordVisible
+        // Read by secret_field_accessible.cpp: Qt 6.4 names no password field
+        // and reads out its hidden text; ours are named and read as bullets.
+        property string accessibleLabel: Accessible.name
 
         onAccepted: root.accepted()
         onEditingFinished: root.editingFinished()

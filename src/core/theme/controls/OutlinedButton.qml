@@ -1,7 +1,8 @@
 // OutlinedButton: the MD3 outlined button for a secondary action beside a
 // filled one.
 //   text, iconName (optional Material Icons ligature), enabled
-//   signal clicked(): mouse, Space, Enter or Return when it has keyboard focus
+//   signal clicked(): mouse, Space, Enter or Return when it has keyboard focus,
+//                     or the accessibility press
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
@@ -24,6 +25,8 @@ T.Button {
 
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
+    // what a screen reader's "press" does: the same as a click (Qt 6.4 does nothing)
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Item {
         implicitWidth: label.implicitWidth

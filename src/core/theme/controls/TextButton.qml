@@ -3,7 +3,8 @@
 //   text, iconName (optional Material Icons ligature), enabled
 //   color: label colour, Theme.components.textButtonForeground unless set
 //          (destructive actions pass the error colour)
-//   signal clicked(): mouse, Space, Enter or Return when it has keyboard focus
+//   signal clicked(): mouse, Space, Enter or Return when it has keyboard focus,
+//                     or the accessibility press
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
@@ -26,6 +27,8 @@ T.Button {
 
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
+    // what a screen reader's "press" does: the same as a click (Qt 6.4 does nothing)
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Item {
         implicitWidth: label.implicitWidth

@@ -1,7 +1,8 @@
 // ToggleSwitch: the MD3 switch (52 x 32 track, handle growing when on or
 // pressed), optionally with a label before it.
 //   checked, text (optional label), enabled
-//   signal toggled(): mouse, Space, Enter or Return when it has keyboard focus
+//   signal toggled(): mouse, Space, Enter or Return when it has keyboard focus,
+//                     or the accessibility press/toggle
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
@@ -22,6 +23,9 @@ T.Switch {
 
     Keys.onReturnPressed: { toggle(); toggled() }
     Keys.onEnterPressed: { toggle(); toggled() }
+    // a screen reader's "press" or "toggle" flips it like a click (Qt 6.4 does nothing)
+    Accessible.onPressAction: if (control.enabled) { toggle(); toggled() }
+    Accessible.onToggleAction: if (control.enabled) { toggle(); toggled() }
 
     leftPadding: 4
     rightPadding: 4 + 52 + (text !== "" ? spacing : 0)

@@ -65,9 +65,7 @@ TestCase {
         Theme.setMode("dark")
         const splash = createTemporaryObject(splashComponent, root)
         const logo = splash.logo
-        compare(logo.height, 104)
-        tryCompare(logo, "status", Image.Ready)
-        compare(logo.width, 104)
+        compare([logo.width, logo.height], [104, 104])
         const ring = findChild(splash, "splashRing")
         verify(ring)
         compare([ring.width, ring.height, ring.strokeWidth], [26, 26, 2.4])

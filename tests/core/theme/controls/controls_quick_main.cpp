@@ -6,16 +6,47 @@
 #include "core/utils/provider_container.h"
 #include "memory_secure_store.h"
 
+#include <QAccessible>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
 #include <memory>
+
+// What assistive technology sees of an item, through Qt's accessibility
+// interface (the one the AT-SPI bridge serves).
+class AccessibilityProbe : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QString name(QObject *item) const { return text(item, QAccessible::Name); }
+    Q_INVOKABLE QString value(QObject *item) const { return text(item, QAccessible::Value); }
+    Q_INVOKABLE bool passwordEdit(QObject *item) const {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        return iface && iface->state().passwordEdit;
+    }
+    // Runs the interface's "press" action; false when it offers none.
+    Q_INVOKABLE bool press(QObject *item) const {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        QAccessibleActionInterface *actions = iface ? iface->actionInterface() : nullptr;
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) return false;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+
+private:
+    static QString text(QObject *item, QAccessible::Text kind) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->text(kind) : QStringLiteral("<no interface>");
+    }
+};
 
 class ControlsTestSetup : public QObject {
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine) {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->rootContext()->setContextProperty(QStringLiteral("Accessibility"), new AccessibilityProbe(engine));
         if (!m_container) {
             m_container = std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
                 ProviderContainer::overrideWith(secureStoreProvider,

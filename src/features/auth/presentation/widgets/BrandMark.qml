@@ -1,4 +1,4 @@
-// BrandMark: the logo (36 px high) and the product name, as wide as its content.
+// BrandMark: the logo (36 px high, square) and the product name, as wide as its content.
 import QtQuick
 import Veltrin.Theme
 
@@ -8,14 +8,12 @@ Row {
     Accessible.role: Accessible.StaticText
     Accessible.name: "VeltrinCRM"
 
-    Image {
+    // drawn from vectors at the screen's pixel density
+    BrandLogo {
         id: logo
-        source: "qrc:/assets/branding/logo_transparent.png"
+        objectName: "brandLogo"
         height: 36
-        width: implicitHeight > 0 ? height * implicitWidth / implicitHeight : height
-        fillMode: Image.PreserveAspectFit
-        smooth: true
-        mipmap: true
+        width: 36
         anchors.verticalCenter: parent.verticalCenter
         Accessible.ignored: true
     }

@@ -1,0 +1,35 @@
+#pragma once
+
+// The VeltrinCRM mark, drawn from vector geometry: one drawing for the window
+// (at the screen's device pixel ratio), the packaged PNG, the launcher icons
+// and the scalable SVG icon, so none of them drifts from the others.
+
+#include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace brand {
+
+// Reverse-DNS id of the application: desktop entry, icon and metainfo names.
+QString applicationId();
+
+// Paints the square mark into `target` (transparent around the tile).
+void paintLogo(QPainter &painter, const QRectF &target);
+
+// The mark as a `side` × `side` image of device pixels.
+QImage logoImage(int side);
+
+// The same geometry as an SVG document (120 × 120 user units).
+QByteArray logoSvg();
+
+// The icon sizes the launcher and the task bar pick from.
+inline constexpr int iconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
+
+// The installed theme icon when there is one, else the mark at every icon size.
+QIcon windowIcon();
+
+} // namespace brand

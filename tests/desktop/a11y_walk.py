@@ -1,0 +1,447 @@
+#!/usr/bin/python3
+"""What assistive technology and the keyboard see of the real window.
+
+Runs inside tests/desktop/on_screen.sh (Xvfb, a session bus and an
+accessibility bus). Started with the Debian interpreter, which has pyatspi.
+
+  a11y_walk.py first-page APP DESKTOP_FILE
+      APP reaches its sign-in page; its X11 class is the desktop entry's
+      StartupWMClass and it carries a window icon.
+  a11y_walk.py walk APP DEVSERVER
+      walks the signed-out pages, home and profile (and every sheet and dialog
+      the profile page opens) by keyboard alone. On every page: each focusable
+      object has a role and a name, each one is reached with Tab, and the
+      keyboard focus changes what the screen shows around it (the focus ring).
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+import urllib.request
+
+import pyatspi
+
+SCRATCH = os.environ.get("SCRATCH", "/tmp")
+SHOTS = os.environ.get("VELTRIN_A11Y_SHOTS")  # keep screenshots of each page here, if set
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message, flush=True)
+
+
+def wait_for(predicate, timeout=15.0, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(step)
+
+
+# --- the accessibility tree ------------------------------------------------
+
+def find_app(pid, timeout=20.0):
+    def lookup():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except Exception:
+                pass
+        return None
+    return wait_for(lookup, timeout)
+
+
+def descendants(obj):
+    """Every object below obj that is on screen (a hidden subtree is skipped)."""
+    stack = [obj]
+    while stack:
+        current = stack.pop()
+        try:
+            count = current.childCount
+        except Exception:
+            continue
+        for i in range(count - 1, -1, -1):
+            try:
+                child = current.getChildAtIndex(i)
+            except Exception:
+                continue
+            if child is None:
+                continue
+            try:
+                states = child.getState()
+            except Exception:
+                continue
+            if not states.contains(pyatspi.STATE_SHOWING):
+                continue
+            yield child
+            stack.append(child)
+
+
+def describe(obj):
+    try:
+        return "%s %r" % (obj.getRoleName(), obj.name)
+    except Exception:
+        return "<gone>"
+
+
+def extents(obj):
+    e = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (e.x, e.y, e.width, e.height)
+
+
+def key_of(obj):
+    try:
+        return (obj.getRoleName(), obj.name) + extents(obj)
+    except Exception:
+        return None
+
+
+def focusables(app):
+    return [o for o in descendants(app) if o.getState().contains(pyatspi.STATE_FOCUSABLE)]
+
+
+# Qt marks static text focusable too, so that a screen reader's cursor can rest
+# on it; the keyboard's Tab only visits the controls.
+READ_ONLY_ROLES = {pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC, pyatspi.ROLE_HEADING, pyatspi.ROLE_PARAGRAPH}
+
+
+def controls_of(objects):
+    return [o for o in objects if o.getRole() not in READ_ONLY_ROLES]
+
+
+def focused(app):
+    """The control holding the keyboard focus (the window's panes say focused too)."""
+    for o in descendants(app):
+        try:
+            states = o.getState()
+            if states.contains(pyatspi.STATE_FOCUSED) and states.contains(pyatspi.STATE_FOCUSABLE):
+                return o
+        except Exception:
+            pass
+    return None
+
+
+def find(app, role=None, name=None, pattern=None):
+    for o in descendants(app):
+        try:
+            if role is not None and o.getRole() != role:
+                continue
+            if name is not None and o.name != name:
+                continue
+            if pattern is not None and not re.search(pattern, o.name or ""):
+                continue
+            return o
+        except Exception:
+            pass
+    return None
+
+
+def wait_find(app, timeout=15.0, **kw):
+    return wait_for(lambda: find(app, **kw), timeout)
+
+
+# --- the screen and the keyboard -------------------------------------------
+
+def key(*names):
+    subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(names), check=True)
+    time.sleep(0.15)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "15", text], check=True)
+    time.sleep(0.1)
+
+
+def screen():
+    """The root window as raw RGB bytes (1280 × 800 × 3)."""
+    return subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+
+
+def save_shot(name):
+    if SHOTS:
+        os.makedirs(SHOTS, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], check=True)
+
+
+def region_differs(a, b, rect, margin=4, width=1280, height=800):
+    x, y, w, h = rect
+    x0, y0 = max(0, x - margin), max(0, y - margin)
+    x1, y1 = min(width, x + w + margin), min(height, y + h + margin)
+    for row in range(y0, y1):
+        start = (row * width + x0) * 3
+        end = (row * width + x1) * 3
+        if a[start:end] != b[start:end]:
+            return True
+    return False
+
+
+# --- the checks -------------------------------------------------------------
+
+def check_page(app, page, max_tabs=40):
+    """Names of every focusable object, Tab reaching each, a visible focus change."""
+    time.sleep(0.6)  # the page's slide-in
+    save_shot(page)
+    controls = focusables(app)
+    if not controls:
+        fail("%s: nothing can take the keyboard focus" % page)
+    for o in controls:
+        if not (o.name or "").strip():
+            fail("%s: a focusable %s has no accessible name (description %r)"
+                 % (page, o.getRoleName(), o.description))
+    wanted = {key_of(o): describe(o) for o in controls_of(controls)}
+    reached = set()
+    before = screen()
+    first = None
+    for _ in range(max_tabs):
+        key("Tab")
+        now = focused(app)
+        if now is None:
+            continue
+        k = key_of(now)
+        if k == first:
+            break  # around once
+        if first is None:
+            first = k
+        after = screen()
+        if k in wanted and k not in reached:
+            if not region_differs(before, after, extents(now)):
+                fail("%s: keyboard focus on %s shows no focus ring" % (page, describe(now)))
+        reached.add(k)
+        before = after
+    for k, text in wanted.items():
+        if k not in reached:
+            fail("%s: %s cannot be reached with Tab" % (page, text))
+    print("%s: %d focusable objects, all named and reached" % (page, len(controls))
+          if not failures else "%s: checked %d focusable objects" % (page, len(controls)), flush=True)
+
+
+def tab_to(app, name, role=None, max_tabs=40):
+    """Moves the keyboard focus to the control called `name` with Tab alone."""
+    for _ in range(max_tabs):
+        now = focused(app)
+        if now is not None and now.name == name and (role is None or now.getRole() == role):
+            return now
+        key("Tab")
+    fail("no control called %r is reached with Tab" % name)
+    raise SystemExit(finish())
+
+
+def activate(app, name, role=None):
+    tab_to(app, name, role)
+    key("space")
+
+
+def start_app(argv):
+    log = open(os.path.join(SCRATCH, "app.log"), "w+")
+    process = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, cwd=SCRATCH)
+    return process, log
+
+
+def give_keyboard(process):
+    """No window manager runs here: hand the window the X input focus ourselves."""
+    windows = wait_for(lambda: subprocess.run(["xdotool", "search", "--pid", str(process.pid)],
+                                              capture_output=True, text=True).stdout.split(), 20, 0.2) or []
+    for w in windows:
+        subprocess.run(["xdotool", "windowfocus", "--sync", w], capture_output=True)
+    return windows
+
+
+def stop_app(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+
+
+def finish():
+    if failures:
+        print("%d problem(s)" % len(failures), flush=True)
+        return 1
+    print("all good", flush=True)
+    return 0
+
+
+def wait_for_sign_in(app, timeout=30.0):
+    return wait_find(app, timeout, role=pyatspi.ROLE_PUSH_BUTTON, name="Bejelentkezés")
+
+
+# --- first-page: the unpacked package starts on its own ---------------------
+
+def first_page(app_path, desktop_file):
+    entry = open(desktop_file, encoding="utf-8").read()
+    wm_class = re.search(r"^StartupWMClass=(.*)$", entry, re.M).group(1)
+    process, log = start_app([app_path, "--ip-lookup-json-url", "http://127.0.0.1:9/",
+                              "--ip-lookup-text-url", "http://127.0.0.1:9/"])
+    try:
+        app = find_app(process.pid)
+        if app is None:
+            fail("the app did not appear on the accessibility bus")
+            return finish()
+        if wait_for_sign_in(app) is None:
+            fail("the sign-in page did not appear")
+        else:
+            print("sign-in page reached", flush=True)
+        window = give_keyboard(process)
+        save_shot("first-page")
+        props = ""
+        for w in window:
+            props = subprocess.run(["xprop", "-id", w, "WM_CLASS", "_NET_WM_ICON"],
+                                   capture_output=True, text=True).stdout
+            if "WM_CLASS(STRING)" in props:
+                break
+        classes = re.findall(r'"([^"]*)"', props.split("\n")[0])
+        print("window:", props.split("\n")[0], flush=True)
+        if wm_class not in classes[1:]:
+            fail("window class %s does not match StartupWMClass=%s" % (classes, wm_class))
+        if "_NET_WM_ICON(CARDINAL) = " not in props:
+            fail("the window carries no icon")
+    finally:
+        stop_app(process)
+    log.seek(0)
+    output = log.read()
+    # A resource or font that is not inside the binary shows up here.
+    for line in output.splitlines():
+        if re.search(r"qrc:|font|\.qml|Cannot|cannot|not found|No such", line):
+            fail("app says: " + line)
+    return finish()
+
+
+# --- walk: every page by keyboard -------------------------------------------
+
+def start_devserver(path):
+    server = subprocess.Popen([path, "--port", "0", "--db", os.path.join(SCRATCH, "dev.sqlite3")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    for line in server.stdout:
+        m = re.search(r"listening on (http://127\.0\.0\.1:\d+)", line)
+        if m:
+            return server, m.group(1)
+    raise RuntimeError("the development backend did not start")
+
+
+def http(method, url, body=None):
+    data = json.dumps(body).encode() if body is not None else None
+    request = urllib.request.Request(url, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=30) as reply:
+        return reply.read()
+
+
+def walk(app_path, devserver_path):
+    server, base = start_devserver(devserver_path)
+    email, password = "anna@example.com", "titkos-jelszo-1"
+    http("POST", base + "/auth/register", {"email": email, "password": password, "full_name": "Kovács Anna"})
+    for mail in json.loads(http("GET", base + "/dev/outbox")):
+        if mail["to"] == email:
+            urllib.request.urlopen(mail["link"], timeout=30).read()
+    process, _ = start_app([app_path, "--api-base-url", base, "--ip-lookup-json-url", "http://127.0.0.1:9/",
+                            "--ip-lookup-text-url", "http://127.0.0.1:9/"])
+    try:
+        app = find_app(process.pid)
+        if app is None or wait_for_sign_in(app) is None:
+            fail("the sign-in page did not appear")
+            return finish()
+        give_keyboard(process)
+        check_page(app, "sign-in")
+
+        activate(app, "Regisztrálj")
+        wait_find(app, role=pyatspi.ROLE_PUSH_BUTTON, name="Regisztráció") or fail("registration did not open")
+        check_page(app, "registration")
+        key("alt+Left")
+        wait_for_sign_in(app)
+
+        activate(app, "Elfelejtett jelszó?")
+        wait_find(app, role=pyatspi.ROLE_PUSH_BUTTON, name="Visszaállító link küldése") or fail("reset did not open")
+        check_page(app, "reset")
+        key("alt+Left")
+        wait_for_sign_in(app)
+
+        # A failed sign-in is announced.
+        activate(app, "Bejelentkezés", pyatspi.ROLE_PUSH_BUTTON)
+        tab_to(app, "Email")
+        type_text("anna@example.com")
+        tab_to(app, "Jelszó")
+        type_text("rossz-jelszo-1")
+        activate(app, "Bejelentkezés", pyatspi.ROLE_PUSH_BUTTON)
+        alert = wait_for(lambda: find(app, role=pyatspi.ROLE_NOTIFICATION) or find(app, role=pyatspi.ROLE_ALERT))
+        if alert is None or not (alert.name or "").strip():
+            fail("a failed sign-in shows no announced message (alert or notification with a name)")
+        else:
+            print("announced:", describe(alert), flush=True)
+
+        tab_to(app, "Jelszó")
+        key("ctrl+a")
+        type_text(password)
+        activate(app, "Bejelentkezés", pyatspi.ROLE_PUSH_BUTTON)
+        avatar = wait_find(app, 20, role=pyatspi.ROLE_PUSH_BUTTON, name="Profil")
+        if avatar is None:
+            fail("home did not open after signing in")
+            return finish()
+        check_page(app, "home")
+
+        # The accessibility press does what a click does.
+        avatar = find(app, role=pyatspi.ROLE_PUSH_BUTTON, name="Profil")
+        action = avatar.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        press = next((i for i, n in enumerate(names) if n in ("Press", "press", "click", "Activate")), None)
+        if press is None:
+            fail("the avatar button offers no press action (%s)" % names)
+            activate(app, "Profil", pyatspi.ROLE_PUSH_BUTTON)
+        else:
+            action.doAction(press)
+        if wait_find(app, role=pyatspi.ROLE_PUSH_BUTTON, name="Vissza") is None:
+            fail("the avatar button's accessibility press did not open the profile page")
+            return finish()
+        check_page(app, "profile")
+        walk_profile_popups(app)
+    finally:
+        stop_app(process)
+        server.terminate()
+    return finish()
+
+
+# Sheets and dialogs of the profile page: (control that opens it, title, how to close it).
+PROFILE_POPUPS = [
+    ("Név módosítása", pyatspi.ROLE_PUSH_BUTTON),
+    ("Email módosítása", pyatspi.ROLE_PUSH_BUTTON),
+    ("Jelszó módosítása", pyatspi.ROLE_PUSH_BUTTON),
+]
+
+
+def walk_profile_popups(app):
+    for opener, role in PROFILE_POPUPS:
+        if find(app, name=opener) is None:
+            print("profile: no %r yet" % opener, flush=True)
+            continue
+        activate(app, opener, role)
+        dialog = wait_find(app, role=pyatspi.ROLE_DIALOG)
+        if dialog is None:
+            fail("%r opened no dialog or sheet with a dialog role" % opener)
+            continue
+        if not (dialog.name or "").strip():
+            fail("the sheet opened by %r has no title as its name" % opener)
+        check_page(dialog, "sheet " + opener)
+        key("Escape")
+        wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG) is None)
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "first-page":
+        return first_page(argv[2], argv[3])
+    if len(argv) == 4 and argv[1] == "walk":
+        return walk(argv[2], argv[3])
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
