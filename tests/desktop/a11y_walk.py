@@ -45,7 +45,7 @@ def wait_for(predicate, timeout=15.0, step=0.1):
 
 # --- the accessibility tree ------------------------------------------------
 
-def find_app(pid, timeout=20.0):
+def find_app(pid, timeout=60.0):
     def lookup():
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
@@ -271,7 +271,7 @@ def finish():
     return 0
 
 
-def wait_for_sign_in(app, timeout=30.0):
+def wait_for_sign_in(app, timeout=60.0):
     return wait_find(app, timeout, role=pyatspi.ROLE_PUSH_BUTTON, name="Bejelentkezés")
 
 
@@ -347,7 +347,10 @@ def walk(app_path, devserver_path):
                             "--ip-lookup-text-url", "http://127.0.0.1:9/"])
     try:
         app = find_app(process.pid)
-        if app is None or wait_for_sign_in(app) is None:
+        if app is None:
+            fail("the app did not appear on the accessibility bus")
+            return finish()
+        if wait_for_sign_in(app) is None:
             fail("the sign-in page did not appear")
             return finish()
         give_keyboard(process)

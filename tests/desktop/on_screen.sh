@@ -12,12 +12,15 @@ if [ "${1:-}" = "--on-bus" ]; then
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$SCRATCH/atspi.log" 2>&1 &
   launcher=$!
   trap 'kill $launcher 2>/dev/null || true' EXIT
-  # The launcher owns org.a11y.Bus once the accessibility bus is up.
-  for _ in $(seq 100); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-      >/dev/null 2>&1 && break
+  # The launcher owns org.a11y.Bus once the accessibility bus is up; a program
+  # started before that never joins it.
+  up=""
+  for _ in $(seq 400); do
+    if dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+      >/dev/null 2>&1; then up=1; break; fi
     sleep 0.05
   done
+  [ -n "$up" ] || { echo "the accessibility bus did not come up:" >&2; cat "$SCRATCH/atspi.log" >&2; exit 1; }
   status=0
   timeout --kill-after=10 200 "$@" || status=$?
   [ "$status" -eq 124 ] && echo "did not finish within 200 s" >&2
