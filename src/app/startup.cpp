@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "core/device/device_providers.h"
-#include "core/storage/keychain_secure_store.h"
+#include "core/storage/platform_secure_store.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -119,7 +119,7 @@ QCoro::Task<StartupInfo> settleStartupInfo(QCoro::Task<DeviceRecord> deviceRecor
 
 StartupEnvironment startupEnvironment(const AppSettings &settings, std::shared_ptr<SecureStore> keychain) {
     StartupEnvironment environment;
-    environment.keychain = keychain ? std::move(keychain) : std::make_shared<KeychainSecureStore>();
+    environment.keychain = keychain ? std::move(keychain) : createPlatformSecureStore();
     environment.ipLookupJsonUrl = settings.ipLookupJsonUrl;
     environment.ipLookupTextUrl = settings.ipLookupTextUrl;
     return environment;

@@ -263,6 +263,11 @@ def stop_app(process):
             process.kill()
 
 
+def visible_texts(app):
+    """What the screen shows, for a failure message."""
+    return ", ".join(describe(o) for o in descendants(app) if (o.name or "").strip())[:1500]
+
+
 def finish():
     if failures:
         print("%d problem(s)" % len(failures), flush=True)
@@ -375,7 +380,7 @@ def walk(app_path, devserver_path):
         tab_to(app, "Jelszó")
         type_text("rossz-jelszo-1")
         activate(app, "Bejelentkezés", pyatspi.ROLE_PUSH_BUTTON)
-        alert = wait_for(lambda: find(app, role=pyatspi.ROLE_NOTIFICATION) or find(app, role=pyatspi.ROLE_ALERT))
+        alert = wait_for(lambda: find(app, role=pyatspi.ROLE_NOTIFICATION) or find(app, role=pyatspi.ROLE_ALERT), 60)
         if alert is None or not (alert.name or "").strip():
             fail("a failed sign-in shows no announced message (alert or notification with a name)")
         else:
@@ -385,9 +390,10 @@ def walk(app_path, devserver_path):
         key("ctrl+a")
         type_text(password)
         activate(app, "Bejelentkezés", pyatspi.ROLE_PUSH_BUTTON)
-        avatar = wait_find(app, 20, role=pyatspi.ROLE_PUSH_BUTTON, name="Profil")
+        # The development backend's password hashing is slow on purpose.
+        avatar = wait_find(app, 90, role=pyatspi.ROLE_PUSH_BUTTON, name="Profil")
         if avatar is None:
-            fail("home did not open after signing in")
+            fail("home did not open after signing in; on screen: " + visible_texts(app))
             return finish()
         check_page(app, "home")
 

@@ -1,9 +1,9 @@
 #include "core/storage/storage_providers.h"
 
-#include "core/storage/keychain_secure_store.h"
+#include "core/storage/platform_secure_store.h"
 
 const Provider<SecureStore> secureStoreProvider("secureStoreProvider", [](ProviderContainer &) {
-    return std::shared_ptr<SecureStore>(std::make_shared<KeychainSecureStore>());
+    return createPlatformSecureStore();
 });
 
 const Provider<TokenStorage> tokenStorageProvider("tokenStorageProvider", [](ProviderContainer &c) {
