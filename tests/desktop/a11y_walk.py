@@ -160,8 +160,17 @@ def type_text(text):
     time.sleep(0.1)
 
 
+def screen_size():
+    text = subprocess.run(["xdpyinfo"], capture_output=True, text=True).stdout
+    m = re.search(r"dimensions:\s+(\d+)x(\d+) pixels", text)
+    return (int(m.group(1)), int(m.group(2))) if m else (1280, 800)
+
+
+SCREEN_W, SCREEN_H = None, None
+
+
 def screen():
-    """The root window as raw RGB bytes (1280 × 800 × 3)."""
+    """The root window as raw RGB bytes, 3 per pixel."""
     return subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
 
 
@@ -171,8 +180,15 @@ def save_shot(name):
         subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], check=True)
 
 
-def region_differs(a, b, rect, margin=4, width=1280, height=800):
-    x, y, w, h = rect
+def region_differs(a, b, rect, margin=4):
+    global SCREEN_W, SCREEN_H
+    if SCREEN_W is None:
+        SCREEN_W, SCREEN_H = screen_size()
+    width, height = SCREEN_W, SCREEN_H
+    # AT-SPI reports logical pixels; the screen has device pixels.
+    scale = float(os.environ.get("QT_SCALE_FACTOR") or 1)
+    x, y, w, h = (round(v * scale) for v in rect)
+    margin = round(margin * scale)
     x0, y0 = max(0, x - margin), max(0, y - margin)
     x1, y1 = min(width, x + w + margin), min(height, y + h + margin)
     for row in range(y0, y1):
@@ -393,6 +409,7 @@ def walk(app_path, devserver_path):
         # The development backend's password hashing is slow on purpose.
         avatar = wait_find(app, 90, role=pyatspi.ROLE_PUSH_BUTTON, name="Profil")
         if avatar is None:
+            save_shot("sign-in-stuck")
             fail("home did not open after signing in; on screen: " + visible_texts(app))
             return finish()
         check_page(app, "home")

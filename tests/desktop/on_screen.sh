@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Runs COMMAND against a real X server (Xvfb, 1280×800), a private session bus
-# and an accessibility bus, in fresh HOME and XDG folders, so that programs it
-# starts can be seen through AT-SPI (python3-pyatspi) and xprop. No secret
-# service is on the bus: the keychain fails fast and reads yield no value.
+# with an unlocked gnome-keyring and an accessibility bus, in fresh HOME and
+# XDG folders, so that programs it starts can be seen through AT-SPI
+# (python3-pyatspi) and xprop, and can keep a session in the keychain.
 # usage: on_screen.sh COMMAND [ARGS...]   (VELTRIN_SCREEN=WxHxD for another screen size)
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../support/private_bus.sh"
 
 if [ "${1:-}" = "--on-bus" ]; then
   shift
+  printf %s pass | gnome-keyring-daemon --unlock --components=secrets >"$SCRATCH/keyring.out" 2>"$SCRATCH/keyring.err" || {
+    echo "gnome-keyring-daemon did not start:" >&2
+    cat "$SCRATCH/keyring.err" >&2
+    exit 1
+  }
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$SCRATCH/atspi.log" 2>&1 &
   launcher=$!
   trap 'kill $launcher 2>/dev/null || true' EXIT
@@ -35,7 +40,7 @@ if [ "${1:-}" = "--on-screen" ]; then
 fi
 
 [ $# -ge 1 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
-for tool in xvfb-run dbus-run-session xprop /usr/libexec/at-spi-bus-launcher; do
+for tool in xvfb-run dbus-run-session gnome-keyring-daemon xprop xdotool /usr/libexec/at-spi-bus-launcher; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 SCRATCH=$(mktemp -d)
