@@ -77,15 +77,25 @@ QCoro::Task<StoredRead> TokenStorage::readAccessTokenChecked() {
 }
 
 QCoro::Task<StoredRead> TokenStorage::awaitAccessToken() {
+    co_return co_await awaitReadable(QString::fromLatin1(StorageKeys::accessToken));
+}
+
+QCoro::Task<std::optional<QString>> TokenStorage::awaitThemeMode() {
+    const StoredRead read = co_await awaitReadable(QString::fromLatin1(StorageKeys::themeMode));
+    if (!read.hasValue()) co_return std::nullopt;
+    co_return read.value;
+}
+
+QCoro::Task<StoredRead> TokenStorage::awaitReadable(QString key) {
     constexpr std::chrono::milliseconds pause{1000};
     const QDeadlineTimer deadline(m_patience);
-    StoredRead read = co_await readAccessTokenChecked();
+    StoredRead read = co_await loadChecked(key);
     while (read.unreadable() && read.mayRecover && !deadline.hasExpired()) {
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(std::min<qint64>(pause.count(), std::max<qint64>(1, deadline.remainingTime())));
         co_await timer;
-        read = co_await readAccessTokenChecked();
+        read = co_await loadChecked(key);
     }
     co_return read;
 }

@@ -61,6 +61,9 @@ public:
     // the person may be typing the keyring's password. A keychain that is
     // simply missing is not waited for.
     QCoro::Task<StoredRead> awaitAccessToken();
+    // The theme mode, waited for the same way (the window shows the system's
+    // mode meanwhile); no value when absent or still unreadable.
+    QCoro::Task<std::optional<QString>> awaitThemeMode();
     void setUnlockPatience(std::chrono::milliseconds patience) { m_patience = patience; }
 
     // True once a sign-in token could not be written to the keychain this run
@@ -81,6 +84,7 @@ private:
     QCoro::Task<void> save(QString key, QString value);
     QCoro::Task<std::optional<QString>> load(QString key);
     QCoro::Task<StoredRead> loadChecked(QString key);
+    QCoro::Task<StoredRead> awaitReadable(QString key);
 
     std::shared_ptr<SecureStore> m_store;
     std::shared_ptr<Memory> m_memory;

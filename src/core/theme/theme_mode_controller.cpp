@@ -41,7 +41,8 @@ void ThemeModeController::publish(AsyncValue<ThemeMode> state) {
 QCoro::Task<void> ThemeModeController::load() {
     QPointer<ThemeModeController> self(this);
     const std::shared_ptr<TokenStorage> storage = m_storage;
-    const std::optional<QString> stored = co_await storage->readThemeMode();
+    // A locked keyring that the person unlocks soon still gives the stored mode.
+    const std::optional<QString> stored = co_await storage->awaitThemeMode();
     if (!self || m_chosen) co_return;
     publish(AsyncValue<ThemeMode>::data(themeModeFromStored(stored)));
 }

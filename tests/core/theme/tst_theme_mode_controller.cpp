@@ -7,6 +7,7 @@
 #include "memory_secure_store.h"
 
 #include <QCoro/QCoroTimer>
+#include <QTimer>
 #include <QtTest>
 
 #include <deque>
@@ -48,6 +49,16 @@ public:
 };
 
 const QString kKey = QStringLiteral("theme_mode");
+
+// A keyring that reads as locked until it is unlocked.
+class LockedStore : public MemorySecureStore {
+public:
+    bool locked = true;
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        if (locked) throw SecureStoreError("locked", SecureStoreError::Reason::Locked);
+        co_return co_await MemorySecureStore::read(key);
+    }
+};
 
 std::unique_ptr<ThemeModeController> controllerOver(std::shared_ptr<SecureStore> store) {
     return std::make_unique<ThemeModeController>(std::make_shared<TokenStorage>(std::move(store)));
@@ -107,6 +118,30 @@ private slots:
         QVERIFY(waitUntil([&] { return loaded(*controller); }));
         QCOMPARE(controller->mode(), ThemeMode::Dark);
         QCOMPARE(changes.count(), 1);
+    }
+
+    // A keyring unlocked during start still gives the stored mode (the system's
+    // shows meanwhile); one that stays locked gives the system mode in the end.
+    void lockedKeyringAtStart_data() {
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<ThemeMode>("expected");
+        QTest::newRow("unlocked after a second") << true << ThemeMode::Dark;
+        QTest::newRow("never unlocked") << false << ThemeMode::System;
+    }
+    void lockedKeyringAtStart() {
+        QFETCH(bool, unlocked);
+        QFETCH(ThemeMode, expected);
+        auto store = std::make_shared<LockedStore>();
+        store->values.insert(kKey, QStringLiteral("dark"));
+        auto storage = std::make_shared<TokenStorage>(store);
+        storage->setUnlockPatience(unlocked ? 10s : 600ms);
+        if (unlocked) QTimer::singleShot(1000, [store] { store->locked = false; });
+        ThemeModeController controller(storage);
+        QTest::qWait(500);
+        QVERIFY(controller.state().isLoading());
+        QCOMPARE(controller.mode(), ThemeMode::System);
+        QVERIFY(waitUntil([&] { return loaded(controller); }, 5s));
+        QCOMPARE(controller.mode(), expected);
     }
 
     void storesWord_data() {
