@@ -1,5 +1,6 @@
 #include "app/crm_app.h"
 #include "app/qml_plugins.h"
+#include "app/render_backend.h"
 #include "app/startup.h"
 #include "core/storage/storage_providers.h"
 #include "core/utils/app_settings.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
+    applyRenderBackend();
 
     QString error;
     const std::optional<AppSettings> settings =

@@ -7,6 +7,7 @@ scripted backend, under the session tools/bench/in_session.sh provides.
   memory     peak memory over sign-in/profile/sign-out cycles (and heaptrack)
   animation  CPU while the profile header animates against a bare window
              running the same two animations, interleaved, per backend
+  shots      the window's own grab of each page on each backend, to look at
 
 Numbers only; none of this is a test. Run through run_scenario_bench.sh.
 """
@@ -287,9 +288,22 @@ def cmd_animation(a):
             print(f"  backend {v:8s} {kind:4s} {label:16s} CPU {pct(figs):7.1f} % of a core  {fps(figs):5.1f} frames/s{ratio}")
 
 
+def cmd_shots(a):
+    """The window's own grab of each page, once per backend, into --out."""
+    backend = Backend(a.sessions)
+    for v in [v for v in a.backends.split(",") if v]:
+        folder = os.path.join(a.out, v)
+        os.makedirs(folder, exist_ok=True)
+        extra = {} if v == "auto" else {"QT_QUICK_BACKEND": v}
+        for key, value in run_probe(a.build, ["shots", folder], app_env(a.build, backend, extra)):
+            if key == "shot":
+                print(value)
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("what", choices=["idle", "signin", "memory", "animation"])
+    ap.add_argument("what", choices=["idle", "signin", "memory", "animation", "shots"])
+    ap.add_argument("--out", default="/tmp/veltrincrm-shots", help="shots: where the pictures go")
     ap.add_argument("--build", required=True)
     ap.add_argument("--runs", type=int)
     ap.add_argument("--window-ms", type=int, default=10000)
@@ -302,10 +316,11 @@ def main():
     ap.add_argument("--source-root", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "src")))
     a = ap.parse_args()
     a.build = os.path.abspath(a.build)
-    defaults = {"idle": 1, "signin": 21, "memory": 200, "animation": 3}
+    defaults = {"idle": 1, "signin": 21, "memory": 200, "animation": 3, "shots": 1}
     if a.runs is None:
         a.runs = defaults[a.what]
-    {"idle": cmd_idle, "signin": cmd_signin, "memory": cmd_memory, "animation": cmd_animation}[a.what](a)
+    {"idle": cmd_idle, "signin": cmd_signin, "memory": cmd_memory, "animation": cmd_animation,
+     "shots": cmd_shots}[a.what](a)
 
 
 if __name__ == "__main__":

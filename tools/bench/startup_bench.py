@@ -197,22 +197,28 @@ def main():
     env["VELTRIN_API_BASE_URL"] = f"http://127.0.0.1:{closed_port()}"
 
     load_before = os.getloadavg()
-    commands = {"app": [app], "bare": [bare], "probe": [probe]}
-    wanted = {"app": (), "bare": ("app-created", "first-frame"),
+    # bare-sw: the same bare window on Qt Quick's software backend, the one the
+    # app picks where OpenGL is a software rasteriser (src/app/render_backend).
+    # app-rhi: the app held on the default renderer (what it drew with before it chose).
+    commands = {"app": [app], "app-rhi": [app], "bare": [bare], "bare-sw": [bare], "probe": [probe]}
+    envs = {name: env for name in commands}
+    envs["bare-sw"] = dict(env, QT_QUICK_BACKEND="software")
+    envs["app-rhi"] = dict(env, QT_QUICK_BACKEND="rhi")
+    wanted = {"app": (), "app-rhi": (), "bare": ("app-created", "first-frame"), "bare-sw": ("app-created", "first-frame"),
               "probe": ("app-created", "startup-info", "root-loaded", "first-frame", "first-frame-page")}
     phases = {"bare": {}, "probe": {}}
     times = {name: [] for name in commands}
-    self_marks = {"bare": [], "probe": []}
+    self_marks = {"bare": [], "bare-sw": [], "probe": []}
     log_vs_mark = []
     pages = set()
     for _ in range(args.warmup):
         for name, cmd in commands.items():
-            run_to_first_frame(cmd, env, wanted[name])
+            run_to_first_frame(cmd, envs[name], wanted[name])
     names = list(commands)
     for i in range(args.runs):
         # rotate the order so that no command always follows the same one
-        for name in names[i % 3:] + names[:i % 3]:
-            frame, marks = run_to_first_frame(commands[name], env, wanted[name])
+        for name in names[i % len(names):] + names[:i % len(names)]:
+            frame, marks = run_to_first_frame(commands[name], envs[name], wanted[name])
             times[name].append(frame)
             if name in self_marks and "first-frame" in marks:
                 self_marks[name].append(marks["first-frame"])
@@ -229,7 +235,7 @@ def main():
 
     # Memory: the probe ends `settle` after the sign-in page is current and idle;
     # the bare window ends `settle` after its first frame.
-    rss = {"probe": [], "probe-vmhwm": [], "bare": [], "bare-vmhwm": [], "app-vmhwm": []}
+    rss = {"probe": [], "probe-vmhwm": [], "bare": [], "bare-vmhwm": [], "bare-sw-vmhwm": [], "app-vmhwm": [], "app-rhi-vmhwm": []}
     signin_after_frame = []
     renv = dict(env)
     renv["VELTRIN_BENCH_SETTLE_MS"] = str(args.settle_ms)
@@ -242,10 +248,13 @@ def main():
         r, marks, _t0 = run_with_time([bare], renv)
         rss["bare"].append(r)
         rss["bare-vmhwm"].append(int(marks["peak-rss-kib"]))
+        _r, marks, _t0 = run_with_time([bare], dict(renv, QT_QUICK_BACKEND="software"))
+        rss["bare-sw-vmhwm"].append(int(marks["peak-rss-kib"]))
     # The real binary: its peak once it has been on the sign-in page as long as the probe was.
     hold = statistics.median(signin_after_frame) + args.settle_ms / 1000
     for _ in range(args.rss_runs):
         rss["app-vmhwm"].append(peak_of_running([app], env, hold))
+        rss["app-rhi-vmhwm"].append(peak_of_running([app], envs["app-rhi"], hold))
     load_after = os.getloadavg()
 
     app_med = statistics.median(times["app"])
@@ -269,13 +278,17 @@ def main():
               ", ".join(f"{key} {statistics.median(v) * 1000:.1f}" for key, v in steps.items()))
     print(f"  first frame of the probe showed: {', '.join(sorted(pages))}")
     print(f"  ratio app/bare (medians): {app_med / bare_med:.2f}x   probe/bare: {probe_med / bare_med:.2f}x   "
-          f"(means {statistics.mean(times['app']) / statistics.mean(times['bare']):.2f}x)")
+          f"(means {statistics.mean(times['app']) / statistics.mean(times['bare']):.2f}x)   "
+          f"app/bare-sw: {app_med / statistics.median(times['bare-sw']):.2f}x")
     print(f"peak RSS ({args.rss_runs} runs each, medians; sign-in page current and idle for {args.settle_ms} ms):")
     med = {k: statistics.median(v) for k, v in rss.items()}
     print(f"  probe  /usr/bin/time max RSS {med['probe'] / 1024:6.1f} MiB   VmHWM {med['probe-vmhwm'] / 1024:6.1f} MiB")
-    print(f"  bare   /usr/bin/time max RSS {med['bare'] / 1024:6.1f} MiB   VmHWM {med['bare-vmhwm'] / 1024:6.1f} MiB")
-    print(f"  app    VmHWM {hold:.2f} s after its first frame: {med['app-vmhwm'] / 1024:6.1f} MiB")
-    print(f"  ratio app/bare: {med['app-vmhwm'] / med['bare-vmhwm']:.2f}x   probe/bare: {med['probe'] / med['bare']:.2f}x")
+    print(f"  bare   /usr/bin/time max RSS {med['bare'] / 1024:6.1f} MiB   VmHWM {med['bare-vmhwm'] / 1024:6.1f} MiB"
+          f"   (bare-sw VmHWM {med['bare-sw-vmhwm'] / 1024:6.1f} MiB)")
+    print(f"  app    VmHWM {hold:.2f} s after its first frame: {med['app-vmhwm'] / 1024:6.1f} MiB"
+          f"   (app-rhi {med['app-rhi-vmhwm'] / 1024:6.1f} MiB)")
+    print(f"  ratio app/bare: {med['app-vmhwm'] / med['bare-vmhwm']:.2f}x   probe/bare: {med['probe'] / med['bare']:.2f}x"
+          f"   app/bare-sw: {med['app-vmhwm'] / med['bare-sw-vmhwm']:.2f}x")
     print(f"  sign-in page current {statistics.median(signin_after_frame) * 1000:.0f} ms after the first frame (median)")
     if args.json:
         with open(args.json, "w") as f:

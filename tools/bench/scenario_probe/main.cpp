@@ -9,6 +9,9 @@
 //                         -> bench: signin <i> press=<s> home-frame=<s>
 //   cycles N              N sign-in / profile / sign-out cycles:
 //                         -> bench: cycle <i> rss_kib=.. hwm_kib=..
+//   shots DIR             the window's own grab of sign-in, home, profile and
+//                         profile under a sheet, as DIR/<page>.png (to look at
+//                         what each scene-graph backend draws)
 //
 // Settings: VELTRIN_BENCH_EMAIL / VELTRIN_BENCH_PASSWORD (the account),
 // VELTRIN_BENCH_WINDOW_MS (10000), VELTRIN_BENCH_SETTLE_MS (1500),
@@ -19,6 +22,7 @@
 #include "app/app_services.h"
 #include "app/crm_app.h"
 #include "app/qml_plugins.h"
+#include "app/render_backend.h"
 #include "app/startup.h"
 #include "core/router/app_router.h"
 #include "core/utils/app_settings.h"
@@ -137,6 +141,14 @@ public:
         waitFor(QStringLiteral("profileScreen"));
     }
 
+    // The keychain of an earlier run in the same session may still hold a session.
+    void startSignedOut() {
+        if (!QTest::qWaitFor([&] { return settledOn(QStringLiteral("loginScreen")) || settledOn(QStringLiteral("homeScreen")); },
+                             20000))
+            fail("waiting for the first page");
+        if (settledOn(QStringLiteral("homeScreen"))) signOut();
+    }
+
     void signOut() {
         m_services->auth()->startLogout();
         waitFor(QStringLiteral("loginScreen"));
@@ -238,7 +250,7 @@ void activate(QQuickWindow *window) {
 }
 
 void pages(Scenario &s, QQmlEngine &engine) {
-    s.waitFor(QStringLiteral("loginScreen"));
+    s.startSignedOut();
     s.settle();
     s.window("signin");
     s.window("signin-later");
@@ -261,6 +273,7 @@ void pages(Scenario &s, QQmlEngine &engine) {
 }
 
 void signIns(Scenario &s, int count) {
+    s.startSignedOut();
     for (int i = 0; i < count; ++i) {
         const auto [press, frame] = s.signIn();
         std::fprintf(stderr, "bench: signin %d press=%.6f home-frame=%.6f\n", i, press, frame);
@@ -272,6 +285,7 @@ void signIns(Scenario &s, int count) {
 }
 
 void cycles(Scenario &s, int count) {
+    s.startSignedOut();
     for (int i = 0; i < count; ++i) {
         s.signIn();
         s.openProfile();
@@ -284,16 +298,35 @@ void cycles(Scenario &s, int count) {
     }
 }
 
+void shots(Scenario &s, QQmlEngine &engine, const QString &dir) {
+    const auto save = [&](const char *name) {
+        QTest::qWait(800);
+        const QString file = dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+        if (!s.m_window->grabWindow().save(file)) fail("saving a shot");
+        std::fprintf(stderr, "bench: shot %s\n", qPrintable(file));
+    };
+    s.startSignedOut();
+    save("signin");
+    s.signIn();
+    save("home");
+    s.openProfile();
+    save("profile");
+    s.coverWithSheet(engine);
+    save("profile-covered");
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
+    applyRenderBackend();
     const QStringList args = QCoreApplication::arguments();
     const QString scenario = args.value(1);
-    const int count = args.value(2, QStringLiteral("1")).toInt();
+    const QString argument = args.value(2, QStringLiteral("1"));
+    const int count = argument.toInt();
     if (scenario != QLatin1String("pages") && scenario != QLatin1String("signin") &&
-        scenario != QLatin1String("cycles")) {
-        std::fprintf(stderr, "usage: veltrincrm-scenario-probe pages | signin N | cycles N\n");
+        scenario != QLatin1String("cycles") && scenario != QLatin1String("shots")) {
+        std::fprintf(stderr, "usage: veltrincrm-scenario-probe pages | signin N | cycles N | shots DIR\n");
         return 2;
     }
 
@@ -320,6 +353,7 @@ int main(int argc, char *argv[]) {
         if (scenario == QLatin1String("pages")) pages(s, engine);
         else if (scenario == QLatin1String("signin")) signIns(s, count);
         else if (scenario == QLatin1String("cycles")) cycles(s, count);
+        else if (scenario == QLatin1String("shots")) shots(s, engine, argument);
         std::fprintf(stderr, "bench: done\n");
         std::fflush(stderr);
         QCoreApplication::quit();

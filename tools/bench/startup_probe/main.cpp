@@ -11,6 +11,7 @@
 #include "app/app_services.h"
 #include "app/crm_app.h"
 #include "app/qml_plugins.h"
+#include "app/render_backend.h"
 #include "app/startup.h"
 #include "core/router/app_router.h"
 #include "core/storage/keychain_secure_store.h"
@@ -53,6 +54,7 @@ QByteArray typeName(const QObject *object) { return object ? QByteArray(object->
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
+    applyRenderBackend();
     std::fprintf(stderr, "bench: app-created %.6f\n", bench::monotonicSeconds());
 
     QString error;
