@@ -100,6 +100,10 @@ class Backend:
             return 200, self.sessions_body()
         return 200, {"message": "ok"}
 
+    def requests_within(self, start, end):
+        with self.lock:
+            return [(p, s, e) for _m, p, s, e in self.log if s >= start and e <= end]
+
     def time_within(self, start, end):
         with self.lock:
             return sum(e - s for _m, _p, s, e in self.log if s >= start and e <= end)
@@ -165,29 +169,47 @@ def cmd_idle(a):
 
 
 def cmd_signin(a):
+    """Rounds of --runs sign-ins per backend variant, the variants interleaved."""
     backend = Backend(a.sessions)
+    variants = [v for v in a.backends.split(",") if v]
     before = load()
-    marks = run_probe(a.build, ["signin", str(a.runs)], app_env(a.build, backend))
-    total, own, client = [], [], []
-    for key, value in marks:
-        if key != "signin":
-            continue
-        fields = dict(kv.split("=") for kv in value.split()[1:])
-        press, frame = float(fields["press"]), float(fields["home-frame"])
-        server = backend.time_within(press, frame)
-        total.append(frame - press)
-        own.append(server)
-        client.append(frame - press - server)
-    if a.skip_first:
-        total, own, client = total[1:], own[1:], client[1:]
+    figures = {v: ([], [], []) for v in variants}
+    phases = {}
+    for r in range(a.rounds):
+        for v in variants[r % len(variants):] + variants[:r % len(variants)]:
+            extra = {} if v == "auto" else {"QT_QUICK_BACKEND": v}
+            marks = run_probe(a.build, ["signin", str(a.runs)], app_env(a.build, backend, extra))
+            rows = []
+            for key, value in marks:
+                if key != "signin":
+                    continue
+                fields = dict(kv.split("=") for kv in value.split()[1:])
+                press, nav, frame = float(fields["press"]), float(fields["navigated"]), float(fields["home-frame"])
+                calls = backend.requests_within(press, frame)
+                login = [c for c in calls if c[0].startswith("/auth/login")]
+                me = [c for c in calls if c[0].startswith("/auth/me")]
+                steps = None
+                if login and me:
+                    steps = {"press->login sent": login[0][1] - press, "login->me sent (token stored)": me[0][1] - login[0][2],
+                             "me->navigated (user stored)": nav - me[0][2], "navigated->first frame": frame - nav}
+                rows.append((frame - press, backend.time_within(press, frame), steps))
+            # the first sign-in of a process loads the home page's types
+            for total, own, steps in rows[a.skip_first:]:
+                figures[v][0].append(total)
+                figures[v][1].append(own)
+                figures[v][2].append(total - own)
+                for k, val in (steps or {}).items():
+                    phases.setdefault(v, {}).setdefault(k, []).append(val)
     med = statistics.median
-    print(f"sign-in latency: {len(total)} sign-ins in one process (first dropped: {bool(a.skip_first)}), "
-          f"scripted backend; {os.cpu_count()} CPUs, load average {before:.1f} -> {load():.1f}")
-    print(f"  key press -> first frame of home: median {med(total) * 1000:6.1f} ms  (min {min(total) * 1000:.1f}, "
-          f"max {max(total) * 1000:.1f})")
-    print(f"  backend's own handling time:      median {med(own) * 1000:6.1f} ms")
-    print(f"  client's share:                   median {med(client) * 1000:6.1f} ms  (min {min(client) * 1000:.1f}, "
-          f"max {max(client) * 1000:.1f})")
+    print(f"sign-in latency: {a.rounds} rounds x {a.runs} sign-ins per process (first of each dropped: "
+          f"{bool(a.skip_first)}), scripted backend; {os.cpu_count()} CPUs, load average {before:.1f} -> {load():.1f}")
+    for v in variants:
+        total, own, client = figures[v]
+        print(f"  QT_QUICK_BACKEND={v if v != 'auto' else '(app decides)'}: key press -> first frame of home "
+              f"median {med(total) * 1000:6.1f} ms; backend's own time {med(own) * 1000:5.1f} ms; "
+              f"client's share median {med(client) * 1000:6.1f} ms (min {min(client) * 1000:.1f}, "
+              f"max {max(client) * 1000:.1f}, n={len(client)})")
+        print("    steps (medians): " + ", ".join(f"{k} {med(x) * 1000:.1f} ms" for k, x in phases.get(v, {}).items()))
 
 
 def cmd_memory(a):
@@ -310,13 +332,14 @@ def main():
     ap.add_argument("--sessions", type=int, default=3)
     ap.add_argument("--quick-backend", default="", help="idle: force QT_QUICK_BACKEND")
     ap.add_argument("--backends", default="auto,rhi,software", help="animation: QT_QUICK_BACKEND values (auto = unset)")
-    ap.add_argument("--skip-first", type=int, default=1, help="signin: drop the first (cold) sign-in")
+    ap.add_argument("--skip-first", type=int, default=1, help="signin: drop the first (cold) sign-in of a process")
+    ap.add_argument("--rounds", type=int, default=3, help="signin: processes per backend variant")
     ap.add_argument("--heaptrack", type=int, default=0, help="memory: run N cycles under heaptrack instead")
     ap.add_argument("--heaptrack-out", help="memory: keep heaptrack's full leak report here")
     ap.add_argument("--source-root", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "src")))
     a = ap.parse_args()
     a.build = os.path.abspath(a.build)
-    defaults = {"idle": 1, "signin": 21, "memory": 200, "animation": 3, "shots": 1}
+    defaults = {"idle": 1, "signin": 8, "memory": 200, "animation": 3, "shots": 1}
     if a.runs is None:
         a.runs = defaults[a.what]
     {"idle": cmd_idle, "signin": cmd_signin, "memory": cmd_memory, "animation": cmd_animation,

@@ -1,9 +1,10 @@
 #include "core/storage/storage_providers.h"
 
+#include "core/storage/cached_secure_store.h"
 #include "core/storage/platform_secure_store.h"
 
 const Provider<SecureStore> secureStoreProvider("secureStoreProvider", [](ProviderContainer &) {
-    return createPlatformSecureStore();
+    return std::shared_ptr<SecureStore>(std::make_shared<CachedSecureStore>(createPlatformSecureStore()));
 });
 
 const Provider<TokenStorage> tokenStorageProvider("tokenStorageProvider", [](ProviderContainer &c) {

@@ -80,6 +80,9 @@ public:
                 m_frameTimes.append(now);
             },
             Qt::DirectConnection);
+        QObject::connect(services->router(), &AppRouter::locationChanged, window, [this] {
+            if (m_navAt == 0 && !m_waitPage.isEmpty()) m_navAt = bench::monotonicSeconds();
+        });
     }
 
     int windowMs = envMs("VELTRIN_BENCH_WINDOW_MS", 10000);
@@ -210,6 +213,7 @@ public:
         m_waitPage = target;
         m_synced = false;
         m_pageFrameAt = 0;
+        m_navAt = 0;
     }
     double waitFrameOf(const QString &target) {
         double at = 0;
@@ -239,6 +243,7 @@ public:
     QString m_waitPage;
     bool m_synced = false;
     double m_pageFrameAt = 0;
+    double m_navAt = 0; // the router's move during a sign-in
     QList<double> m_frameTimes;
 };
 
@@ -276,7 +281,8 @@ void signIns(Scenario &s, int count) {
     s.startSignedOut();
     for (int i = 0; i < count; ++i) {
         const auto [press, frame] = s.signIn();
-        std::fprintf(stderr, "bench: signin %d press=%.6f home-frame=%.6f\n", i, press, frame);
+        std::fprintf(stderr, "bench: signin %d press=%.6f navigated=%.6f home-frame=%.6f\n", i, press, s.m_navAt,
+                     frame);
         std::fflush(stderr);
         s.settle();
         s.signOut();
