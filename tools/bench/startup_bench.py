@@ -105,7 +105,7 @@ def run_to_first_frame(cmd, env, want=(), limit=60.0):
             proc.wait()
     if frame is None:
         raise RuntimeError(f"no frame from {cmd[0]} (exit {proc.returncode})")
-    for key in ("app-created", "startup-info", "root-loaded", "first-frame"):
+    for key in ("app-created", "root-loaded", "first-frame"):
         if key in marks:
             marks[key] = float(marks[key]) - t0
     return frame, marks
@@ -205,7 +205,7 @@ def main():
     envs["bare-sw"] = dict(env, QT_QUICK_BACKEND="software")
     envs["app-rhi"] = dict(env, QT_QUICK_BACKEND="rhi")
     wanted = {"app": (), "app-rhi": (), "bare": ("app-created", "first-frame"), "bare-sw": ("app-created", "first-frame"),
-              "probe": ("app-created", "startup-info", "root-loaded", "first-frame", "first-frame-page")}
+              "probe": ("app-created", "root-loaded", "first-frame", "first-frame-page")}
     phases = {"bare": {}, "probe": {}}
     times = {name: [] for name in commands}
     self_marks = {"bare": [], "bare-sw": [], "probe": []}

@@ -1,6 +1,8 @@
-// The animation bench's reference: the app window's size with one pulsing
-// circle and one gradient band sweeping across a card, the two kinds of
-// animation the profile header runs, at the header's sizes and periods.
+// The animation bench's reference: the app window's size with the profile
+// header's two animations done the plainest way, at the header's place and
+// sizes: a gradient moving across the whole 720×104 card (2800 ms period,
+// sweeping for 1540 ms) and a 64 px circle with a glow behind it pulsing
+// forward and back (2400 ms each way).
 import QtQuick
 
 Window {
@@ -8,52 +10,65 @@ Window {
     height: 800
     visible: true
     title: "VeltrinCRM"
-    color: "#FFFFFF"
+    color: "#F6F8FC"
 
     Rectangle {
         id: card
-        x: 24
-        y: 88
+        x: 280
+        y: 80
         width: 720
         height: 104
-        radius: 24
+        radius: 16
+        color: "#0E1424"
         clip: true
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#1B2A6B" }
-            GradientStop { position: 1; color: "#2E4BA8" }
-        }
 
         Rectangle {
-            id: band
-            width: card.width * 0.4
+            id: sweep
+            property real t: 0
+            width: card.width * 2
             height: card.height
-            opacity: 0.18
+            x: card.width * (1 - 2 * t) - card.width / 2
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#00FFFFFF" }
-                GradientStop { position: 0.5; color: "#FFFFFFFF" }
-                GradientStop { position: 1; color: "#00FFFFFF" }
+                GradientStop { position: 0.0; color: "#000E1424" }
+                GradientStop { position: 0.35; color: "#000E1424" }
+                GradientStop { position: 0.5; color: "#38FFFFFF" }
+                GradientStop { position: 0.65; color: "#000E1424" }
+                GradientStop { position: 1.0; color: "#000E1424" }
             }
-            SequentialAnimation on x {
+            SequentialAnimation on t {
                 loops: Animation.Infinite
-                NumberAnimation { from: -band.width; to: card.width; duration: 1540; easing.type: Easing.InOutSine }
+                NumberAnimation { from: 0; to: 1; duration: 1540; easing.type: Easing.InOutQuad }
                 PauseAnimation { duration: 1260 }
             }
         }
 
-        Rectangle {
-            id: circle
+        Item {
+            id: pulse
+            property real t: 0
             x: 20
-            anchors.verticalCenter: parent.verticalCenter
+            y: 20
             width: 64
             height: 64
-            radius: 32
-            color: "#7FA2FF"
-            SequentialAnimation on scale {
+            scale: 1 + 0.05 * t
+            SequentialAnimation on t {
                 loops: Animation.Infinite
-                NumberAnimation { from: 1; to: 1.06; duration: 1200; easing.type: Easing.InOutSine }
-                NumberAnimation { from: 1.06; to: 1; duration: 1200; easing.type: Easing.InOutSine }
+                NumberAnimation { from: 0; to: 1; duration: 2400; easing.type: Easing.InOutQuad }
+                NumberAnimation { from: 1; to: 0; duration: 2400; easing.type: Easing.InOutQuad }
+            }
+            Rectangle {
+                anchors.centerIn: parent
+                width: 110
+                height: 110
+                radius: 55
+                color: "#4F5BD5"
+                opacity: 0.25 + 0.4 * pulse.t
+                scale: 0.8 + 0.2 * pulse.t
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 32
+                color: "#4F5BD5"
             }
         }
     }

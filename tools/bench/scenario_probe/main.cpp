@@ -25,6 +25,7 @@
 #include "app/render_backend.h"
 #include "app/startup.h"
 #include "core/router/app_router.h"
+#include "core/storage/storage_providers.h"
 #include "core/utils/app_settings.h"
 #include "core/utils/provider_container.h"
 #include "features/auth/application/auth_controller.h"
@@ -343,12 +344,12 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "veltrincrm-scenario-probe: %s\n", error.toLocal8Bit().constData());
         return 2;
     }
-    const StartupInfo info = collectStartupInfoBlocking(*settings);
-    auto overrides = startupOverrides(info);
-    overrides.push_back(ProviderContainer::overrideWithValue(appSettingsProvider, *settings));
-    ProviderContainer container(std::move(overrides));
+    // As src/main.cpp: the window at once, the start-up collection behind it.
+    ProviderContainer container({ProviderContainer::overrideWithValue(appSettingsProvider, *settings)});
     QQmlApplicationEngine engine;
-    if (!startCrmApp(container, engine)) return 1;
+    auto startup = startCrmAppBehindWindow(
+        container, engine, collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
+    if (!startup) return 1;
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     AppServices *services = AppServices::of(&engine);
     if (!window || !services) return 1;

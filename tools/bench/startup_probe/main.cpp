@@ -1,6 +1,6 @@
 // veltrincrm-startup-probe: the same start-up calls as src/main.cpp (keep the
 // two in step), observed from outside the app's code:
-//   bench: app-created / startup-info / root-loaded <s>   the phases before it
+//   bench: app-created / root-loaded <s>   the phases before it
 //   bench: first-frame <s>             when the window's first frame is swapped
 //   bench: first-frame-page <location> <page type>   what that frame showed
 //   bench: signin <s>                  the sign-in page is current and settled
@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "core/router/app_router.h"
 #include "core/storage/keychain_secure_store.h"
+#include "core/storage/storage_providers.h"
 #include "core/utils/app_settings.h"
 #include "core/utils/provider_container.h"
 
@@ -65,14 +66,12 @@ int main(int argc, char *argv[]) {
         return 2;
     }
 
-    const StartupInfo info = collectStartupInfoBlocking(*settings);
-    std::fprintf(stderr, "bench: startup-info %.6f\n", bench::monotonicSeconds());
-
-    auto overrides = startupOverrides(info);
-    overrides.push_back(ProviderContainer::overrideWithValue(appSettingsProvider, *settings));
-    ProviderContainer container(std::move(overrides));
+    // As src/main.cpp: the window at once, the start-up collection behind it.
+    ProviderContainer container({ProviderContainer::overrideWithValue(appSettingsProvider, *settings)});
     QQmlApplicationEngine engine;
-    if (!startCrmApp(container, engine)) return 1;
+    auto startup = startCrmAppBehindWindow(
+        container, engine, collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
+    if (!startup) return 1;
     std::fprintf(stderr, "bench: root-loaded %.6f\n", bench::monotonicSeconds());
 
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
