@@ -44,6 +44,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -354,8 +355,12 @@ int main(int argc, char *argv[]) {
     AppServices *services = AppServices::of(&engine);
     if (!window || !services) return 1;
 
-    Scenario s(window, services);
+    std::unique_ptr<Scenario> scenarioRun;
     QTimer::singleShot(0, &app, [&] {
+        // The router and the pages exist once the start-up values are fixed.
+        if (!QTest::qWaitFor([&] { return startup->isReady(); }, 20000)) fail("waiting for the start-up collection");
+        scenarioRun = std::make_unique<Scenario>(window, services);
+        Scenario &s = *scenarioRun;
         activate(window);
         if (scenario == QLatin1String("pages")) pages(s, engine);
         else if (scenario == QLatin1String("signin")) signIns(s, count);

@@ -28,6 +28,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -75,8 +76,14 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "bench: root-loaded %.6f\n", bench::monotonicSeconds());
 
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    AppRouter *router = AppServices::of(&engine)->router();
-    if (!window || !router) return 1;
+    AppServices *services = AppServices::of(&engine);
+    if (!window || !services) return 1;
+    // The router exists once the start-up values are fixed (the pages start then).
+    std::atomic<AppRouter *> router{nullptr};
+    const auto location = [&]() -> QByteArray {
+        AppRouter *r = router.load();
+        return r ? r->location().toUtf8() : QByteArrayLiteral("(pages not started)");
+    };
 
     // What the first frame shows is read while the GUI thread is blocked for
     // the sync, so it is the state that frame was made from.
@@ -90,7 +97,7 @@ int main(int argc, char *argv[]) {
             std::lock_guard lock(firstSyncMutex);
             if (synced) return;
             synced = true;
-            firstLocation = router->location().toUtf8();
+            firstLocation = location();
             firstPage = typeName(currentPage(window));
         },
         Qt::DirectConnection);
@@ -105,8 +112,12 @@ int main(int argc, char *argv[]) {
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (!router.load()) {
+            if (!startup->isReady()) return;
+            router = services->router();
+        }
         const QQuickItem *page = currentPage(window);
-        if (router->location() != QLatin1String("/login") || !page ||
+        if (router.load()->location() != QLatin1String("/login") || !page ||
             !typeName(page).startsWith("LoginScreen") || pagesBusy(window))
             return;
         poll.stop();
@@ -121,7 +132,7 @@ int main(int argc, char *argv[]) {
     QTimer::singleShot(limitMs, &app, [&] {
         if (!poll.isActive()) return;
         std::fprintf(stderr, "bench: no sign-in page within %d ms (at %s)\n", limitMs,
-                     router->location().toUtf8().constData());
+                     location().constData());
         QCoreApplication::exit(3);
     });
     return app.exec();
