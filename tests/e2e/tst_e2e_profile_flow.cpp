@@ -1,12 +1,16 @@
 // The account edits the whole way through, against the development backend:
 // a new display name shows at home, a new password signs in, a new e-mail
-// address takes effect only once the link in the mail is opened. Then a second
+// address takes effect only once the link in the mail is opened. The edits are
+// started through the profile holder the page works with; what they change is
+// checked in the real window, on the server and in the keychain. Then a second
 // account signs in on the same window and never sees the first one's profile.
 #include "e2e_fixture.h"
 
 #include "core/utils/provider_container.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/profile/application/profile_controller.h"
+#include "features/profile/application/sessions_controller.h"
+#include "features/profile/data/profile_repository.h"
 
 #include "async_test.h"
 
@@ -71,11 +75,6 @@ class EndToEndProfileFlow : public QObject {
         return shown;
     }
 
-    // The profile holder the open profile page works with.
-    ProfileController *profile() const {
-        return m_e2e.container() ? &m_e2e.container()->read(profileControllerProvider) : nullptr;
-    }
-
     template <class T>
     bool run(QCoro::Task<T> task) {
         try {
@@ -85,6 +84,11 @@ class EndToEndProfileFlow : public QObject {
             qWarning("the action failed: %s", e.what());
             return false;
         }
+    }
+
+    // The profile holder the open profile page works with.
+    ProfileController *profile() const {
+        return m_e2e.container() ? &m_e2e.container()->read(profileControllerProvider) : nullptr;
     }
 
     bool signOutFromProfile() {
@@ -119,7 +123,6 @@ private slots:
     }
 
     void newNameShowsAtHome() {
-        QVERIFY(profile());
         QVERIFY(run(profile()->changeName(kRenamed)));
         QVERIFY(headerShows(kRenamed, kEmail));
         QVERIFY(backToHome());
@@ -170,6 +173,47 @@ private slots:
         }
         QVERIFY(run(profile()->refresh()));
         QVERIFY(headerShows(kRenamed, kNewEmail));
+    }
+
+    // What the development backend answers reads as the client expects: the
+    // window's own session first and marked, another sign-in listed, signed
+    // out through the holder and gone after its reload; a two-factor set-up.
+    void sessionsAndSetupReadAsExpected() {
+        SessionsController &sessions = m_e2e.container()->read(sessionsControllerProvider);
+        QVERIFY(QTest::qWaitFor([&] { return !sessions.loading(); }, kPageTimeoutMs));
+        QVERIFY2(sessions.hasSessions(), qPrintable(sessions.errorMessage()));
+        // This window's sign-in, and the first one (signing out ends it only on this machine).
+        const int before = sessions.count();
+        QCOMPARE(before, 2);
+
+        const QByteArray other = m_e2e.signInFromOutside(kNewEmail, kNewPassword);
+        QVERIFY(!other.isEmpty());
+        testing_support::await(sessions.refresh());
+        const QList<ActiveSession> listed = sessions.sessions();
+        QCOMPARE(listed.size(), before + 1);
+        const ActiveSession &mine = listed.at(0);
+        QVERIFY(mine.isCurrent());
+        for (qsizetype i = 1; i < listed.size(); ++i) QVERIFY(!listed.at(i).isCurrent());
+        // The newest other sign-in is the one from outside: listed by last activity.
+        const ActiveSession &outside = listed.at(1);
+        QCOMPARE(mine.platform(), QStringLiteral("linux"));
+        QCOMPARE(mine.ipAddress(), QString::fromLatin1(kPublicIp));
+        QVERIFY(mine.lastSeen());
+        QVERIFY(!mine.deviceName().isEmpty());
+        // Signed in without device headers: the backend says nothing of the device.
+        QCOMPARE(outside.deviceName(), ActiveSession::unknownDevice());
+
+        testing_support::await(sessions.revoke(outside.id()));
+        QCOMPARE(sessions.count(), before);
+        QVERIFY(sessions.sessions().at(0).isCurrent());
+        for (const ActiveSession &s : sessions.sessions()) QVERIFY(s.id() != outside.id());
+        QCOMPARE(m_e2e.call("GET", QStringLiteral("/auth/me"), {}, other).status, 401);
+
+        ProfileRepository &repository = m_e2e.container()->read(profileRepositoryProvider);
+        const TwoFactorSetup setup = testing_support::await(repository.setupTwoFactor());
+        QVERIFY2(setup.otpauthUri().startsWith(QStringLiteral("otpauth://totp/")), qPrintable(setup.otpauthUri()));
+        QVERIFY(setup.otpauthUri().contains(setup.secret()));
+        QVERIFY(setup.secret().size() >= 16);
     }
 
     // Signed out, another account signs in on the same window: its profile
