@@ -1,6 +1,7 @@
 // RefreshList: a ListView with MD3 pull-to-refresh: drag the list down past
-// `refreshThreshold` and let go (or press F5 / Ctrl+R while it has focus) to
-// ask for a refresh; the indicator spins while `refreshing` is true.
+// `refreshThreshold` and let go, or keep scrolling up with the wheel or the
+// touchpad once at the top, or press F5 / Ctrl+R while it has focus, to ask
+// for a refresh; the indicator spins while `refreshing` is true.
 //   refreshing:       set by the owner while the reload runs
 //   refreshThreshold: pull distance that triggers a refresh (80 by default)
 //   pullDistance (read-only): how far the list is pulled down now
@@ -13,8 +14,10 @@ ListView {
     id: list
     property bool refreshing: false
     property real refreshThreshold: 80
-    readonly property real pullDistance: Math.max(0, originY - topMargin - contentY)
+    readonly property real pullDistance: Math.max(0, originY - topMargin - contentY, _wheelPull)
     property bool _armed: false
+    // how far scrolling up at the top has pulled (the wheel does not overshoot)
+    property real _wheelPull: 0
 
     signal refresh()
 
@@ -38,6 +41,41 @@ ListView {
             _armed = false
             _request()
         }
+    }
+
+    // At the top, scrolling further up pulls instead; scrolling down first
+    // undoes the pull, then moves the list as usual.
+    WheelHandler {
+        id: wheelPull
+        enabled: list.atYBeginning && !list.dragging
+        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+        target: null
+        onWheel: (event) => {
+            let dy = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * 40
+            if (event.inverted)
+                dy = -dy
+            if (dy > 0) {
+                list._wheelPull = Math.min(list.refreshThreshold, list._wheelPull + dy)
+                if (list._wheelPull >= list.refreshThreshold) {
+                    list._request()
+                    wheelRelease.stop()
+                    list._wheelPull = 0
+                    return
+                }
+                wheelRelease.restart()
+            } else if (list._wheelPull > 0) {
+                list._wheelPull = Math.max(0, list._wheelPull + dy)
+            } else {
+                const bottom = list.originY + Math.max(0, list.contentHeight - list.height)
+                list.contentY = Math.min(bottom, list.contentY - dy)
+            }
+        }
+    }
+    // a pull that stops short of the threshold springs back
+    Timer {
+        id: wheelRelease
+        interval: 250
+        onTriggered: list._wheelPull = 0
     }
 
     Keys.onPressed: (event) => {

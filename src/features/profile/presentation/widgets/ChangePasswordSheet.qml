@@ -1,0 +1,64 @@
+// The password sheet ("Jelszó módosítása"): current, new and repeated password.
+import QtQuick
+import Veltrin.Core
+import Veltrin.App
+
+SheetFrame {
+    id: sheet
+    objectName: "changePasswordSheet"
+    readonly property alias form: form
+    title: "Jelszó módosítása"
+    errorText: form.errorText
+    onClosed: form.close()
+
+    ChangePasswordForm {
+        id: form
+        currentPassword: currentField.text
+        newPassword: newField.text
+        confirmation: confirmField.text
+        onSucceeded: sheet.finish(true)
+    }
+
+    AuthTextField {
+        id: currentField
+        objectName: "currentPasswordField"
+        width: parent.width
+        focus: true
+        label: "Jelenlegi jelszó"
+        prefixIcon: "lock_outline"
+        obscure: true
+        textInputAction: "next"
+        errorText: form.currentPasswordError
+    }
+    Item { width: 1; height: 16 }
+    AuthTextField {
+        id: newField
+        objectName: "newPasswordField"
+        width: parent.width
+        label: "Új jelszó"
+        prefixIcon: "lock_reset"
+        obscure: true
+        textInputAction: "next"
+        errorText: form.newPasswordError
+    }
+    Item { width: 1; height: 16 }
+    AuthTextField {
+        id: confirmField
+        objectName: "confirmationField"
+        width: parent.width
+        label: "Új jelszó megerősítése"
+        prefixIcon: "lock_reset"
+        obscure: true
+        textInputAction: "done"
+        errorText: form.confirmationError
+        onSubmitted: form.submit()
+    }
+    Item { width: 1; height: 20 }
+    LoadingButton {
+        objectName: "submitButton"
+        width: parent.width
+        label: "Jelszó módosítása"
+        loading: form.busy
+        onActivated: form.submit()
+    }
+}

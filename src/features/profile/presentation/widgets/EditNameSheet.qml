@@ -1,0 +1,42 @@
+// The name sheet ("Név módosítása"): one field with the current name.
+//   currentName: the name the sheet starts with (may be empty)
+import QtQuick
+import Veltrin.Core
+import Veltrin.App
+
+SheetFrame {
+    id: sheet
+    objectName: "editNameSheet"
+    property string currentName: ""
+    readonly property alias form: form
+    title: "Név módosítása"
+    errorText: form.errorText
+    onClosed: form.close()
+
+    EditNameForm {
+        id: form
+        name: nameField.text
+        onSucceeded: sheet.finish(true)
+    }
+
+    AuthTextField {
+        id: nameField
+        objectName: "nameField"
+        width: parent.width
+        focus: true
+        label: "Teljes név"
+        prefixIcon: "badge"
+        textInputAction: "done"
+        errorText: form.nameError
+        onSubmitted: form.submit()
+        Component.onCompleted: text = sheet.currentName
+    }
+    Item { width: 1; height: 20 }
+    LoadingButton {
+        objectName: "submitButton"
+        width: parent.width
+        label: "Mentés"
+        loading: form.busy
+        onActivated: form.submit()
+    }
+}
