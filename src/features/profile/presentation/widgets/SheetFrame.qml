@@ -14,7 +14,7 @@ BottomSheet {
     id: frame
     property string title: ""
     property string errorText: ""
-    default property alias form: formSlot.data
+    default property alias formContent: formSlot.data
 
     handleWidth: 40
     handleColor: Theme.palette.border

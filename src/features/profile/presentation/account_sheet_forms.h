@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class ProfileController;
+class ProviderContainer;
+
+// What the three account sheets share: the busy flag that keeps one request in
+// flight, the error text of the banner, and the end of a request: success
+// closes the sheet with true (`succeeded`), an ApiException shows its message,
+// anything else the sheet's fallback text. Once the sheet is dismissed
+// (`close`) the outcome of a request still running is dropped.
+//
+// Created by the sheet in QML (the container is then the engine's) or by a
+// test with a container.
+class AccountSheetForm : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The banner under the title; empty for none.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+public:
+    explicit AccountSheetForm(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    ~AccountSheetForm() override;
+
+    bool busy() const { return m_busy; }
+    QString errorText() const { return m_errorText; }
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    // The sheet went away (dismissed or closed): nothing more reaches it.
+    Q_INVOKABLE void close() { m_closed = true; }
+    bool closed() const { return m_closed; }
+
+    // The button and Enter in the last field. Ignored while busy.
+    Q_INVOKABLE virtual void submit() = 0;
+
+signals:
+    void busyChanged();
+    void errorTextChanged();
+    void fieldErrorsChanged();
+    // The change went through while the sheet was open: close with true.
+    void succeeded();
+
+protected:
+    ProfileController *controller() const;
+    void setErrorText(const QString &text);
+    // Sets busy, clears the banner and runs `call`; see the class comment.
+    void perform(QCoro::Task<void> call, QString fallback);
+
+private:
+    void setBusy(bool busy);
+    QCoro::Task<void> run(QCoro::Task<void> call, QString fallback);
+
+    ProviderContainer *m_container = nullptr;
+    // Kept while the sheet lives: the container lets go of it at sign-out.
+    mutable std::shared_ptr<ProfileController> m_controller;
+    bool m_busy = false;
+    bool m_closed = false;
+    QString m_errorText;
+};
+
+// "Név módosítása": one field, the current name at first.
+class EditNameForm : public AccountSheetForm {
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString nameError READ nameError NOTIFY fieldErrorsChanged)
+public:
+    using AccountSheetForm::AccountSheetForm;
+    static QString fallbackMessage();
+
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+    QString nameError() const { return m_nameError; }
+
+    // Sends the name without surrounding blanks, also when it is unchanged.
+    void submit() override;
+
+signals:
+    void nameChanged();
+
+private:
+    QString m_name;
+    QString m_nameError;
+};
+
+// "Jelszó módosítása": current, new and repeated password, sent as typed.
+class ChangePasswordForm : public AccountSheetForm {
+    Q_OBJECT
+    Q_PROPERTY(QString currentPassword READ currentPassword WRITE setCurrentPassword NOTIFY textsChanged)
+    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY textsChanged)
+    Q_PROPERTY(QString confirmation READ confirmation WRITE setConfirmation NOTIFY textsChanged)
+    Q_PROPERTY(QString currentPasswordError READ currentPasswordError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString newPasswordError READ newPasswordError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString confirmationError READ confirmationError NOTIFY fieldErrorsChanged)
+public:
+    using AccountSheetForm::AccountSheetForm;
+    static QString fallbackMessage();
+
+    QString currentPassword() const { return m_current; }
+    void setCurrentPassword(const QString &text);
+    QString newPassword() const { return m_new; }
+    void setNewPassword(const QString &text);
+    QString confirmation() const { return m_confirmation; }
+    void setConfirmation(const QString &text);
+    QString currentPasswordError() const { return m_currentError; }
+    QString newPasswordError() const { return m_newError; }
+    QString confirmationError() const { return m_confirmationError; }
+
+    void submit() override;
+
+signals:
+    void textsChanged();
+
+private:
+    QString m_current;
+    QString m_new;
+    QString m_confirmation;
+    QString m_currentError;
+    QString m_newError;
+    QString m_confirmationError;
+};
+
+// "Email cím módosítása": the new address and the current password; the
+// address the sheet was opened with is refused without a request.
+class ChangeEmailForm : public AccountSheetForm {
+    Q_OBJECT
+    // The address the sheet was opened with.
+    Q_PROPERTY(QString currentEmail READ currentEmail WRITE setCurrentEmail NOTIFY textsChanged)
+    Q_PROPERTY(QString newEmail READ newEmail WRITE setNewEmail NOTIFY textsChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY textsChanged)
+    Q_PROPERTY(QString newEmailError READ newEmailError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY fieldErrorsChanged)
+public:
+    using AccountSheetForm::AccountSheetForm;
+    static QString fallbackMessage();
+    static QString sameAddressMessage();
+
+    QString currentEmail() const { return m_currentEmail; }
+    void setCurrentEmail(const QString &text);
+    QString newEmail() const { return m_newEmail; }
+    void setNewEmail(const QString &text);
+    QString password() const { return m_password; }
+    void setPassword(const QString &text);
+    QString newEmailError() const { return m_newEmailError; }
+    QString passwordError() const { return m_passwordError; }
+
+    void submit() override;
+
+signals:
+    void textsChanged();
+
+private:
+    QString m_currentEmail;
+    QString m_newEmail;
+    QString m_password;
+    QString m_newEmailError;
+    QString m_passwordError;
+};
