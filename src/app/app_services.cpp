@@ -13,6 +13,7 @@
 #include "features/profile/application/avatar_controller.h"
 #include "features/profile/presentation/recovery_codes_saver.h"
 #include "features/profile/presentation/security_qml.h"
+#include "features/profile/presentation/account_sheet_forms.h"
 #include "features/profile/presentation/avatar_picture.h"
 #include "features/profile/presentation/profile_view_model.h"
 
@@ -58,6 +59,9 @@ void AppServices::registerQmlTypes() {
     qmlRegisterType<HomeViewModel>(uri, 1, 0, "HomeViewModel");
     qmlRegisterType<ProfileViewModel>(uri, 1, 0, "ProfileViewModel");
     qmlRegisterType<RecoveryCodesSaver>(uri, 1, 0, "RecoveryCodesSaver");
+    qmlRegisterType<EditNameForm>(uri, 1, 0, "EditNameForm");
+    qmlRegisterType<ChangePasswordForm>(uri, 1, 0, "ChangePasswordForm");
+    qmlRegisterType<ChangeEmailForm>(uri, 1, 0, "ChangeEmailForm");
     const QString byApp = QStringLiteral("reached through App");
     qmlRegisterUncreatableType<AppRouter>(uri, 1, 0, "AppRouter", byApp);
     qmlRegisterUncreatableType<AuthController>(uri, 1, 0, "AuthController", byApp);

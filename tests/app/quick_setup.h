@@ -47,6 +47,17 @@ public:
         testing_support::await(m_app.auth().login(email, QStringLiteral("jelszo123")));
         return m_app.auth().status() == AuthStatus::Authenticated;
     }
+    // Signs in as the given /auth/me answer (a JSON object).
+    Q_INVOKABLE bool signInWith(const QString &userJson) {
+        m_app.acceptLogins(userJson.toUtf8());
+        const QString email = QString::fromStdString(nlohmann::ordered_json::parse(userJson.toStdString())["email"]);
+        testing_support::await(m_app.auth().login(email, QStringLiteral("jelszo123")));
+        return m_app.auth().status() == AuthStatus::Authenticated;
+    }
+    // A /auth/me answer for the name and address.
+    Q_INVOKABLE QString userJson(const QString &fullName, const QString &email) const {
+        return QString::fromUtf8(AppFixture::userJson(fullName, email));
+    }
     Q_INVOKABLE void signOut() { testing_support::await(m_app.auth().logout()); }
     // Puts a picture into the keychain as if it had been picked.
     Q_INVOKABLE void storePicture() {

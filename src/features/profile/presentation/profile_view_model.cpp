@@ -3,10 +3,13 @@
 #include "core/utils/provider_container.h"
 #include "core/utils/view_container.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/profile/application/profile_controller.h"
 
 ProfileViewModel::ProfileViewModel(ProviderContainer *container, QObject *parent) : QObject(parent) {
     if (container) attach(container);
 }
+
+ProfileViewModel::~ProfileViewModel() = default;
 
 void ProfileViewModel::componentComplete() {
     if (m_container) return;
@@ -16,26 +19,78 @@ void ProfileViewModel::componentComplete() {
 void ProfileViewModel::attach(ProviderContainer *container) {
     m_container = container;
     m_auth = &container->read(authControllerProvider);
-    connect(m_auth, &AuthController::stateChanged, this, &ProfileViewModel::changed);
+    // Showing the page is the first use of the holder: its first load starts here.
+    m_profile = container->readShared(profileControllerProvider);
+    connect(m_profile.get(), &ProfileController::stateChanged, this, &ProfileViewModel::update);
+    update();
+}
+
+QString ProfileViewModel::loadFailedMessage() { return QStringLiteral("Nem sikerült betölteni a profilt."); }
+
+QString ProfileViewModel::messageFor(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::NameChanged: return QStringLiteral("Név frissítve.");
+    case Outcome::PasswordChanged: return QStringLiteral("Jelszó módosítva.");
+    case Outcome::EmailChangeStarted: return QStringLiteral("Megerősítő emailt küldtünk az új címre.");
+    case Outcome::TwoFactorEnabled: return QStringLiteral("2FA bekapcsolva.");
+    case Outcome::TwoFactorDisabled: return QStringLiteral("2FA kikapcsolva.");
+    }
+    return QString();
+}
+
+void ProfileViewModel::update() {
+    const ProfileController::State &state = m_profile->state();
+    View view = m_view;
+    switch (state.kind()) {
+    case ProfileController::State::Kind::Data:
+        view = View::Content;
+        break;
+    case ProfileController::State::Kind::Error: {
+        view = View::Error;
+        const QString message = m_profile->errorMessage();
+        m_errorMessage = message.isEmpty() ? loadFailedMessage() : message;
+        break;
+    }
+    case ProfileController::State::Kind::Loading:
+        // A refresh keeps what was on screen: the content, or the error view
+        // (also when the error carries an earlier user), or the first spinner.
+        // A page opened while a refresh runs shows what that refresh started from.
+        if (m_view == View::Loading && m_profile->hasUser()) view = View::Content;
+        else if (m_view == View::Loading && m_profile->hasError()) {
+            view = View::Error;
+            const QString message = m_profile->errorMessage();
+            m_errorMessage = message.isEmpty() ? loadFailedMessage() : message;
+        }
+        break;
+    }
+    m_view = view;
     emit changed();
 }
 
-const User *ProfileViewModel::user() const {
-    if (!m_auth || !m_auth->state().user) return nullptr;
-    return &*m_auth->state().user;
+bool ProfileViewModel::refreshing() const {
+    return m_view == View::Content && m_profile && m_profile->loading();
 }
 
-bool ProfileViewModel::hasUser() const { return user() != nullptr; }
-QString ProfileViewModel::fullName() const { return user() ? user()->fullName() : QString(); }
-QString ProfileViewModel::email() const { return user() ? user()->email() : QString(); }
-QString ProfileViewModel::initials() const { return user() ? user()->initials() : QStringLiteral("?"); }
-bool ProfileViewModel::twoFactorEnabled() const { return user() && user()->twoFactorEnabled(); }
+QString ProfileViewModel::fullName() const { return m_profile ? m_profile->fullName() : QString(); }
+QString ProfileViewModel::email() const { return m_profile ? m_profile->email() : QString(); }
+QString ProfileViewModel::initials() const { return m_profile && m_profile->hasUser() ? m_profile->initials() : QStringLiteral("?"); }
+bool ProfileViewModel::twoFactorEnabled() const { return m_profile && m_profile->twoFactorEnabled(); }
 
 QString ProfileViewModel::nameSubtitle() const {
     const QString name = fullName();
     return name.isEmpty() ? QStringLiteral("Nincs megadva") : name;
 }
 
+void ProfileViewModel::refresh() {
+    if (m_profile) m_profile->startRefresh();
+}
+
 void ProfileViewModel::signOut() {
     if (m_auth) m_auth->startLogout();
+}
+
+void ProfileViewModel::finished(Outcome outcome, const QVariant &result) {
+    const bool success = result.typeId() == QMetaType::Bool && result.toBool();
+    if (!success || m_closed || m_view != View::Content) return;
+    emit snack(messageFor(outcome));
 }

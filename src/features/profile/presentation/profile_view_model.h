@@ -4,16 +4,25 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QVariant>
+
+#include <memory>
 
 class AuthController;
+class ProfileController;
 class ProviderContainer;
-class User;
 
-// What the profile page shows of the signed-in user and what its rows do.
+// The profile page: which body it shows for the profile holder's state, the
+// user it shows, and what its rows do. The success messages of the sheets
+// and dialogs go out only while the content is still on screen.
 class ProfileViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(bool hasUser READ hasUser NOTIFY changed)
+    Q_PROPERTY(View view READ view NOTIFY changed)
+    // Pull-to-refresh running over the content: the indicator spins.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+    // The error view's text: the ApiException's message, else the fixed one.
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
     Q_PROPERTY(QString fullName READ fullName NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
     // Initials, "?" without a user; shown only without a picture.
@@ -22,28 +31,56 @@ class ProfileViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString nameSubtitle READ nameSubtitle NOTIFY changed)
     Q_PROPERTY(bool twoFactorEnabled READ twoFactorEnabled NOTIFY changed)
 public:
+    // Loading: the first load, nothing to show yet. Error: also while a retry
+    // runs. Content: also while a pull-to-refresh runs.
+    enum class View { Loading, Content, Error };
+    Q_ENUM(View)
+    // What a sheet or dialog reports when it closes.
+    enum class Outcome { NameChanged, PasswordChanged, EmailChangeStarted, TwoFactorEnabled, TwoFactorDisabled };
+    Q_ENUM(Outcome)
+
     explicit ProfileViewModel(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    ~ProfileViewModel() override;
 
     void classBegin() override {}
     void componentComplete() override;
 
-    bool hasUser() const;
+    View view() const { return m_view; }
+    bool refreshing() const;
+    QString errorMessage() const { return m_errorMessage; }
     QString fullName() const;
     QString email() const;
     QString initials() const;
     QString nameSubtitle() const;
     bool twoFactorEnabled() const;
 
+    static QString loadFailedMessage();
+    static QString messageFor(Outcome outcome);
+
+    // Pull-to-refresh, F5 / Ctrl+R and "Újrapróbálom": reloads the user only.
+    Q_INVOKABLE void refresh();
     // The sign-out row: no question, no waiting; the status change leaves the page.
     Q_INVOKABLE void signOut();
+    // A sheet or dialog closed with `result`: only exactly true, and only while
+    // the content is shown, gives the confirmation.
+    Q_INVOKABLE void finished(Outcome outcome, const QVariant &result);
+    // The page left the navigation stack: no more confirmations.
+    Q_INVOKABLE void close() { m_closed = true; }
 
 signals:
     void changed();
+    // Show `message` alone: the page hides the bar it shows first.
+    void snack(const QString &message);
 
 private:
     void attach(ProviderContainer *container);
-    const User *user() const;
+    void update();
 
     ProviderContainer *m_container = nullptr;
     QPointer<AuthController> m_auth;
+    // Kept while the page lives: the container lets go of it at sign-out.
+    std::shared_ptr<ProfileController> m_profile;
+    View m_view = View::Loading;
+    QString m_errorMessage;
+    bool m_closed = false;
 };

@@ -1,6 +1,7 @@
-// ProfileScreen at /profile, pushed from home: the signed-in user's header
-// card, the theme mode and signing out. The user comes from the auth state,
-// the picture from the avatar holder.
+// ProfileScreen at /profile, pushed from home. Shows the profile holder: a
+// spinner on the first load, the error view (also while "Újrapróbálom" runs),
+// else the content: the header card, then the account, security, sessions,
+// appearance and sign-out sections. Pull down, F5 or Ctrl+R reloads the user.
 import QtQuick
 import QtQuick.Templates as T
 import QtQml.Models
@@ -13,11 +14,56 @@ import Veltrin.App
 FocusScope {
     id: page
     objectName: "profileScreen"
+    readonly property alias model: profile
+    readonly property alias snackbar: snackbar
+    readonly property bool sheetOpen: _openSheet !== null
+    property var _openSheet: null
+
+    // The two-factor switch was flipped by the user to `on`. The switch itself
+    // stays where twoFactorEnabled puts it; whoever opens the two-factor
+    // dialogs listens here and reports their result to twoFactorDialogFinished.
+    signal twoFactorSwitchToggled(bool on)
+    function twoFactorDialogFinished(on, result) {
+        profile.finished(on ? ProfileViewModel.TwoFactorEnabled : ProfileViewModel.TwoFactorDisabled, result)
+    }
+
+    // The openers of the account sheets; each closes with true or no value.
+    function showEditNameSheet(currentName) {
+        return showSheet(editNameSheet, { currentName: currentName }, ProfileViewModel.NameChanged)
+    }
+    function showChangePasswordSheet() {
+        return showSheet(changePasswordSheet, {}, ProfileViewModel.PasswordChanged)
+    }
+    function showChangeEmailSheet(currentEmail) {
+        return showSheet(changeEmailSheet, { currentEmail: currentEmail }, ProfileViewModel.EmailChangeStarted)
+    }
+    function showSheet(component, properties, outcome) {
+        const sheet = component.createObject(page, properties)
+        _openSheet = sheet
+        sheet.finished.connect(function(result) {
+            if (_openSheet === sheet)
+                _openSheet = null
+            profile.finished(outcome, result)
+            sheet.destroy()
+        })
+        sheet.open()
+        return sheet
+    }
+
+    // Called by the window when the page leaves the stack.
+    function leave() { profile.close() }
 
     // keyboard users go on from the back button once the push has landed
     T.StackView.onActivated: page.forceActiveFocus()
 
-    ProfileViewModel { id: profile }
+    ProfileViewModel {
+        id: profile
+        onSnack: (message) => snackbar.showMessage(message)
+    }
+
+    Component { id: editNameSheet; EditNameSheet {} }
+    Component { id: changePasswordSheet; ChangePasswordSheet {} }
+    Component { id: changeEmailSheet; ChangeEmailSheet {} }
 
     Rectangle {
         anchors.fill: parent
@@ -41,29 +87,101 @@ FocusScope {
         }
     }
 
-    Content {
-        id: content
-        objectName: "content"
+    Item {
+        id: body
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        visible: profile.hasUser
-        fullName: profile.fullName
-        email: profile.email
-        initials: profile.initials
+
+        ProgressRing {
+            objectName: "loadingIndicator"
+            anchors.centerIn: parent
+            width: 40
+            height: 40
+            visible: profile.view === ProfileViewModel.Loading
+            running: visible
+        }
+        Loader {
+            objectName: "errorLoader"
+            anchors.fill: parent
+            active: profile.view === ProfileViewModel.Error
+            sourceComponent: ErrorState {
+                objectName: "errorState"
+                message: profile.errorMessage
+                onRetry: profile.refresh()
+            }
+        }
+        Loader {
+            id: contentLoader
+            objectName: "contentLoader"
+            anchors.fill: parent
+            active: profile.view === ProfileViewModel.Content
+            sourceComponent: Content { objectName: "content" }
+        }
     }
 
-    // The scrolling list: one column, centred, at most 720 px wide.
-    component Content: ListView {
-        id: list
-        property string fullName: ""
-        property string email: ""
-        property string initials: ""
+    // keyboard users reload without pulling
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: page.visible && !page.sheetOpen && profile.view === ProfileViewModel.Content
+        onActivated: contentLoader.item._request()
+    }
 
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
+    SnackbarHost {
+        id: snackbar
+        anchors.fill: parent
+        z: 10
+    }
+
+    // Centred: the cloud-off icon, the message, "Újrapróbálom".
+    component ErrorState: Item {
+        id: errorState
+        property string message: ""
+        signal retry()
+
+        Column {
+            anchors.centerIn: parent
+            width: Math.min(420, parent.width - 48)
+            spacing: 0
+            AppIcon {
+                objectName: "errorIcon"
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "cloud_off"
+                size: 48
+                color: "#FF5B6478"
+            }
+            Item { width: 1; height: 12 }
+            Text {
+                objectName: "errorMessage"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: errorState.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Theme.fonts.bodyLarge
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.lineHeights.bodyLarge
+                color: Theme.palette.textPrimary
+            }
+            Item { width: 1; height: 20 }
+            FilledButton {
+                objectName: "retryButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Újrapróbálom"
+                onClicked: errorState.retry()
+            }
+        }
+    }
+
+    // The scrolling list with pull-to-refresh: one column, centred, at most 720 px wide.
+    component Content: RefreshList {
+        id: list
+        // F5 / Ctrl+R belong to the page; the list is no tab stop of its own
+        activeFocusOnTab: false
         keyNavigationEnabled: false
+        refreshing: profile.refreshing
+        onRefresh: profile.refresh()
 
         // Keeps the control that Tab reached in view.
         function reveal(item) {
@@ -99,9 +217,75 @@ FocusScope {
                     Header {
                         objectName: "header"
                         width: column.width
-                        fullName: list.fullName
-                        email: list.email
-                        initials: list.initials
+                        fullName: profile.fullName
+                        email: profile.email
+                        initials: profile.initials
+                    }
+
+                    ProfileSection {
+                        objectName: "accountSection"
+                        width: column.width
+                        title: "Fiók"
+                        icon: "person_outline"
+
+                        ProfileActionTile {
+                            objectName: "nameTile"
+                            icon: "badge"
+                            title: "Név"
+                            subtitle: profile.nameSubtitle
+                            onTap: () => page.showEditNameSheet(profile.fullName)
+                        }
+                        ProfileTileDivider {}
+                        ProfileActionTile {
+                            objectName: "emailTile"
+                            icon: "alternate_email"
+                            title: "Email cím"
+                            subtitle: profile.email
+                            onTap: () => page.showChangeEmailSheet(profile.email)
+                        }
+                    }
+
+                    ProfileSection {
+                        objectName: "securitySection"
+                        width: column.width
+                        title: "Biztonság"
+                        icon: "shield"
+                        iconOutlined: true
+
+                        ProfileActionTile {
+                            objectName: "passwordTile"
+                            icon: "lock"
+                            iconOutlined: true
+                            title: "Jelszó módosítása"
+                            subtitle: "Ajánlott időnként cserélni"
+                            onTap: () => page.showChangePasswordSheet()
+                        }
+                        ProfileTileDivider {}
+                        ProfileActionTile {
+                            objectName: "twoFactorTile"
+                            icon: profile.twoFactorEnabled ? "verified_user" : "security"
+                            title: "Kétlépcsős hitelesítés"
+                            subtitle: profile.twoFactorEnabled ? "Bekapcsolva" : "Kikapcsolva"
+                            trailing: ToggleSwitch {
+                                id: twoFactorSwitch
+                                objectName: "twoFactorSwitch"
+                                checked: profile.twoFactorEnabled
+                                Accessible.name: "Kétlépcsős hitelesítés"
+                                // the switch only asks; it moves when the profile says so
+                                onToggled: {
+                                    const wanted = checked
+                                    checked = Qt.binding(() => profile.twoFactorEnabled)
+                                    page.twoFactorSwitchToggled(wanted)
+                                }
+                            }
+                        }
+                    }
+
+                    ProfileSection {
+                        objectName: "sessionsSection"
+                        width: column.width
+                        title: "Aktív munkamenetek"
+                        icon: "devices"
                     }
 
                     ProfileSection {

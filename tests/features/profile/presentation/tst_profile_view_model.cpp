@@ -1,0 +1,199 @@
+// What the profile page shows for each state of the profile holder, and when
+// a sheet's or dialog's success is confirmed.
+#include "features/profile/presentation/profile_view_model.h"
+#include "features/profile/application/profile_controller.h"
+#include "features/profile/profile_fakes.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace profile_testing;
+using testing_support::waitUntil;
+using View = ProfileViewModel::View;
+using Outcome = ProfileViewModel::Outcome;
+
+namespace {
+const User kAnna = User(QStringLiteral("1"), QStringLiteral("Kiss Anna"), QStringLiteral("anna@example.hu"));
+const User kFresh = User(QStringLiteral("1"), QStringLiteral("Kiss Anna Mária"), QStringLiteral("anna@example.hu"));
+
+ProfileController &profileOf(Fixture &f) { return f.container->read(profileControllerProvider); }
+bool idle(Fixture &f) {
+    return waitUntil([&] { return !profileOf(f).loading(); });
+}
+} // namespace
+
+class ProfileViewModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstLoad_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("fetched");
+        QTest::addColumn<bool>("apiError");
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fetched") << true << true << false << int(View::Content) << "Kiss Anna Mária" << "";
+        // offline at the first open: the signed-in user, quietly
+        QTest::newRow("offline, signed in") << true << false << true << int(View::Content) << "Kiss Anna" << "";
+        QTest::newRow("offline, nobody signed in") << false << false << true << int(View::Error) << ""
+                                                   << ApiException::connectionFailedMessage();
+        QTest::newRow("odd answer, nobody signed in") << false << false << false << int(View::Error) << ""
+                                                      << ProfileViewModel::loadFailedMessage();
+    }
+    void firstLoad() {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, fetched);
+        QFETCH(bool, apiError);
+        QFETCH(int, view);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        Fixture f(signedIn ? std::optional<User>(kAnna) : std::nullopt);
+        auto gate = std::make_shared<Gate>();
+        if (fetched)
+            f.auth->meScript.push(ok(kFresh, gate));
+        else if (apiError)
+            f.auth->meScript.push(fail<User>(offline(), gate));
+        else
+            f.auth->meScript.push(fail<User>(JsonTypeError("not an object"), gate));
+        ProfileViewModel model(f.container.get());
+        QCOMPARE(model.view(), View::Loading);
+        QVERIFY(!model.refreshing());
+        gate->open = true;
+        QVERIFY(idle(f));
+        QCOMPARE(int(model.view()), view);
+        QCOMPARE(model.fullName(), name);
+        QCOMPARE(model.errorMessage(), message);
+    }
+
+    void pullToRefreshKeepsTheContentAndSpins() {
+        Fixture f(kAnna);
+        f.auth->meScript.push(ok(kAnna));
+        ProfileViewModel model(f.container.get());
+        QVERIFY(idle(f));
+        auto gate = std::make_shared<Gate>();
+        f.auth->meScript.push(ok(kFresh, gate));
+        model.refresh();
+        QCOMPARE(model.view(), View::Content);
+        QVERIFY(model.refreshing());
+        QCOMPARE(model.fullName(), QStringLiteral("Kiss Anna"));
+        gate->open = true;
+        QVERIFY(idle(f));
+        QVERIFY(!model.refreshing());
+        QCOMPARE(model.fullName(), QStringLiteral("Kiss Anna Mária"));
+    }
+
+    // Offline pull-to-refresh: the error view, which stays while
+    // "Újrapróbálom" runs, even though the error carries the earlier user.
+    void failedRefreshShowsTheErrorViewUntilARetrySucceeds() {
+        Fixture f(kAnna);
+        f.auth->meScript.push(ok(kAnna));
+        ProfileViewModel model(f.container.get());
+        QVERIFY(idle(f));
+        f.auth->meScript.push(fail<User>(offline()));
+        model.refresh();
+        QVERIFY(idle(f));
+        QCOMPARE(model.view(), View::Error);
+        QCOMPARE(model.errorMessage(), ApiException::connectionFailedMessage());
+
+        auto gate = std::make_shared<Gate>();
+        f.auth->meScript.push(ok(kFresh, gate));
+        QSignalSpy changed(&model, &ProfileViewModel::changed);
+        model.refresh();
+        QVERIFY(profileOf(f).loading());
+        QCOMPARE(model.view(), View::Error);
+        QVERIFY(!model.refreshing());
+        QCOMPARE(model.errorMessage(), ApiException::connectionFailedMessage());
+        gate->open = true;
+        QVERIFY(idle(f));
+        QCOMPARE(model.view(), View::Content);
+        QCOMPARE(model.fullName(), QStringLiteral("Kiss Anna Mária"));
+    }
+
+    void accountRowTexts_data() {
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("name") << "Kiss Anna" << "Kiss Anna";
+        QTest::newRow("empty") << "" << "Nincs megadva";
+        QTest::newRow("blanks shown as blanks") << "   " << "   ";
+    }
+    void accountRowTexts() {
+        QFETCH(QString, fullName);
+        QFETCH(QString, subtitle);
+        Fixture f(kAnna);
+        f.auth->meScript.push(ok(User("1", fullName, "anna@example.hu", std::nullopt, true)));
+        ProfileViewModel model(f.container.get());
+        QVERIFY(idle(f));
+        QCOMPARE(model.nameSubtitle(), subtitle);
+        QCOMPARE(model.fullName(), fullName);
+        QVERIFY(model.twoFactorEnabled());
+    }
+
+    void confirmations_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QVariant>("result");
+        QTest::addColumn<QString>("message"); // empty: no snack bar
+        QTest::newRow("name") << int(Outcome::NameChanged) << QVariant(true) << "Név frissítve.";
+        QTest::newRow("password") << int(Outcome::PasswordChanged) << QVariant(true) << "Jelszó módosítva.";
+        QTest::newRow("e-mail") << int(Outcome::EmailChangeStarted) << QVariant(true)
+                                << "Megerősítő emailt küldtünk az új címre.";
+        QTest::newRow("2FA on") << int(Outcome::TwoFactorEnabled) << QVariant(true) << "2FA bekapcsolva.";
+        QTest::newRow("2FA off") << int(Outcome::TwoFactorDisabled) << QVariant(true) << "2FA kikapcsolva.";
+        QTest::newRow("false") << int(Outcome::TwoFactorEnabled) << QVariant(false) << "";
+        QTest::newRow("dismissed") << int(Outcome::NameChanged) << QVariant() << "";
+        QTest::newRow("not exactly true") << int(Outcome::NameChanged) << QVariant(1) << "";
+    }
+    void confirmations() {
+        QFETCH(int, outcome);
+        QFETCH(QVariant, result);
+        QFETCH(QString, message);
+        Fixture f(kAnna);
+        f.auth->meScript.push(ok(kAnna));
+        ProfileViewModel model(f.container.get());
+        QVERIFY(idle(f));
+        QSignalSpy snack(&model, &ProfileViewModel::snack);
+        model.finished(Outcome(outcome), result);
+        QCOMPARE(snack.count(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) QCOMPARE(snack.first().first().toString(), message);
+    }
+
+    void noConfirmationOnceTheContentIsGone() {
+        Fixture f(kAnna);
+        f.auth->meScript.push(ok(kAnna));
+        ProfileViewModel model(f.container.get());
+        QVERIFY(idle(f));
+        QSignalSpy snack(&model, &ProfileViewModel::snack);
+        // a refresh failed meanwhile: the error view replaced the content
+        f.auth->meScript.push(fail<User>(offline()));
+        model.refresh();
+        QVERIFY(idle(f));
+        model.finished(Outcome::NameChanged, true);
+        QCOMPARE(snack.count(), 0);
+
+        // the page left the stack
+        ProfileViewModel other(f.container.get());
+        f.auth->meScript.push(ok(kAnna));
+        other.refresh();
+        QVERIFY(idle(f));
+        QCOMPARE(other.view(), View::Content);
+        QSignalSpy otherSnack(&other, &ProfileViewModel::snack);
+        other.close();
+        other.finished(Outcome::PasswordChanged, true);
+        QCOMPARE(otherSnack.count(), 0);
+    }
+
+    void signOutNeedsNoRequest() {
+        Fixture f(kAnna);
+        f.auth->meScript.push(ok(kAnna));
+        ProfileViewModel model(f.container.get());
+        QVERIFY(idle(f));
+        model.signOut();
+        QVERIFY(waitUntil([&] { return f.authController().status() == AuthStatus::Unauthenticated; }));
+        QCOMPARE(f.profile->calls, QStringList());
+        // the page keeps its holder while it slides out
+        QCOMPARE(model.fullName(), QStringLiteral("Kiss Anna"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ProfileViewModelTest)
+#include "tst_profile_view_model.moc"
