@@ -58,6 +58,33 @@ Item {
             verify(list.contentY > 0)
         }
 
+        // The wheel and the touchpad do not overshoot: scrolling up at the top pulls.
+        function test_wheel_at_the_top_data() {
+            return [
+                { tag: "wheel, far enough", angle: 120, times: 3, refreshes: 1 },
+                { tag: "wheel, one notch springs back", angle: 120, times: 1, refreshes: 0 },
+                { tag: "down at the top scrolls", angle: -120, times: 2, refreshes: 0, scrolls: true },
+            ]
+        }
+        function test_wheel_at_the_top(data) {
+            for (let i = 0; i < data.times; ++i) {
+                mouseWheel(list, list.width / 2, 100, 0, data.angle)
+            }
+            compare(refreshSpy.count, data.refreshes)
+            tryCompare(list, "pullDistance", 0)
+            if (data.scrolls)
+                tryVerify(() => list.contentY > list.originY)
+            compare(refreshSpy.count, data.refreshes, "a pull that springs back asks nothing")
+        }
+
+        function test_wheel_away_from_the_top_just_scrolls() {
+            list.contentY = list.originY + 200
+            mouseWheel(list, list.width / 2, 100, 0, 120)
+            mouseWheel(list, list.width / 2, 100, 0, 120)
+            wait(300)
+            compare(refreshSpy.count, 0)
+        }
+
         function test_keyboard_refresh_data() {
             return [
                 { tag: "F5", key: Qt.Key_F5, modifiers: Qt.NoModifier },
