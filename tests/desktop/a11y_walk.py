@@ -104,6 +104,13 @@ def key_of(obj):
         return None
 
 
+def reach_key(obj):
+    """key_of without the vertical position: a page that scrolls a control into
+    view as Tab reaches it moves it up or down, and it is still the same control."""
+    k = key_of(obj)
+    return None if k is None else k[:3] + k[4:]
+
+
 def focusables(app):
     return [o for o in descendants(app) if o.getState().contains(pyatspi.STATE_FOCUSABLE)]
 
@@ -212,7 +219,7 @@ def check_page(app, page, max_tabs=40):
         if not (o.name or "").strip():
             fail("%s: a focusable %s has no accessible name (description %r)"
                  % (page, o.getRoleName(), o.description))
-    wanted = {key_of(o): describe(o) for o in controls_of(controls)}
+    wanted = {reach_key(o): describe(o) for o in controls_of(controls)}
     reached = set()
     before = screen()
     first = None
@@ -227,10 +234,11 @@ def check_page(app, page, max_tabs=40):
         if first is None:
             first = k
         after = screen()
-        if k in wanted and k not in reached:
+        r = reach_key(now)
+        if r in wanted and r not in reached:
             if not region_differs(before, after, extents(now)):
                 fail("%s: keyboard focus on %s shows no focus ring" % (page, describe(now)))
-        reached.add(k)
+        reached.add(r)
         before = after
     for k, text in wanted.items():
         if k not in reached:

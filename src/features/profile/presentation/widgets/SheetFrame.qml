@@ -25,6 +25,9 @@ BottomSheet {
     rightPadding: 24
     bottomPadding: 24 + Math.max(0, Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
     contentHeight: column.implicitHeight
+    // read out as a dialog called by its title
+    Accessible.role: Accessible.Dialog
+    Accessible.name: title
 
     contentItem: Flickable {
         id: scroller
@@ -32,6 +35,9 @@ BottomSheet {
         clip: true
         contentWidth: width
         contentHeight: column.implicitHeight
+    // read out as a dialog called by its title
+    Accessible.role: Accessible.Dialog
+    Accessible.name: title
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
 
