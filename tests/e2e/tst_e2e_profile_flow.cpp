@@ -1,9 +1,8 @@
 // The account edits the whole way through, against the development backend:
 // a new display name shows at home, a new password signs in, a new e-mail
-// address takes effect only once the link in the mail is opened. The edits are
-// started through the profile holder the page works with; what they change is
-// checked in the real window, on the server and in the keychain. Then a second
-// account signs in on the same window and never sees the first one's profile.
+// address takes effect only once the link in the mail is opened; all through
+// the profile page's sheets in the real window. Then a second account signs in
+// on the same window and never sees the first one's profile.
 #include "e2e_fixture.h"
 
 #include "core/utils/provider_container.h"
@@ -75,15 +74,65 @@ class EndToEndProfileFlow : public QObject {
         return shown;
     }
 
-    template <class T>
-    bool run(QCoro::Task<T> task) {
-        try {
-            testing_support::await(std::move(task), std::chrono::seconds(20));
-            return true;
-        } catch (const std::exception &e) {
-            qWarning("the action failed: %s", e.what());
-            return false;
+    // The sheet the profile page has open, once it has slid in.
+    QObject *openSheet() const {
+        QQuickItem *page = m_e2e.currentPage();
+        return page ? page->property("_openSheet").value<QObject *>() : nullptr;
+    }
+
+    bool waitForSheet(const QString &name) {
+        const bool open = QTest::qWaitFor(
+            [&] {
+                QObject *sheet = openSheet();
+                return sheet && sheet->objectName() == name && sheet->property("opened").toBool();
+            },
+            kQuickTimeoutMs);
+        if (!open) qWarning("the sheet %s did not open", qPrintable(name));
+        return open;
+    }
+
+    QQuickItem *sheetItem(const QString &name) const {
+        QObject *sheet = openSheet();
+        return sheet ? findItem(sheet->property("contentItem").value<QQuickItem *>(), name) : nullptr;
+    }
+
+    bool fillSheet(const QList<QPair<QString, QString>> &fields) {
+        for (const auto &[field, text] : fields)
+            if (!m_e2e.typeInto(sheetItem(field), text)) return false;
+        return true;
+    }
+
+    // Submits the open sheet and waits until it has closed with its outcome.
+    bool submitSheet() {
+        if (!m_e2e.click(sheetItem(QStringLiteral("submitButton")))) return false;
+        const bool closed = QTest::qWaitFor(
+            [&] {
+                QQuickItem *page = m_e2e.currentPage();
+                return page && !page->property("sheetOpen").toBool();
+            },
+            kPageTimeoutMs);
+        if (!closed) {
+            QQuickItem *banner = sheetItem(QStringLiteral("errorBanner"));
+            qWarning("the sheet stayed open; banner: %s",
+                     banner && isShown(banner) ? qPrintable(m_e2e.windowTexts().join(QStringLiteral(" | "))) : "none");
         }
+        return closed;
+    }
+
+    // Pull-to-refresh from the keyboard; waits until the reload has ended.
+    bool refreshWithF5() {
+        ProfileController *holder = profile();
+        if (!holder) return false;
+        bool reloading = false, ended = false;
+        const QMetaObject::Connection watch = connect(holder, &ProfileController::stateChanged, this, [&] {
+            if (holder->loading()) reloading = true;
+            else if (reloading) ended = true;
+        });
+        m_e2e.pressKey(Qt::Key_F5);
+        const bool done = QTest::qWaitFor([&] { return ended; }, kPageTimeoutMs);
+        disconnect(watch);
+        if (!done) qWarning(reloading ? "the reload did not end" : "F5 did not reload the profile");
+        return done;
     }
 
     // The profile holder the open profile page works with.
@@ -123,7 +172,12 @@ private slots:
     }
 
     void newNameShowsAtHome() {
-        QVERIFY(run(profile()->changeName(kRenamed)));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("nameTile")));
+        QVERIFY(waitForSheet(QStringLiteral("editNameSheet")));
+        // The sheet starts with the present name.
+        QCOMPARE(sheetItem(QStringLiteral("nameField"))->property("text").toString(), kFullName);
+        QVERIFY(fillSheet({{QStringLiteral("nameField"), kRenamed}}));
+        QVERIFY(submitSheet());
         QVERIFY(headerShows(kRenamed, kEmail));
         QVERIFY(backToHome());
         QVERIFY(m_e2e.homeGreets(kRenamed));
@@ -140,7 +194,12 @@ private slots:
 
     void newPasswordSignsIn() {
         QVERIFY(openProfileFromHome());
-        QVERIFY(run(profile()->changePassword(kPassword, kNewPassword)));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("passwordTile")));
+        QVERIFY(waitForSheet(QStringLiteral("changePasswordSheet")));
+        QVERIFY(fillSheet({{QStringLiteral("currentPasswordField"), kPassword},
+                           {QStringLiteral("newPasswordField"), kNewPassword},
+                           {QStringLiteral("confirmationField"), kNewPassword}}));
+        QVERIFY(submitSheet());
         QVERIFY(signOutFromProfile());
         // The old password no longer opens the account; the new one does, through the window.
         QCOMPARE(m_e2e.call("POST", QStringLiteral("/auth/login"),
@@ -153,10 +212,13 @@ private slots:
 
     void newAddressOnlyOnceTheLinkIsOpened() {
         QVERIFY(openProfileFromHome());
-        QVERIFY(run(profile()->changeEmail(kNewPassword, kNewEmail)));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("emailTile")));
+        QVERIFY(waitForSheet(QStringLiteral("changeEmailSheet")));
+        QVERIFY(fillSheet({{QStringLiteral("newEmailField"), kNewEmail}, {QStringLiteral("passwordField"), kNewPassword}}));
+        QVERIFY(submitSheet());
         // Asked for, not done: the page, the server and a reload still know the old address.
         QVERIFY(headerShows(kRenamed, kEmail));
-        QVERIFY(run(profile()->refresh()));
+        QVERIFY(refreshWithF5());
         QVERIFY(headerShows(kRenamed, kEmail));
         {
             ServerDatabase db(m_e2e.dbPath());
@@ -171,7 +233,7 @@ private slots:
             QVERIFY(!db.user(kEmail));
             QVERIFY(db.user(kNewEmail));
         }
-        QVERIFY(run(profile()->refresh()));
+        QVERIFY(refreshWithF5());
         QVERIFY(headerShows(kRenamed, kNewEmail));
     }
 
