@@ -12,8 +12,11 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <list>
 
@@ -77,8 +80,16 @@ public:
         m_app.store->values.insert(QStringLiteral("avatar_image"), QString::fromLatin1(png.toBase64()));
     }
 
+    // A file of a folder that lives as long as the test's engine.
+    Q_INVOKABLE QUrl scratchUrl(const QString &name) const { return QUrl::fromLocalFile(m_scratch.filePath(name)); }
+    Q_INVOKABLE QString scratchText(const QString &name) const {
+        QFile file(m_scratch.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
 private:
     AppFixture &m_app;
+    QTemporaryDir m_scratch;
 };
 
 class QuickSetup : public QObject {

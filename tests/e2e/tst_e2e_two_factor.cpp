@@ -1,8 +1,12 @@
 // Two-factor authentication the whole way through: an account whose second
 // factor was switched on through the backend signs in through the real window
 // with a code computed from its key, then with a recovery code, which the
-// backend refuses the second time.
+// backend refuses the second time; and a session signed out from another
+// device ends in the app at its next action, with the sign-in page saying so.
 #include "e2e_fixture.h"
+
+#include "core/utils/provider_container.h"
+#include "features/profile/application/sessions_controller.h"
 
 #include <QDateTime>
 #include <QQuickItem>
@@ -22,6 +26,7 @@ const QString kFullName = QStringLiteral("Szabó Kinga");
 const QString kEmail = QStringLiteral("szabo.2fa@example.com");
 const QString kPassword = QStringLiteral("Masodik-lepes-77");
 const QString kWrongCode = QStringLiteral("Érvénytelen hitelesítő kód.");
+const QString kSessionEnded = QStringLiteral("A munkamenet lejárt. Jelentkezz be újra.");
 
 // RFC 4648 Base32 without padding, as authenticator apps read the key.
 std::optional<QByteArray> base32Decode(const QString &text) {
@@ -103,6 +108,16 @@ class EndToEndTwoFactor : public QObject {
                QTest::qWaitFor([&] { return shownPage() == QStringLiteral("login"); }, kPageTimeoutMs);
     }
 
+    // A token of another sign-in of the account ("device A"), with a code of its own.
+    QByteArray signInElsewhere(const QString &recoveryCode) {
+        const HttpResult r = m_e2e.call("POST", QStringLiteral("/auth/login"),
+                                        {{"email", kEmail.toStdString()},
+                                         {"password", kPassword.toStdString()},
+                                         {"recovery_code", recoveryCode.toStdString()}});
+        if (r.status != 200) qWarning("signing in elsewhere: %d %s", r.status, r.body.constData());
+        return r.status == 200 ? QByteArray::fromStdString(r.json().value("access_token", "")) : QByteArray();
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_e2e.startBackend());
@@ -176,6 +191,43 @@ private slots:
         QVERIFY(!keychainValue(QStringLiteral("access_token")));
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("backLink")));
         QTRY_VERIFY(isShown(pageItem(QStringLiteral("emailField"))));
+    }
+
+    // Device B (this window) is signed in; device A signs it out; B's next
+    // action lands on the sign-in page, which says why.
+    void anotherDeviceSignsThisOneOut() {
+        QVERIFY(reachCodeStep());
+        QVERIFY(m_e2e.typeInto(QStringLiteral("codeField"), currentCode()));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("confirmButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownPage(), QStringLiteral("home"), kPageTimeoutMs);
+
+        // Which of the account's sessions is this window's, as its own token says.
+        const std::optional<QByteArray> tokenB = keychainValue(QStringLiteral("access_token"));
+        QVERIFY(tokenB);
+        QString sessionB;
+        const HttpResult listB = m_e2e.call("GET", QStringLiteral("/auth/sessions"), {}, *tokenB);
+        QCOMPARE(listB.status, 200);
+        for (const auto &session : listB.json())
+            if (session.value("current", false)) sessionB = QString::fromStdString(session.value("id", ""));
+        QVERIFY(!sessionB.isEmpty());
+
+        // Device A signs in and signs B out from its list of sessions.
+        const QByteArray deviceA = signInElsewhere(m_recoveryCodes.at(1));
+        QVERIFY(!deviceA.isEmpty());
+        QCOMPARE(m_e2e.call("DELETE", QStringLiteral("/auth/sessions/") + sessionB, {}, deviceA).status, 200);
+
+        // B's next action: the profile page, whose list of sessions asks the
+        // backend (refreshed here as pulling the list down does, should the
+        // page not have asked by itself yet).
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("avatarButton")));
+        QVERIFY(QTest::qWaitFor([&] { return shownPage() == "profile" || shownPage() == "login"; }, kPageTimeoutMs));
+        if (shownPage() == QStringLiteral("profile")) m_e2e.container()->read(sessionsControllerProvider).startRefresh();
+        QTRY_COMPARE_WITH_TIMEOUT(shownPage(), QStringLiteral("login"), kPageTimeoutMs);
+        QVERIFY(pageSays(kSessionEnded));
+        QVERIFY(!keychainValue(QStringLiteral("access_token")));
+        QVERIFY(!keychainValue(QStringLiteral("auth_user")));
+        // Device A is still signed in.
+        QCOMPARE(m_e2e.call("GET", QStringLiteral("/auth/me"), {}, deviceA).status, 200);
     }
 };
 

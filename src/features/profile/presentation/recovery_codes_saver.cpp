@@ -4,6 +4,8 @@
 #include "features/auth/application/auth_controller.h"
 
 #include <QCoroSignal>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFileDevice>
 #include <QPointer>
 #include <QSaveFile>
@@ -11,15 +13,23 @@
 QCoro::Task<std::optional<QString>> FileDialogSavePicker::chooseSaveFile(QString proposedName) {
     QPointer<FileDialogSavePicker> self(this);
     // Listening before asking, so that an answer given at once is not missed.
-    auto answer = qCoro(this, &FileDialogSavePicker::finished);
-    emit openRequested(proposedName);
-    const QUrl file = co_await std::move(answer);
+    auto reply = qCoro(this, &FileDialogSavePicker::finished);
+    m_asking = true;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    emit openRequested(QUrl::fromLocalFile(QDir(folder).filePath(proposedName)));
+    const QUrl file = co_await std::move(reply);
     if (!self || !file.isLocalFile()) co_return std::nullopt;
     co_return file.toLocalFile();
 }
 
-void FileDialogSavePicker::accept(const QUrl &file) { emit finished(file); }
-void FileDialogSavePicker::reject() { emit finished(QUrl()); }
+void FileDialogSavePicker::accept(const QUrl &file) { answer(file); }
+void FileDialogSavePicker::reject() { answer(QUrl()); }
+
+void FileDialogSavePicker::answer(const QUrl &file) {
+    if (!m_asking) return;
+    m_asking = false;
+    emit finished(file);
+}
 
 const Provider<SaveFilePicker> saveFilePickerProvider("saveFilePickerProvider", [](ProviderContainer &) {
     return std::make_shared<FileDialogSavePicker>();
@@ -29,7 +39,9 @@ RecoveryCodesSaver::RecoveryCodesSaver(ProviderContainer *container, QObject *pa
     : QObject(parent), m_container(container) {}
 
 void RecoveryCodesSaver::componentComplete() {
-    if (!m_container) m_container = ViewContainer::forObject(this);
+    if (m_container) return;
+    m_container = ViewContainer::forObject(this);
+    if (m_container) emit panelChanged();
 }
 
 void RecoveryCodesSaver::setCodes(const QStringList &codes) {

@@ -22,8 +22,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> chooseSaveFile(QString proposedName) = 0;
 };
 
-// The desktop save panel: a QML FileDialog that listens to openRequested and
-// answers with accept() or reject().
+// The desktop save panel: a QML FileDialog that listens to openRequested (the
+// proposed name in the documents folder) and answers with accept() or reject().
 class FileDialogSavePicker : public QObject, public SaveFilePicker {
     Q_OBJECT
 public:
@@ -35,8 +35,14 @@ public:
     Q_INVOKABLE void reject();
 
 signals:
-    void openRequested(const QString &proposedName);
+    void openRequested(const QUrl &proposedFile);
     void finished(const QUrl &file); // empty when cancelled
+
+private:
+    // One answer per request: a panel that is accepted and then closed answers
+    // twice, and a second answer must not reach a request already answered.
+    void answer(const QUrl &file);
+    bool m_asking = false;
 };
 
 extern const Provider<SaveFilePicker> saveFilePickerProvider;
@@ -52,7 +58,7 @@ class RecoveryCodesSaver : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList codes READ codes WRITE setCodes NOTIFY codesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The panel the view shows; null when a test put another picker in place.
-    Q_PROPERTY(FileDialogSavePicker *panel READ panel CONSTANT)
+    Q_PROPERTY(FileDialogSavePicker *panel READ panel NOTIFY panelChanged)
 public:
     explicit RecoveryCodesSaver(ProviderContainer *container = nullptr, QObject *parent = nullptr);
 
@@ -80,6 +86,7 @@ public:
 signals:
     void codesChanged();
     void busyChanged();
+    void panelChanged(); // once the page's container is known
     void snack(const QString &message);
 
 private:

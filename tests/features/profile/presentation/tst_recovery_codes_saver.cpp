@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -165,17 +166,37 @@ private slots:
         QFETCH(QUrl, chosen);
         QFETCH(QString, path);
         FileDialogSavePicker panel;
-        QString proposed;
-        connect(&panel, &FileDialogSavePicker::openRequested, &panel, [&](const QString &name) {
-            proposed = name;
+        QUrl proposed;
+        connect(&panel, &FileDialogSavePicker::openRequested, &panel, [&](const QUrl &file) {
+            proposed = file;
             // The panel answers later, as a dialog does.
             QMetaObject::invokeMethod(&panel, [&] { chosen.isEmpty() ? panel.reject() : panel.accept(chosen); },
                                       Qt::QueuedConnection);
         });
         const std::optional<QString> answer = await(panel.chooseSaveFile(QStringLiteral("a.txt")));
-        QCOMPARE(proposed, QStringLiteral("a.txt"));
+        // In the documents folder.
+        QCOMPARE(proposed.fileName(), QStringLiteral("a.txt"));
+        QCOMPARE(QFileInfo(proposed.toLocalFile()).absolutePath(),
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
         QCOMPARE(answer.value_or(QString()), path);
         QCOMPARE(answer.has_value(), !path.isEmpty());
+    }
+
+    // A panel accepted and then closed answers twice; the request takes the
+    // first answer, and the second must not resume a request already answered.
+    void aSecondAnswerIsIgnored() {
+        FileDialogSavePicker panel;
+        connect(&panel, &FileDialogSavePicker::openRequested, &panel, [&] {
+            panel.accept(QUrl::fromLocalFile("/tmp/x/first.txt"));
+            panel.reject();
+        });
+        QSignalSpy finished(&panel, &FileDialogSavePicker::finished);
+        const std::optional<QString> answer = await(panel.chooseSaveFile(QStringLiteral("a.txt")));
+        QCOMPARE(answer.value_or(QString()), QStringLiteral("/tmp/x/first.txt"));
+        QTest::qWait(20);
+        QCOMPARE(finished.count(), 1);
+        panel.reject(); // nobody asked
+        QCOMPARE(finished.count(), 1);
     }
 };
 

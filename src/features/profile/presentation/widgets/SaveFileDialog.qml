@@ -1,0 +1,21 @@
+// The save panel behind SaveRecoveryCodesButton; answers `picker` (a
+// FileDialogSavePicker) with the chosen file or a cancel.
+import QtQuick
+import QtQuick.Dialogs
+
+FileDialog {
+    property var picker: null
+
+    objectName: "saveFileDialog"
+    title: "Mentés fájlba"
+    fileMode: FileDialog.SaveFile
+    nameFilters: ["Szövegfájl (*.txt)"]
+
+    function openFor(proposedFile) {
+        selectedFile = proposedFile
+        open()
+    }
+
+    onAccepted: if (picker) picker.accept(selectedFile)
+    onRejected: if (picker) picker.reject()
+}

@@ -1,0 +1,53 @@
+// SaveRecoveryCodesButton: "Mentés fájlba" of the recovery codes. The save
+// panel proposes veltrincrm-tartalek-kodok.txt in the documents folder; the file
+// holds the account's address and the date, then the codes one per line, and
+// only its owner may read it. The outcome comes out as snack(message) for the
+// view's snack bar.
+//   codes:  the codes, in the order shown
+//   saver:  the view-model (RecoveryCodesSaver)
+//   signal snack(string message)
+import QtQuick
+import Veltrin.Controls
+import Veltrin.Core
+
+OutlinedButton {
+    id: button
+    property var codes: []
+    readonly property alias saver: saver
+    signal snack(string message)
+
+    text: "Mentés fájlba"
+    Accessible.name: text
+    iconName: "save"
+    enabled: !saver.busy
+    onClicked: saver.save()
+
+    RecoveryCodesSaver {
+        id: saver
+        codes: button.codes
+        onSnack: (message) => button.snack(message)
+    }
+
+    // The dialogs module is loaded on first use only.
+    Loader {
+        id: panel
+        objectName: "savePanelLoader"
+        active: false
+        source: "SaveFileDialog.qml"
+        property url proposedFile
+        onLoaded: {
+            item.picker = saver.panel
+            item.openFor(proposedFile)
+        }
+    }
+
+    Connections {
+        target: saver.panel
+        ignoreUnknownSignals: true
+        function onOpenRequested(proposedFile) {
+            panel.proposedFile = proposedFile
+            if (panel.item) panel.item.openFor(proposedFile)
+            else panel.active = true
+        }
+    }
+}

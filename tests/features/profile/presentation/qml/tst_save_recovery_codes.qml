@@ -1,0 +1,56 @@
+import QtQuick
+import QtTest
+import Veltrin.Core
+import Veltrin.App
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    Component {
+        id: buttonComponent
+        SaveRecoveryCodesButton { codes: ["ab12-cd34", "ef56-gh78"] }
+    }
+
+TestCase {
+    name: "SaveRecoveryCodesButton"
+    when: windowShown
+
+    function test_savePanelAndOutcome() {
+        verify(Backend.settle())
+        verify(Backend.signIn("Kovács Anna", "anna@example.com"))
+        const button = createTemporaryObject(buttonComponent, root)
+        compare(button.text, "Mentés fájlba")
+        compare(button.Accessible.name, "Mentés fájlba")
+        const snacks = []
+        button.snack.connect(message => snacks.push(message))
+
+        mouseClick(button)
+        const loader = findChild(button, "savePanelLoader")
+        tryVerify(() => loader.item !== null && loader.item.visible)
+        const panel = loader.item
+        verify(panel.selectedFile.toString().endsWith("/veltrincrm-tartalek-kodok.txt"), panel.selectedFile)
+        // Cancelled: nothing written, nothing said.
+        panel.reject()
+        wait(50)
+        compare(snacks.length, 0)
+        compare(button.saver.busy, false)
+
+        // Chosen: the file, and the word that it was saved.
+        button.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryVerify(() => panel.visible)
+        // The person picks a file in the panel (the panel's answer, as its
+        // accepted() gives it).
+        button.saver.panel.accept(Backend.scratchUrl("kodok.txt"))
+        panel.close()
+        tryCompare(snacks, "length", 1)
+        compare(snacks[0], "Kódok fájlba mentve.")
+        const text = Backend.scratchText("kodok.txt").split("\n")
+        verify(text[0].startsWith("VeltrinCRM tartalék kódok – anna@example.com – "), text[0])
+        compare(text.slice(1), ["ab12-cd34", "ef56-gh78", ""])
+        Backend.signOut()
+    }
+}
+}
