@@ -5,8 +5,6 @@
 // device ends in the app at its next action, with the sign-in page saying so.
 #include "e2e_fixture.h"
 
-#include "core/utils/provider_container.h"
-#include "features/profile/application/sessions_controller.h"
 
 #include <QDateTime>
 #include <QQuickItem>
@@ -216,12 +214,8 @@ private slots:
         QVERIFY(!deviceA.isEmpty());
         QCOMPARE(m_e2e.call("DELETE", QStringLiteral("/auth/sessions/") + sessionB, {}, deviceA).status, 200);
 
-        // B's next action: the profile page, whose list of sessions asks the
-        // backend (refreshed here as pulling the list down does, should the
-        // page not have asked by itself yet).
+        // B's next action: its profile page, which loads the account from the backend.
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("avatarButton")));
-        QVERIFY(QTest::qWaitFor([&] { return shownPage() == "profile" || shownPage() == "login"; }, kPageTimeoutMs));
-        if (shownPage() == QStringLiteral("profile")) m_e2e.container()->read(sessionsControllerProvider).startRefresh();
         QTRY_COMPARE_WITH_TIMEOUT(shownPage(), QStringLiteral("login"), kPageTimeoutMs);
         QVERIFY(pageSays(kSessionEnded));
         QVERIFY(!keychainValue(QStringLiteral("access_token")));
