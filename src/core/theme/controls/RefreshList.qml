@@ -122,7 +122,8 @@ ListView {
     FocusRing {
         parent: list
         anchors.margins: 0
-        shown: list.activeFocus
+        // the list's own focus, not that of a control inside it
+        shown: list.activeFocus && list.Window.activeFocusItem === list
         baseRadius: 0
     }
 }

@@ -21,7 +21,7 @@ Item {
     readonly property real radius: 16
 
     implicitWidth: 360
-    implicitHeight: head.height + 1 + body.height
+    implicitHeight: head.height + (body.children.length > 0 ? 1 + body.height : 0)
     Accessible.role: Accessible.Grouping
     Accessible.name: title
 
@@ -96,6 +96,8 @@ Item {
 
     Rectangle {
         objectName: "sectionLine"
+        // a card without rows ends at its head: no line over its bottom border
+        visible: body.children.length > 0
         y: head.height
         width: parent.width
         height: 1
