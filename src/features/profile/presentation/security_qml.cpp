@@ -2,6 +2,7 @@
 
 #include "features/profile/presentation/screens/profile_header_model.h"
 #include "features/profile/presentation/widgets/qr_code_view.h"
+#include "features/profile/presentation/widgets/two_factor_dialog_model.h"
 #include "features/profile/presentation/widgets/view_activity.h"
 
 #include <QtQml>
@@ -11,4 +12,6 @@ void registerSecurityQmlTypes() {
     qmlRegisterType<QrCodeView>(uri, 1, 0, "QrCodeView");
     qmlRegisterType<ViewActivity>(uri, 1, 0, "ViewActivity");
     qmlRegisterType<ProfileHeaderModel>(uri, 1, 0, "ProfileHeaderModel");
+    qmlRegisterType<TwoFactorSetupModel>(uri, 1, 0, "TwoFactorSetupModel");
+    qmlRegisterType<TwoFactorDisableModel>(uri, 1, 0, "TwoFactorDisableModel");
 }

@@ -1,0 +1,87 @@
+// RecoveryCodesView: the last screen of the set-up dialog: the one-time
+// recovery codes in a box, a button copying them all, and the one way out.
+//   codes, monospaceFamily
+//   signals copyAll(), done()
+import QtQuick
+import Veltrin.Theme
+import Veltrin.Controls
+
+DialogShell {
+    id: view
+    property var codes: []
+    property string monospaceFamily: "monospace"
+    signal copyAll()
+    signal done()
+
+    title: "Tartalék kódok"
+
+    Text {
+        width: parent.width
+        text: "Mentsd el ezeket biztonságos helyre. Ha elveszíted a telefonod, ezekkel tudsz belépni. Minden kód csak egyszer használható."
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Theme.fonts.bodySmall
+        color: Theme.palette.textMuted
+    }
+
+    Rectangle {
+        objectName: "recoveryCodesBox"
+        width: parent.width
+        height: codeFlow.implicitHeight + 32
+        radius: 12
+        color: Theme.palette.background
+        border.width: 1
+        border.color: Theme.palette.border
+
+        // centred, wrapping lines: 16 px apart side by side (10 of spacing and
+        // 3 of padding on either side of each code), 10 between lines
+        Flow {
+            id: codeFlow
+            x: 16 + Math.max(0, (parent.width - 32 - widest) / 2)
+            y: 16
+            width: Math.min(parent.width - 32, widest)
+            spacing: 10
+            readonly property real widest: {
+                // the width a full line of codes takes, so the lines sit centred
+                let total = 0
+                for (let i = 0; i < repeater.count; ++i) {
+                    const item = repeater.itemAt(i)
+                    if (!item) continue
+                    const next = total + (total > 0 ? 10 : 0) + item.implicitWidth
+                    if (next > parent.width - 32) break
+                    total = next
+                }
+                return Math.max(1, total)
+            }
+            Repeater {
+                id: repeater
+                model: view.codes
+                Text {
+                    objectName: "recoveryCode"
+                    text: modelData
+                    textFormat: Text.PlainText
+                    font.family: view.monospaceFamily
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: Theme.palette.textPrimary
+                    leftPadding: 3
+                    rightPadding: 3
+                }
+            }
+        }
+    }
+
+    OutlinedButton {
+        objectName: "copyCodesButton"
+        width: parent.width
+        text: "Összes másolása"
+        iconName: "content_copy"
+        onClicked: view.copyAll()
+    }
+    FilledButton {
+        objectName: "codesSavedButton"
+        width: parent.width
+        text: "Elmentettem, kész"
+        onClicked: view.done()
+    }
+}

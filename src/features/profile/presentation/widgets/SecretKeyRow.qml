@@ -1,0 +1,50 @@
+// SecretKeyRow: the authenticator secret for manual entry: "Kézi kulcs: ",
+// the key as selectable fixed-pitch text, and a copy button.
+//   secret, monospaceFamily
+//   signal copy()
+import QtQuick
+import Veltrin.Theme
+import Veltrin.Controls
+
+Item {
+    id: row
+    property string secret: ""
+    property string monospaceFamily: "monospace"
+    signal copy()
+
+    implicitHeight: Math.max(copyButton.implicitHeight, key.implicitHeight)
+
+    Text {
+        id: label
+        anchors.verticalCenter: parent.verticalCenter
+        text: "Kézi kulcs: "
+        textFormat: Text.PlainText
+        color: "#FF5B6478"
+        font.family: Theme.fonts.bodySmall.family
+        font.pixelSize: 13
+    }
+    SelectableText {
+        id: key
+        objectName: "secretText"
+        anchors.left: label.right
+        anchors.right: copyButton.left
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.secret
+        wrapMode: TextEdit.WrapAnywhere
+        font.family: row.monospaceFamily
+        font.pixelSize: 14
+        font.weight: Font.DemiBold
+        color: Theme.palette.textPrimary
+        Accessible.name: "Kézi kulcs"
+    }
+    IconButton {
+        id: copyButton
+        objectName: "copySecretButton"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        iconName: "content_copy"
+        toolTip: "Másolás"
+        onClicked: row.copy()
+    }
+}

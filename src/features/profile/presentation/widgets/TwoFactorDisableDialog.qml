@@ -1,0 +1,77 @@
+// TwoFactorDisableDialog: switching two-factor authentication off with a
+// current code. finished(true) when it was switched off, finished(false)
+// after "Mégse", finished(undefined) when it was closed by a tap beside it.
+import QtQuick
+import QtQuick.Templates as T
+import Veltrin.Theme
+import Veltrin.Controls
+import Veltrin.Core
+import Veltrin.App
+
+ModalDialog {
+    id: dialog
+    objectName: "twoFactorDisableDialog"
+    readonly property alias model: model
+    property var _result: undefined
+    property bool _answered: false
+    signal finished(var result)
+
+    dismissible: true
+    header: null
+    footer: null
+    padding: 0
+    topPadding: 0
+    bottomPadding: 0
+    margins: 20
+    width: Math.min(380, parent ? parent.width - 40 : 380)
+
+    TwoFactorDisableModel {
+        id: model
+        onFinished: (result) => { dialog._result = result; dialog._answered = true; dialog.close() }
+    }
+    // closed from outside (tap beside it, Escape): no value, and a late
+    // answer is dropped
+    onClosed: {
+        if (!dialog._answered) model.dismiss()
+        dialog.finished(dialog._result)
+    }
+
+    contentItem: DialogShell {
+        title: "2FA kikapcsolása"
+
+        Text {
+            width: parent.width
+            text: "A megerősítéshez írd be a hitelesítő appban látható kódot."
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.fonts.bodySmall
+            color: Theme.palette.textMuted
+        }
+        TwoFactorCodeField {
+            id: codeField
+            objectName: "disableCodeField"
+            width: parent.width
+            focus: true
+        }
+        InlineError {
+            objectName: "disableErrorText"
+            visible: model.errorText !== ""
+            width: parent.width
+            message: model.errorText
+        }
+        LoadingButton {
+            objectName: "disableButton"
+            width: parent.width
+            label: "Kikapcsolás"
+            loading: model.busy
+            onActivated: model.submit(codeField.text)
+        }
+        TextButton {
+            objectName: "cancelDisableButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Mégse"
+            enabled: !model.busy
+            onClicked: model.cancel()
+        }
+    }
+}

@@ -1,0 +1,160 @@
+// TwoFactorSetupDialog: switching two-factor authentication on. Asks the
+// backend for a new secret when it opens, shows it as a QR code and as text,
+// takes the first code of the authenticator app and then shows the recovery
+// codes. Not dismissible from outside; its own buttons close it:
+// finished(true) after "Elmentettem, kész", finished(false) after "Mégse" or
+// "Bezárás" (the set-up could not start).
+//   snackHost: the SnackbarHost the copy confirmations go to
+import QtQuick
+import QtQuick.Templates as T
+import Veltrin.Theme
+import Veltrin.Controls
+import Veltrin.Core
+import Veltrin.App
+
+ModalDialog {
+    id: dialog
+    objectName: "twoFactorSetupDialog"
+    property Item snackHost: null
+    readonly property alias model: model
+    property var _result: undefined
+    signal finished(var result)
+
+    dismissible: false
+    header: null
+    footer: null
+    padding: 0
+    topPadding: 0
+    bottomPadding: 0
+    margins: 20
+    width: Math.min(380, parent ? parent.width - 40 : 380)
+
+    TwoFactorSetupModel {
+        id: model
+        onFinished: (result) => { dialog._result = result; dialog.close() }
+        onSnack: (message) => { if (dialog.snackHost) dialog.snackHost.enqueueMessage(message) }
+    }
+    Component.onCompleted: model.start()
+    onClosed: dialog.finished(dialog._result)
+
+    contentItem: Item {
+        implicitWidth: 380
+        implicitHeight: model.stage === TwoFactorSetupModel.RecoveryCodes ? codes.implicitHeight : setup.implicitHeight
+
+        DialogShell {
+            id: setup
+            objectName: "setupShell"
+            anchors.fill: parent
+            visible: model.stage !== TwoFactorSetupModel.RecoveryCodes
+            title: "Kétlépcsős hitelesítés"
+
+            Item {
+                visible: model.stage === TwoFactorSetupModel.Loading
+                width: parent.width
+                height: 64
+                ProgressRing {
+                    objectName: "setupProgress"
+                    anchors.centerIn: parent
+                    width: 36
+                    height: 36
+                    running: parent.visible
+                }
+            }
+
+            // the set-up could not start: why, and a way out
+            InlineError {
+                objectName: "setupFailedText"
+                visible: model.stage === TwoFactorSetupModel.Failed
+                width: parent.width
+                message: model.errorText !== "" ? model.errorText : "Ismeretlen hiba."
+            }
+            TextButton {
+                objectName: "closeFailedButton"
+                visible: model.stage === TwoFactorSetupModel.Failed
+                anchors.right: parent.right
+                text: "Bezárás"
+                onClicked: model.leaveFailed()
+            }
+
+            Text {
+                visible: model.stage === TwoFactorSetupModel.Ready
+                width: parent.width
+                text: "Olvasd be a QR-kódot a hitelesítő appoddal (pl. Google Authenticator), majd írd be a megjelenő 6 jegyű kódot."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Theme.fonts.bodySmall
+                color: Theme.palette.textMuted
+            }
+            // white in both themes, so that a camera can read it
+            Rectangle {
+                objectName: "qrTile"
+                visible: model.stage === TwoFactorSetupModel.Ready
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: qr.width + 24
+                height: qr.height + 24
+                radius: 12
+                color: "#FFFFFFFF"
+                border.width: 1
+                border.color: Theme.palette.border
+                QrCodeView {
+                    id: qr
+                    objectName: "qrCode"
+                    x: 12
+                    y: 12
+                    width: 180
+                    height: 180
+                    text: model.otpauthUri
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "QR-kód a hitelesítő apphoz"
+                }
+            }
+            SecretKeyRow {
+                visible: model.stage === TwoFactorSetupModel.Ready
+                width: parent.width
+                secret: model.secret
+                monospaceFamily: model.monospaceFamily
+                onCopy: model.copySecret()
+            }
+            TwoFactorCodeField {
+                id: codeField
+                objectName: "setupCodeField"
+                visible: model.stage === TwoFactorSetupModel.Ready
+                width: parent.width
+                focus: visible
+            }
+            InlineError {
+                objectName: "setupErrorText"
+                visible: model.stage === TwoFactorSetupModel.Ready && model.errorText !== ""
+                width: parent.width
+                message: model.errorText
+            }
+            LoadingButton {
+                objectName: "enableButton"
+                visible: model.stage === TwoFactorSetupModel.Ready
+                width: parent.width
+                label: "Bekapcsolás"
+                loading: model.verifying
+                onActivated: model.verify(codeField.text)
+            }
+            TextButton {
+                objectName: "cancelSetupButton"
+                visible: model.stage === TwoFactorSetupModel.Ready
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Mégse"
+                enabled: !model.verifying
+                onClicked: model.cancel()
+            }
+        }
+
+        RecoveryCodesView {
+            id: codes
+            objectName: "recoveryCodesView"
+            anchors.fill: parent
+            visible: model.stage === TwoFactorSetupModel.RecoveryCodes
+            codes: model.recoveryCodes
+            monospaceFamily: model.monospaceFamily
+            onCopyAll: model.copyRecoveryCodes()
+            onDone: model.done()
+        }
+    }
+}

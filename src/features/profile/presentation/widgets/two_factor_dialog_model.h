@@ -1,0 +1,122 @@
+#pragma once
+
+#include "features/profile/data/models/two_factor_setup.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+class ProfileController;
+class ProviderContainer;
+
+// What both two-factor dialogs share: the profile controller, the open/closed
+// state (an outcome that arrives after the dialog closed is dropped) and the
+// way out with a result.
+class TwoFactorDialogModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    // The text under the code field (or instead of the set-up); empty for none.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool open READ isOpen NOTIFY changed)
+    // The system's fixed-pitch family, for the key and the codes.
+    Q_PROPERTY(QString monospaceFamily READ monospaceFamily CONSTANT)
+public:
+    explicit TwoFactorDialogModel(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    ~TwoFactorDialogModel() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    QString errorText() const { return m_error; }
+    bool isOpen() const { return m_open; }
+    static QString monospaceFamily();
+
+    // The dialog went away without a choice (tapped beside it): no value.
+    Q_INVOKABLE void dismiss();
+
+    // "Add meg a 6 jegyű kódot." for a trimmed code shorter than 6, else empty.
+    static QString codeError(const QString &trimmedCode);
+
+signals:
+    void changed();
+    // true, false, or no value (dismissed); once.
+    void finished(const QVariant &result);
+    // A snack bar to add to the page's host.
+    void snack(const QString &message);
+
+protected:
+    void attach(ProviderContainer *container);
+    void close(const QVariant &result);
+    void setError(const QString &error);
+
+    std::shared_ptr<ProfileController> m_controller;
+    QString m_error;
+    bool m_open = true;
+};
+
+// The set-up dialog: asks for a new secret, shows it (QR code and text), takes
+// the first code, switches two-factor on and shows the recovery codes.
+class TwoFactorSetupModel : public TwoFactorDialogModel {
+    Q_OBJECT
+    Q_PROPERTY(Stage stage READ stage NOTIFY changed)
+    Q_PROPERTY(bool verifying READ verifying NOTIFY changed)
+    Q_PROPERTY(QString secret READ secret NOTIFY changed)
+    Q_PROPERTY(QString otpauthUri READ otpauthUri NOTIFY changed)
+    Q_PROPERTY(QStringList recoveryCodes READ recoveryCodes NOTIFY changed)
+public:
+    enum Stage { Loading, Failed, Ready, RecoveryCodes };
+    Q_ENUM(Stage)
+
+    using TwoFactorDialogModel::TwoFactorDialogModel;
+
+    Stage stage() const;
+    bool verifying() const { return m_verifying; }
+    QString secret() const { return m_setup ? m_setup->secret() : QString(); }
+    QString otpauthUri() const { return m_setup ? m_setup->otpauthUri() : QString(); }
+    QStringList recoveryCodes() const { return m_codes.value_or(QStringList()); }
+
+    // Asks the backend for a new secret (once; the dialog calls it when it opens).
+    Q_INVOKABLE void start();
+    // "Bekapcsolás": the trimmed code, checked for length first.
+    Q_INVOKABLE void verify(const QString &code);
+    // "Mégse" (not while verifying): closes with false.
+    Q_INVOKABLE void cancel();
+    // "Bezárás" of the failed state: closes with false.
+    Q_INVOKABLE void leaveFailed();
+    // "Elmentettem, kész" of the recovery codes: closes with true.
+    Q_INVOKABLE void done();
+    // "Másolás" beside the key; "Összes másolása" under the codes.
+    Q_INVOKABLE void copySecret();
+    Q_INVOKABLE void copyRecoveryCodes();
+
+private:
+    bool m_started = false;
+    bool m_loading = true;
+    bool m_verifying = false;
+    std::optional<TwoFactorSetup> m_setup;
+    std::optional<QStringList> m_codes;
+};
+
+// The disable dialog: takes a current code and switches two-factor off.
+class TwoFactorDisableModel : public TwoFactorDialogModel {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+public:
+    using TwoFactorDialogModel::TwoFactorDialogModel;
+
+    bool busy() const { return m_busy; }
+
+    // "Kikapcsolás": the trimmed code, checked for length first.
+    Q_INVOKABLE void submit(const QString &code);
+    // "Mégse" (not while busy): closes with false.
+    Q_INVOKABLE void cancel();
+
+private:
+    bool m_busy = false;
+};
