@@ -1,0 +1,104 @@
+// SessionTile: one signed-in device: the platform icon, the device name (with
+// the badge "ez az eszköz" on this device), the address and when it was last
+// seen, and for other devices a sign-out button.
+//   deviceName, icon, ipAddress, lastSeen, isCurrent
+//   signal revoke()
+import QtQuick
+import Veltrin.Theme
+import Veltrin.Controls
+
+Item {
+    id: tile
+    property string deviceName: ""
+    property string icon: "devices_other"
+    property string ipAddress: ""
+    property string lastSeen: ""
+    property bool isCurrent: false
+    signal revoke()
+
+    implicitHeight: Math.max(texts.implicitHeight, revokeButton.visible ? revokeButton.implicitHeight : 0) + 28
+    Accessible.role: Accessible.ListItem
+    Accessible.name: deviceName + (isCurrent ? ", ez az eszköz" : "")
+
+    AppIcon {
+        id: platformIcon
+        objectName: "platformIcon"
+        x: 20
+        anchors.verticalCenter: parent.verticalCenter
+        name: tile.icon
+        size: 24
+        color: Theme.palette.textMuted
+    }
+
+    Column {
+        id: texts
+        anchors.left: platformIcon.right
+        anchors.leftMargin: 14
+        anchors.right: revokeButton.visible ? revokeButton.left : parent.right
+        anchors.rightMargin: revokeButton.visible ? 4 : 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+
+        Row {
+            width: parent.width
+            spacing: 8
+            Text {
+                objectName: "deviceName"
+                width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
+                text: tile.deviceName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: Theme.fonts.bodyLarge.family
+                font.pixelSize: Theme.fonts.bodyLarge.pixelSize
+                font.weight: Font.DemiBold
+                color: Theme.palette.textPrimary
+            }
+            Rectangle {
+                id: badge
+                objectName: "currentBadge"
+                visible: tile.isCurrent
+                anchors.verticalCenter: parent.verticalCenter
+                width: badgeText.implicitWidth + 16
+                height: badgeText.implicitHeight + 4
+                radius: 6
+                color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0.12)
+                Text {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    text: "ez az eszköz"
+                    textFormat: Text.PlainText
+                    font.family: Theme.fonts.labelLarge.family
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: "#FF4F5BD5"
+                }
+            }
+        }
+        Text {
+            objectName: "sessionDetails"
+            width: parent.width
+            text: tile.ipAddress + " \u2022 " + tile.lastSeen
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.family: Theme.fonts.bodySmall.family
+            font.pixelSize: 12.5
+            color: Theme.palette.textMuted
+        }
+    }
+
+    IconButton {
+        id: revokeButton
+        objectName: "revokeButton"
+        visible: !tile.isCurrent
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        iconName: "close"
+        toolTip: "Kijelentkeztetés"
+        color: "#FFE5484D"
+        Accessible.name: "Kijelentkeztetés: " + tile.deviceName
+        onClicked: tile.revoke()
+    }
+}

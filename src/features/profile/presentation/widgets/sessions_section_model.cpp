@@ -1,0 +1,98 @@
+#include "features/profile/presentation/widgets/sessions_section_model.h"
+
+#include "core/network/api_exception.h"
+#include "core/utils/provider_container.h"
+#include "core/utils/view_container.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/profile/application/sessions_controller.h"
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+// Signs out through `operation`, then tells the outcome: the success text, an
+// ApiException's message, nothing for other failures.
+template <class Operation>
+QCoro::Task<void> signOut(QPointer<SessionsSectionModel> self, std::shared_ptr<SessionsController> controller,
+                          Operation operation, QString success) {
+    QString message;
+    try {
+        co_await operation(*controller);
+        message = success;
+    } catch (const ApiException &e) {
+        message = e.message();
+    } catch (...) {
+    }
+    if (self && !message.isEmpty()) emit self->snack(message);
+}
+
+} // namespace
+
+SessionsSectionModel::SessionsSectionModel(ProviderContainer *container, QObject *parent)
+    : QObject(parent), m_sessions(new SessionListModel(this)) {
+    if (container) attach(container);
+}
+
+SessionsSectionModel::~SessionsSectionModel() = default;
+
+void SessionsSectionModel::componentComplete() {
+    if (m_controller) return;
+    if (ProviderContainer *container = ViewContainer::forObject(this)) attach(container);
+}
+
+void SessionsSectionModel::attach(ProviderContainer *container) {
+    // Held: the container forgets the holder at sign-out while a sign-out of
+    // this card may still be running.
+    m_controller = container->readShared(sessionsControllerProvider);
+    m_auth = &container->read(authControllerProvider);
+    connect(m_controller.get(), &SessionsController::stateChanged, this, &SessionsSectionModel::sync);
+    connect(m_auth, &AuthController::stateChanged, this, [this] {
+        if (m_auth && m_auth->status() != AuthStatus::Authenticated && m_sessions->count() > 0) {
+            m_sessions->reset({});
+            m_loaded = false;
+        }
+    });
+    sync();
+}
+
+void SessionsSectionModel::sync() {
+    if (m_controller && m_controller->hasSessions()) {
+        const QList<ActiveSession> list = m_controller->sessions();
+        if (!m_loaded) {
+            m_sessions->reset(list);
+            m_loaded = true;
+        } else if (list != m_sessions->sessions()) {
+            m_sessions->update(list);
+        }
+    }
+    emit changed();
+}
+
+SessionsSectionModel::Content SessionsSectionModel::content() const {
+    if (!m_controller) return Loading;
+    if (m_controller->hasError()) return Error;
+    if (m_controller->hasSessions()) return m_controller->count() == 0 ? Empty : List;
+    return Loading;
+}
+
+QString SessionsSectionModel::errorText() const {
+    if (!m_controller || !m_controller->hasError()) return QString();
+    const QString message = m_controller->errorMessage();
+    return message.isEmpty() ? QStringLiteral("Nem sikerült betölteni a munkameneteket.") : message;
+}
+
+void SessionsSectionModel::refresh() {
+    if (m_controller) m_controller->startRefresh();
+}
+
+void SessionsSectionModel::revoke(const QString &sessionId) {
+    if (!m_controller) return;
+    signOut(this, m_controller, [sessionId](SessionsController &c) { return c.revoke(sessionId); },
+            QStringLiteral("Munkamenet kijelentkeztetve."));
+}
+
+void SessionsSectionModel::revokeOthers() {
+    if (!m_controller) return;
+    signOut(this, m_controller, [](SessionsController &c) { return c.revokeOthers(); },
+            QStringLiteral("A többi munkamenet kijelentkeztetve."));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "features/profile/presentation/widgets/session_list_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+
+#include <memory>
+
+class AuthController;
+class ProviderContainer;
+class SessionsController;
+
+// What the sessions card shows for the sessions holder's state, and its
+// actions. Showing the card starts the first load. The rows change only when
+// the backend's new list arrives; outcomes are told only while the card exists.
+class SessionsSectionModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(Content content READ content NOTIFY changed)
+    // The error content's text.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(SessionListModel *sessions READ sessions CONSTANT)
+public:
+    // Loading: the first load, nothing to show yet. Error: also while a
+    // refresh after an error runs. Empty and List: the (possibly previous) list.
+    enum Content { Loading, Error, Empty, List };
+    Q_ENUM(Content)
+
+    explicit SessionsSectionModel(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    ~SessionsSectionModel() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    Content content() const;
+    QString errorText() const;
+    SessionListModel *sessions() const { return m_sessions; }
+
+    // "Frissítés": a new load, not awaited; each press starts one.
+    Q_INVOKABLE void refresh();
+    // One session's sign-out button: no question asked.
+    Q_INVOKABLE void revoke(const QString &sessionId);
+    // After the confirmation: every session but this device's.
+    Q_INVOKABLE void revokeOthers();
+
+signals:
+    void changed();
+    // A snack bar to add beside the one on screen.
+    void snack(const QString &message);
+
+private:
+    void attach(ProviderContainer *container);
+    void sync();
+
+    std::shared_ptr<SessionsController> m_controller;
+    QPointer<AuthController> m_auth;
+    SessionListModel *m_sessions;
+    bool m_loaded = false;
+};
