@@ -3,7 +3,8 @@
 // light band that sweeps across it. It fades in while rising 16 px when it is
 // created; new values for the same header do not replay that.
 //   fullName, email, initials: of the loaded user
-//   createdAt: when the account was made (a date; invalid or absent: unknown)
+//   createdAt: when the account was made (a date; invalid: unknown); the
+//              profile holder's user's unless set
 //   snackHost: the page's SnackbarHost, for a picture that cannot be used
 // The clocks run only while the card can be seen (not covered by another page
 // or a dialog, the window not minimised).
@@ -40,14 +41,20 @@ Item {
         duration: 550
         easing.type: Easing.OutCubic
     }
-    Component.onCompleted: entryAnimation.start()
+    Component.onCompleted: {
+        if (header.createdAt !== undefined) header._passCreatedAt()
+        entryAnimation.start()
+    }
+    function _passCreatedAt() {
+        model.createdAt = header.createdAt instanceof Date ? header.createdAt : new Date(NaN)
+    }
 
     ProfileHeaderModel {
         id: model
         fullName: header.fullName
-        createdAt: header.createdAt instanceof Date ? header.createdAt : new Date(NaN)
         avatar: App.avatar
     }
+    onCreatedAtChanged: header._passCreatedAt()
     ViewActivity {
         id: activity
         target: header

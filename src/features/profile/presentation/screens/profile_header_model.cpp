@@ -1,10 +1,23 @@
 #include "features/profile/presentation/screens/profile_header_model.h"
 
+#include "core/utils/provider_container.h"
+#include "core/utils/view_container.h"
 #include "features/profile/application/avatar_controller.h"
+#include "features/profile/application/profile_controller.h"
 
 #include <ctime>
 
 ProfileHeaderModel::ProfileHeaderModel(QObject *parent) : QObject(parent) {}
+
+ProfileHeaderModel::~ProfileHeaderModel() = default;
+
+void ProfileHeaderModel::componentComplete() {
+    ProviderContainer *container = ViewContainer::forObject(this);
+    if (!container) return;
+    m_profile = container->readShared(profileControllerProvider);
+    connect(m_profile.get(), &ProfileController::stateChanged, this, &ProfileHeaderModel::changed);
+    emit changed();
+}
 
 void ProfileHeaderModel::setFullName(const QString &fullName) {
     if (fullName == m_fullName) return;
@@ -13,6 +26,7 @@ void ProfileHeaderModel::setFullName(const QString &fullName) {
 }
 
 void ProfileHeaderModel::setCreatedAt(const QDateTime &createdAt) {
+    m_createdAtSet = true;
     if (createdAt == m_createdAt && createdAt.isValid() == m_createdAt.isValid()) return;
     m_createdAt = createdAt;
     emit changed();
@@ -42,6 +56,10 @@ QString ProfileHeaderModel::memberSinceText(const std::optional<TimePoint> &crea
 }
 
 QString ProfileHeaderModel::memberSince() const {
+    if (!m_createdAtSet) {
+        const User *user = m_profile ? m_profile->state().value() : nullptr;
+        return user ? memberSinceText(user->createdAt()) : QString();
+    }
     if (!m_createdAt.isValid()) return QString();
     return memberSinceText(TimePoint(std::chrono::milliseconds(m_createdAt.toMSecsSinceEpoch())));
 }

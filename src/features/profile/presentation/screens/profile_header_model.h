@@ -5,15 +5,20 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class AvatarController;
+class ProfileController;
 
-// What the profile header writes, and its picture action.
-class ProfileHeaderModel : public QObject {
+// What the profile header writes, and its picture action. Made by QML, it
+// reads the creation time of the profile holder's user unless `createdAt` is set.
+class ProfileHeaderModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     // The user's name as stored.
     Q_PROPERTY(QString fullName READ fullName WRITE setFullName NOTIFY changed)
     // When the account was made; an invalid date when unknown.
@@ -28,6 +33,10 @@ public:
     using TimePoint = User::TimePoint;
 
     explicit ProfileHeaderModel(QObject *parent = nullptr);
+    ~ProfileHeaderModel() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
 
     QString fullName() const { return m_fullName; }
     void setFullName(const QString &fullName);
@@ -55,5 +64,7 @@ signals:
 private:
     QString m_fullName;
     QDateTime m_createdAt;
+    bool m_createdAtSet = false;
     QPointer<AvatarController> m_avatar;
+    std::shared_ptr<ProfileController> m_profile;
 };

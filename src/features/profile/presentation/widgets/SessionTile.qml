@@ -83,7 +83,8 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: Theme.fonts.bodySmall.family
-            font.pixelSize: 12.5
+            // 12.5 px in the design; pixel sizes are whole here
+            font.pixelSize: 13
             color: Theme.palette.textMuted
         }
     }
