@@ -443,29 +443,38 @@ def walk(app_path, devserver_path):
     return finish()
 
 
-# Sheets and dialogs of the profile page: (control that opens it, title, how to close it).
-PROFILE_POPUPS = [
-    ("Név módosítása", pyatspi.ROLE_PUSH_BUTTON),
-    ("Email módosítása", pyatspi.ROLE_PUSH_BUTTON),
-    ("Jelszó módosítása", pyatspi.ROLE_PUSH_BUTTON),
-]
+# Sheets of the profile page: the tile that opens each (by the start of its name).
+PROFILE_SHEETS = [r"^Név\b", r"^Email cím\b", r"^Jelszó módosítása\b"]
+
+
+def named_dialog(app):
+    for o in descendants(app):
+        try:
+            if o.getRole() == pyatspi.ROLE_DIALOG and (o.name or "").strip():
+                return o
+        except Exception:
+            pass
+    return None
 
 
 def walk_profile_popups(app):
-    for opener, role in PROFILE_POPUPS:
-        if find(app, name=opener) is None:
-            print("profile: no %r yet" % opener, flush=True)
+    for pattern in PROFILE_SHEETS:
+        tile = find(app, pattern=pattern)
+        if tile is None:
+            print("profile: no tile matching %r yet" % pattern, flush=True)
             continue
-        activate(app, opener, role)
-        dialog = wait_find(app, role=pyatspi.ROLE_DIALOG)
+        name = tile.name
+        tab_to(app, name)
+        key("space")
+        dialog = wait_for(lambda: named_dialog(app))
         if dialog is None:
-            fail("%r opened no dialog or sheet with a dialog role" % opener)
+            fail("%r opened no dialog named by its title" % name)
+            key("Escape")
             continue
-        if not (dialog.name or "").strip():
-            fail("the sheet opened by %r has no title as its name" % opener)
-        check_page(dialog, "sheet " + opener)
+        print("sheet %r opened as dialog %r" % (name, dialog.name), flush=True)
+        check_page(dialog, "sheet " + dialog.name)
         key("Escape")
-        wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG) is None)
+        wait_for(lambda: named_dialog(app) is None)
 
 
 def main(argv):

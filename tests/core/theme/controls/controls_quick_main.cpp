@@ -7,6 +7,7 @@
 #include "memory_secure_store.h"
 
 #include <QAccessible>
+#include <QMetaEnum>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -21,6 +22,11 @@ public:
     using QObject::QObject;
     Q_INVOKABLE QString name(QObject *item) const { return text(item, QAccessible::Name); }
     Q_INVOKABLE QString value(QObject *item) const { return text(item, QAccessible::Value); }
+    Q_INVOKABLE QString role(QObject *item) const {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        if (!iface) return QStringLiteral("<no interface>");
+        return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role()));
+    }
     Q_INVOKABLE bool passwordEdit(QObject *item) const {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
         return iface && iface->state().passwordEdit;

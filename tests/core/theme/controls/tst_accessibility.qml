@@ -26,6 +26,9 @@ Item {
         InputField { id: unnamed; placeholderText: "Keresés" }
     }
 
+    BottomSheet { id: sheet; title: "Név módosítása"; Text { text: "tartalom" } }
+    ModalDialog { id: dialog; title: "Kétlépcsős hitelesítés bekapcsolása"; Text { text: "tartalom" } }
+
     SignalSpy { id: spy }
 
     TestCase {
@@ -65,6 +68,20 @@ Item {
         }
         function test_namedByLabelOrTooltip(data) {
             compare(Accessibility.name(data.control), data.name)
+        }
+
+        // Sheets and dialogs are announced as dialogs (their titles become their
+        // names once a screen reader runs; the AT-SPI walk checks those).
+        function test_popupsNamedByTitle_data() {
+            return [ { tag: "sheet", popup: sheet }, { tag: "dialog", popup: dialog } ]
+        }
+        function test_popupsNamedByTitle(data) {
+            data.popup.open()
+            tryCompare(data.popup, "opened", true)
+            const frame = data.popup.contentItem.parent
+            compare(Accessibility.role(frame), "Dialog")
+            data.popup.close()
+            tryCompare(data.popup, "visible", false)
         }
 
         function test_secretIsReadAsBullets() {
