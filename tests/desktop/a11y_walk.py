@@ -436,6 +436,7 @@ def walk(app_path, devserver_path):
             fail("the avatar button's accessibility press did not open the profile page")
             return finish()
         check_page(app, "profile")
+        check_two_factor_switch(app)
         walk_profile_popups(app)
     finally:
         stop_app(process)
@@ -455,6 +456,26 @@ def named_dialog(app):
         except Exception:
             pass
     return None
+
+
+def check_two_factor_switch(app):
+    """The switch says what it is and whether it is on (off for a new account)."""
+    switch = None
+    for o in descendants(app):
+        if re.match(r"^Kétlépcsős", o.name or "") and o.getState().contains(pyatspi.STATE_FOCUSABLE) \
+                and o.getRole() not in READ_ONLY_ROLES:
+            switch = o
+            break
+    if switch is None:
+        print("profile: no two-factor switch yet", flush=True)
+        return
+    states = switch.getState()
+    if not states.contains(pyatspi.STATE_CHECKABLE):
+        fail("the two-factor switch (%s) does not tell that it can be on or off" % describe(switch))
+    elif states.contains(pyatspi.STATE_CHECKED):
+        fail("the two-factor switch says on for an account without two-factor sign-in")
+    else:
+        print("two-factor switch: %s, off" % describe(switch), flush=True)
 
 
 def walk_profile_popups(app):
