@@ -210,9 +210,17 @@ def region_differs(a, b, rect, margin=4):
 
 def check_page(app, page, max_tabs=40):
     """Names of every focusable object, Tab reaching each, a visible focus change."""
-    time.sleep(0.6)  # the page's slide-in
+    # The page slides in while the one below slides out: wait until the tree is still.
+    controls, previous = None, None
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        time.sleep(0.4)
+        controls = focusables(app)
+        keys = [key_of(o) for o in controls]
+        if keys == previous:
+            break
+        previous = keys
     save_shot(page)
-    controls = focusables(app)
     if not controls:
         fail("%s: nothing can take the keyboard focus" % page)
     for o in controls:
