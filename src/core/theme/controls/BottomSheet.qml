@@ -10,15 +10,11 @@
 //   handleWidth / handleColor / handleTop: size, colour and distance from the
 //                top edge of the drag handle (32, on-surface-variant at 40 %, 22)
 //   topGap:      space kept free above the sheet when it is as tall as it may be (72)
-//   title:       the sheet's name for assistive technology (a dialog named by its
-//                title); not drawn: the content shows its own heading
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
 
-// A dialog template without header or footer, so that the sheet is announced
-// as a dialog with its title.
-T.Dialog {
+T.Popup {
     id: sheet
     property bool fullHeight: false
     property bool dismissible: true

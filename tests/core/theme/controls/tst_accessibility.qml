@@ -26,7 +26,7 @@ Item {
         InputField { id: unnamed; placeholderText: "Keresés" }
     }
 
-    BottomSheet { id: sheet; title: "Név módosítása"; Text { text: "tartalom" } }
+    BottomSheet { id: sheet; Text { text: "tartalom" } }
     ModalDialog { id: dialog; title: "Kétlépcsős hitelesítés bekapcsolása"; Text { text: "tartalom" } }
 
     SignalSpy { id: spy }
@@ -70,8 +70,8 @@ Item {
             compare(Accessibility.name(data.control), data.name)
         }
 
-        // Sheets and dialogs are announced as dialogs (their titles become their
-        // names once a screen reader runs; the AT-SPI walk checks those).
+        // Sheets and dialogs are announced as dialogs (a dialog's title becomes
+        // its name once a screen reader runs; the AT-SPI walk checks the names).
         function test_popupsNamedByTitle_data() {
             return [ { tag: "sheet", popup: sheet }, { tag: "dialog", popup: dialog } ]
         }
