@@ -478,7 +478,9 @@ def check_two_factor_switch(app):
         print("profile: no two-factor switch yet", flush=True)
         return
     states = switch.getState()
-    if not states.contains(pyatspi.STATE_CHECKABLE):
+    # A check box is on or off by its role; Qt 6.4 does not publish "checkable".
+    if not (states.contains(pyatspi.STATE_CHECKABLE)
+            or switch.getRole() in (pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TOGGLE_BUTTON)):
         fail("the two-factor switch (%s) does not tell that it can be on or off" % describe(switch))
     elif states.contains(pyatspi.STATE_CHECKED):
         fail("the two-factor switch says on for an account without two-factor sign-in")

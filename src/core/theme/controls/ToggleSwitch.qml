@@ -20,6 +20,10 @@ T.Switch {
     focusPolicy: Qt.StrongFocus
     font: Theme.fonts.bodyLarge
     Accessible.name: text
+    // read out as a check box that says whether it is on (Qt 6.4 has no switch role)
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: checked
 
     Keys.onReturnPressed: { toggle(); toggled() }
     Keys.onEnterPressed: { toggle(); toggled() }
