@@ -77,11 +77,12 @@ std::optional<QString> ipAddressOrNothing(const QString &text) {
     return std::nullopt;
 }
 
-std::optional<QString> ipFromJson(const LookupAnswer &answer) {
+} // namespace
+
+std::optional<QString> NetworkInfoService::ipFromJsonBody(const QByteArray &answer) {
     // Whatever content type the service names: only the body decides.
-    if (!answer.ok) return std::nullopt;
-    const auto body = nlohmann::ordered_json::parse(answer.body.constData(),
-                                                    answer.body.constData() + answer.body.size(), nullptr, false);
+    const auto body =
+        nlohmann::ordered_json::parse(answer.constData(), answer.constData() + answer.size(), nullptr, false);
     if (body.is_discarded() || !body.is_object()) return std::nullopt;
     const auto ip = body.find("ip");
     if (ip == body.end() || !ip->is_string()) return std::nullopt;
@@ -89,7 +90,9 @@ std::optional<QString> ipFromJson(const LookupAnswer &answer) {
     return ipAddressOrNothing(QString::fromStdString(ip->get<std::string>()));
 }
 
-} // namespace
+std::optional<QString> NetworkInfoService::ipFromTextBody(const QByteArray &answer) {
+    return ipAddressOrNothing(QString::fromUtf8(answer).trimmed());
+}
 
 NetworkInfoService::NetworkInfoService(QUrl jsonLookupUrl, QUrl textLookupUrl, Limits limits)
     : m_jsonLookupUrl(std::move(jsonLookupUrl)),
@@ -108,12 +111,10 @@ QCoro::Task<QString> NetworkInfoService::fetchPublicIp() {
     textUrl.setQuery(QString());
 
     const LookupAnswer first = co_await lookup(m_manager.get(), jsonUrl, m_limits);
-    if (const auto ip = ipFromJson(first)) co_return *ip;
+    if (const auto ip = first.ok ? ipFromJsonBody(first.body) : std::nullopt) co_return *ip;
 
     // Asked only once the first attempt has ended, whatever its outcome.
     const LookupAnswer second = co_await lookup(m_manager.get(), textUrl, m_limits);
-    if (second.ok) {
-        if (const auto ip = ipAddressOrNothing(QString::fromUtf8(second.body).trimmed())) co_return *ip;
-    }
+    if (const auto ip = second.ok ? ipFromTextBody(second.body) : std::nullopt) co_return *ip;
     co_return QStringLiteral("0.0.0.0");
 }

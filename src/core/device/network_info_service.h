@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -32,6 +34,12 @@ public:
     // The address, or "0.0.0.0" when neither service gives one. Never fails.
     // The service must outlive the returned task.
     QCoro::Task<QString> fetchPublicIp();
+
+    // How each service's body is read: the `ip` text of a JSON object as the
+    // service wrote it; the plain text without surrounding white space. None when
+    // the body gives no IPv4 or IPv6 address.
+    static std::optional<QString> ipFromJsonBody(const QByteArray &body);
+    static std::optional<QString> ipFromTextBody(const QByteArray &body);
 
 private:
     QUrl m_jsonLookupUrl;

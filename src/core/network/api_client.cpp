@@ -85,7 +85,13 @@ QString decodeText(const QByteArray &body, const QByteArray &contentType) {
     return QString::fromUtf8(body);
 }
 
-nlohmann::ordered_json decodeBody(const QByteArray &body, const QByteArray &contentType) {
+QByteArray deviceHeader(const DeviceRecord &device, const QString &key) {
+    return device.contains(key) ? device.value(key).toUtf8() : QByteArrayLiteral("unknown");
+}
+
+} // namespace
+
+nlohmann::ordered_json decodeResponseBody(const QByteArray &body, const QByteArray &contentType) {
     if (body.isEmpty()) return nullptr;
     if (isJsonType(contentType)) {
         auto parsed = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
@@ -94,12 +100,6 @@ nlohmann::ordered_json decodeBody(const QByteArray &body, const QByteArray &cont
     }
     return decodeText(body, contentType).toStdString();
 }
-
-QByteArray deviceHeader(const DeviceRecord &device, const QString &key) {
-    return device.contains(key) ? device.value(key).toUtf8() : QByteArrayLiteral("unknown");
-}
-
-} // namespace
 
 QByteArray ApiRequest::header(const QByteArray &name) const { return firstHeader(headers, name); }
 
@@ -240,7 +240,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
             ApiResponse answer;
             answer.status = status.toInt();
             for (const auto &h : reply->rawHeaderPairs()) answer.headers.append({h.first, h.second});
-            answer.data = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
+            answer.data = decodeResponseBody(reply->readAll(), reply->rawHeader("Content-Type"));
             if (answer.status >= 200 && answer.status <= 299)
                 response = std::move(answer);
             else

@@ -61,6 +61,9 @@ struct ApiResponse {
     QByteArray header(const QByteArray &name) const; // case-insensitive, first match
 };
 
+// How `ApiResponse::data` is made from the bytes of an answer and its Content-Type.
+nlohmann::ordered_json decodeResponseBody(const QByteArray &body, const QByteArray &contentType);
+
 // Failure of the client. Every send() failure is one of these; repositories turn
 // it into ApiException (see guardApi in api_exception.h).
 class ApiClientError : public std::exception {

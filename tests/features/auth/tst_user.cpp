@@ -289,6 +289,16 @@ private slots:
         QTest::newRow("hour 25") << QByteArray(R"("2024-05-01T25:00:00Z")") << "<none>";
         QTest::newRow("trailing text") << QByteArray(R"("2024-05-01T10:00:00Z tail")") << "<none>";
         QTest::newRow("digits only") << QByteArray(R"("1714557600")") << "<none>";
+        // Texts reach further than an instant in microseconds: 10^8 days either side.
+        QTest::newRow("last instant of the range") << QByteArray(R"("+275760-09-13T00:00:00Z")")
+                                                   << "275760-09-13T00:00:00.000000Z";
+        QTest::newRow("first instant of the range") << QByteArray(R"("-271821-04-20T00:00:00Z")")
+                                                    << "-271821-04-20T00:00:00.000000Z";
+        QTest::newRow("a microsecond past the range") << QByteArray(R"("+275760-09-13T00:00:00.000001Z")") << "<none>";
+        QTest::newRow("an offset past the range") << QByteArray(R"("+275760-09-13T00:00:00-00:01")") << "<none>";
+        QTest::newRow("six-digit year, UTC") << QByteArray(R"("+999999-12-31T23:59:59Z")") << "<none>";
+        QTest::newRow("six-digit year, local") << QByteArray(R"("+999999-01-01")") << "<none>";
+        QTest::newRow("six-digit year before the epoch") << QByteArray(R"("-999999-01-01T00:00:00Z")") << "<none>";
     }
     void parseDate() {
         QFETCH(QByteArray, json);

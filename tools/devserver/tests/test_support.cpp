@@ -2,6 +2,15 @@
 
 #include <openssl/hmac.h>
 
+#include <arpa/inet.h>
+#include <algorithm>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +49,92 @@ Answer request(const std::string &host, int port, const std::string &method,
   answer.headers = result->headers;
   answer.body = json::parse(result->body, nullptr, false);
   return answer;
+}
+
+int RawAnswer::status() const {
+  // "HTTP/1.1 200 OK"
+  if (bytes.rfind("HTTP/1.", 0) != 0 || bytes.size() < 12 || bytes[8] != ' ') return 0;
+  int value = 0;
+  for (std::size_t i = 9; i < 12; ++i) {
+    if (bytes[i] < '0' || bytes[i] > '9') return 0;
+    value = value * 10 + (bytes[i] - '0');
+  }
+  return value;
+}
+
+namespace {
+
+bool wholeAnswer(const std::string &bytes) {
+  const auto end = bytes.find("\r\n\r\n");
+  if (end == std::string::npos) return false;
+  std::string head = bytes.substr(0, end);
+  for (auto &c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto at = head.find("\r\ncontent-length:");
+  if (at == std::string::npos) return true;
+  const std::size_t length = std::strtoull(head.c_str() + at + 17, nullptr, 10);
+  return bytes.size() >= end + 4 + length;
+}
+
+}  // namespace
+
+RawAnswer rawExchange(int port, const std::string &bytes, int timeoutMs, bool firstAnswer) {
+  RawAnswer answer;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return answer;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return answer;
+  }
+  answer.connected = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto left = [&] {
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+               .count()));
+  };
+  // The server may answer (and close) before it has read everything: stop writing then.
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, left()) <= 0) break;
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  char buffer[16384];
+  for (;;) {
+    const int wait = left();
+    if (wait == 0) {
+      answer.timedOut = true;
+      break;
+    }
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, wait);
+    if (ready == 0) {
+      answer.timedOut = true;
+      break;
+    }
+    if (ready < 0) break;
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    answer.bytes.append(buffer, static_cast<std::size_t>(n));
+    if (firstAnswer && wholeAnswer(answer.bytes)) break;
+  }
+  ::close(fd);
+  return answer;
+}
+
+std::string rawRequest(const std::string &method, const std::string &target, const std::string &body,
+                       const std::string &token, const std::string &contentType) {
+  std::string out = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+  if (!token.empty()) out += "Authorization: Bearer " + token + "\r\n";
+  if (!contentType.empty()) out += "Content-Type: " + contentType + "\r\n";
+  out += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  return out + body;
 }
 
 ServerFixture::ServerFixture(std::function<void(devserver::Config &)> adjust)

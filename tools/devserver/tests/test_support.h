@@ -123,6 +123,21 @@ Answer request(const std::string &host, int port, const std::string &method,
                const httplib::Headers &headers = {},
                const std::string &contentType = "application/json");
 
+// Bytes written as they are to a loopback connection, and what came back before
+// the server closed it or `timeoutMs` passed (timedOut tells which).
+struct RawAnswer {
+  bool connected = false;
+  bool timedOut = false;
+  std::string bytes;
+  int status() const;  // from the status line; 0 when there is none
+};
+// With `firstAnswer` it stops once one whole answer (headers and Content-Length
+// bytes) is in, instead of waiting for the close.
+RawAnswer rawExchange(int port, const std::string &bytes, int timeoutMs = 10000, bool firstAnswer = false);
+// A request with Content-Length and "Connection: close", every byte as given.
+std::string rawRequest(const std::string &method, const std::string &target, const std::string &body,
+                       const std::string &token = {}, const std::string &contentType = "application/json");
+
 // One server on an ephemeral port over a temporary database, with a clock the test moves.
 class ServerFixture {
  public:

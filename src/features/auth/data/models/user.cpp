@@ -14,6 +14,7 @@ namespace {
 
 // The widest span a date may have: 10^8 days either side of the epoch.
 constexpr long long kMaxMillis = 8'640'000'000'000'000LL;
+constexpr long long kMaxDays = 100'000'000;
 // Integers up to and including 10^12 are seconds, larger ones milliseconds.
 constexpr long long kSecondsLimit = 1'000'000'000'000LL;
 
@@ -165,6 +166,10 @@ std::optional<User::TimePoint> parseIso(const QString &text) {
     const auto day = c.digits(2);
     if (!day) return std::nullopt;
     if (!isValidDate(year, unsigned(*month), unsigned(*day))) return std::nullopt;
+    // Six-digit years reach past what an instant in microseconds can hold: such
+    // a text gives no date, like any other that does not read.
+    const long long days = daysFromCivil(year, unsigned(*month), unsigned(*day));
+    if (days > kMaxDays + 1 || days < -kMaxDays - 1) return std::nullopt;
 
     int hour = 0, minute = 0, second = 0, micros = 0;
     std::optional<int> offsetSeconds;
@@ -211,10 +216,14 @@ std::optional<User::TimePoint> parseIso(const QString &text) {
         if (!c.atEnd()) return std::nullopt;
     }
 
-    if (!offsetSeconds) return fromLocal(year, unsigned(*month), unsigned(*day), hour, minute, second, micros);
-    const long long days = daysFromCivil(year, unsigned(*month), unsigned(*day));
-    return User::TimePoint(std::chrono::days(days)) + hours(hour) + minutes(minute) + seconds(second) +
-           microseconds(micros) - seconds(*offsetSeconds);
+    const std::optional<User::TimePoint> instant =
+        offsetSeconds ? User::TimePoint(std::chrono::days(days)) + hours(hour) + minutes(minute) + seconds(second) +
+                            microseconds(micros) - seconds(*offsetSeconds)
+                      : fromLocal(year, unsigned(*month), unsigned(*day), hour, minute, second, micros);
+    if (!instant) return std::nullopt;
+    const long long micro = instant->time_since_epoch().count();
+    if (micro > kMaxMillis * 1000 || micro < -kMaxMillis * 1000) return std::nullopt;
+    return instant;
 }
 
 // First `count` code points of `text` (a surrogate pair is never split).
