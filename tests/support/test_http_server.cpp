@@ -142,6 +142,8 @@ void TestHttpServer::readFrom(QTcpSocket *socket) {
         m_requests.append(request);
         emit requestReceived();
         respond(socket, request);
+        // A dropped answer aborts the socket, and its disconnect handler frees `buffer`.
+        if (!m_buffers.contains(socket)) return;
     }
 }
 

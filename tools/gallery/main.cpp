@@ -119,7 +119,8 @@ int main(int argc, char *argv[]) {
     if (parser.isSet(shotOption)) {
         const QString base = parser.value(shotOption);
         const bool both = windows.size() > 1;
-        QTimer::singleShot(parser.value(delayOption).toInt(), &app, [&] {
+        // base and both end with this block, long before the timer fires.
+        QTimer::singleShot(parser.value(delayOption).toInt(), &app, [&windows, &themes, base, both] {
             int failures = 0;
             for (size_t i = 0; i < windows.size(); ++i) {
                 const QString path = shotPath(base, both ? themes.at(int(i)) : QString());

@@ -337,6 +337,9 @@ private slots:
 
     // Both themes are built at start; they must cost well under a millisecond.
     void buildingBothThemesIsCheap() {
+#ifdef VELTRIN_SANITIZED_BUILD
+        QSKIP("a time limit says nothing about a build under the sanitizers");
+#endif
         QElapsedTimer timer;
         timer.start();
         const int rounds = 200;

@@ -12,8 +12,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <list>
 #include <map>
 #include <cstdlib>
 #include <ctime>
@@ -362,6 +366,67 @@ class FieldCheck {
   std::vector<Error> errors_;
 };
 
+// One thread per connection, at most `limit` at once, started when a connection
+// arrives. A fixed pool is held up by a few clients that send slowly (each byte
+// inside the read time-out) or keep idle connections: everyone else then waits.
+// Past the limit, connections wait for a free thread.
+class ConnectionThreads : public httplib::TaskQueue {
+ public:
+  explicit ConnectionThreads(std::size_t limit) : limit_(limit) {}
+  ~ConnectionThreads() override { shutdown(); }
+
+  void enqueue(std::function<void()> task) override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    reapLocked();
+    pending_.push_back(std::move(task));
+    if (running_ < limit_) {
+      ++running_;
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      threads_.push_back({std::thread([this, done] { work(*done); }), done});
+    }
+  }
+
+  void shutdown() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return running_ == 0; });
+    reapLocked();
+  }
+
+ private:
+  void work(std::atomic<bool> &done) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!pending_.empty()) {
+      auto task = std::move(pending_.front());
+      pending_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+    --running_;
+    done = true;
+    idle_.notify_all();
+  }
+
+  // Joins the threads that have finished their work.
+  void reapLocked() {
+    for (auto it = threads_.begin(); it != threads_.end();) {
+      if (*it->second) {
+        it->first.join();
+        it = threads_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  const std::size_t limit_;
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  std::deque<std::function<void()>> pending_;
+  std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads_;
+  std::size_t running_ = 0;
+};
+
 json parseObject(const httplib::Request &req) {
   if (trim(req.body).empty()) return json::object();
   json value = json::parse(req.body, nullptr, false);
@@ -504,7 +569,7 @@ struct DevServer::Impl {
     http.set_keep_alive_max_count(100);
     http.set_keep_alive_timeout(2);
     const std::size_t threads = config.threads ? config.threads : 8;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    http.new_task_queue = [threads] { return new ConnectionThreads(threads); };
     http.set_socket_options([this](socket_t sock) {
       int yes = 1;
       setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);

@@ -28,7 +28,8 @@ struct Config {
   std::optional<std::string> signingKey;
   int passwordIterations = 600000;
   std::size_t maxBodyBytes = 64 * 1024;
-  std::size_t threads = 32;
+  // Connections served at once, each on its own thread while it lasts.
+  std::size_t threads = 512;
   // Microseconds since the Unix epoch; tests move it to check expiry and code windows.
   std::function<std::int64_t()> clock;
   std::ostream *console = nullptr;  // where the outbox is printed; none when null
