@@ -1,0 +1,256 @@
+// Secrets stay out of every log and every file but the keychain. With every Qt
+// logging category on and the process's stderr (the app's log, the
+// devserver's console, crash messages) captured, a whole run signs in through
+// the window, changes the password, sets up two-factor authentication with its
+// secret and recovery codes, and signs in again with a recovery code. Then the
+// captured output, the server's console and every file under HOME and the XDG
+// folders (the keyring's own files excepted) are searched for each secret.
+
+#include "e2e_fixture.h"
+
+#include "features/auth/application/auth_controller.h"
+#include "features/auth/data/second_factor.h"
+#include "features/profile/data/profile_repository.h"
+#include "core/network/api_exception.h"
+#include "core/utils/provider_container.h"
+#include "async_test.h"
+
+#include <QClipboard>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QMessageAuthenticationCode>
+#include <QtEndian>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+using namespace e2e;
+
+namespace {
+
+const QString kFullName = QStringLiteral("Titok Tamás");
+const QString kEmail = QStringLiteral("titok.e2e@example.com");
+const QString kPassword = QStringLiteral("Elso-Titkos-Jelszo-71");
+const QString kNewPassword = QStringLiteral("Masodik-Titkos-Jelszo-72");
+
+QByteArray base32Decode(const QString &text) {
+    static const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    QByteArray out;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const QChar c : text) {
+        const int value = alphabet.indexOf(char(c.toUpper().unicode()));
+        if (value < 0) continue;
+        buffer = (buffer << 5) | quint32(value);
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            out.append(char((buffer >> bits) & 0xff));
+        }
+    }
+    return out;
+}
+
+// RFC 6238 with SHA-1, 30 s steps, six digits.
+QString totpNow(const QString &secret) {
+    const quint64 step = quint64(QDateTime::currentSecsSinceEpoch() / 30);
+    QByteArray counter(8, '\0');
+    qToBigEndian(step, counter.data());
+    const QByteArray mac = QMessageAuthenticationCode::hash(counter, base32Decode(secret), QCryptographicHash::Sha1);
+    const int offset = mac.at(mac.size() - 1) & 0x0f;
+    const quint32 value = (quint32(uchar(mac.at(offset)) & 0x7f) << 24) | (quint32(uchar(mac.at(offset + 1))) << 16) |
+                          (quint32(uchar(mac.at(offset + 2))) << 8) | quint32(uchar(mac.at(offset + 3)));
+    return QStringLiteral("%1").arg(value % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+// QtTest takes every message for its own report on stdout; each one also goes
+// to stderr here, as the app's log would outside a test.
+QtMessageHandler g_testHandler = nullptr;
+void alsoToStderr(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    if (g_testHandler) g_testHandler(type, context, message);
+}
+
+} // namespace
+
+class EndToEndSecrets : public QObject {
+    Q_OBJECT
+
+    Fixture m_e2e;
+    QTemporaryDir m_capture;
+    int m_realStderr = -1;
+    // name -> value of every secret the run handled
+    QList<QPair<QString, QByteArray>> m_secrets;
+    bool m_clipboardWorks = false;
+
+    void remember(const QString &name, const QByteArray &value) {
+        QVERIFY2(value.size() >= 8, qPrintable(name + QStringLiteral(" is too short to search for")));
+        m_secrets.append({name, value});
+    }
+
+    AuthController &auth() { return m_e2e.container()->read(authControllerProvider); }
+    ProfileRepository &profile() { return m_e2e.container()->read(profileRepositoryProvider); }
+
+    // The findings of one text: which secret, and where.
+    void search(const QByteArray &text, const QString &where, QStringList &findings) const {
+        for (const auto &[name, value] : m_secrets)
+            if (text.contains(value)) findings << name + QStringLiteral(" in ") + where;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_capture.isValid());
+        // From here on everything written to stderr, by this process and by
+        // the processes it starts, lands in the capture file.
+        fflush(stderr);
+        m_realStderr = dup(STDERR_FILENO);
+        const QByteArray path = QFile::encodeName(m_capture.filePath(QStringLiteral("stderr.log")));
+        FILE *file = std::fopen(path.constData(), "w");
+        QVERIFY(file);
+        QVERIFY(dup2(fileno(file), STDERR_FILENO) >= 0);
+        std::fclose(file);
+        g_testHandler = qInstallMessageHandler(alsoToStderr);
+        qInfo("the capture of stderr starts here");
+
+        QVERIFY(m_e2e.startBackend());
+        QVERIFY(m_e2e.createAccount(kFullName, kEmail, kPassword));
+        remember(QStringLiteral("password"), kPassword.toUtf8());
+        remember(QStringLiteral("new password"), kNewPassword.toUtf8());
+
+        // The clipboard must stay as it is unless the user asks for a copy.
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("probe"));
+        m_clipboardWorks = clipboard->text() == QStringLiteral("probe");
+        clipboard->clear();
+    }
+
+    void signInThroughTheWindow() {
+        QVERIFY(m_e2e.startApp());
+        QVERIFY(m_e2e.signInThroughWindow(kEmail, kPassword));
+        const auto token = keychainValue(QStringLiteral("access_token"));
+        QVERIFY(token);
+        remember(QStringLiteral("first access token"), *token);
+    }
+
+    void changePassword() {
+        testing_support::await(profile().changePassword(kPassword, kNewPassword));
+        // The server takes the new password from now on.
+        QCOMPARE(m_e2e.call("POST", QStringLiteral("/auth/login"),
+                            ordered_json{{"email", kEmail.toStdString()}, {"password", kPassword.toStdString()}})
+                     .status,
+                 401);
+    }
+
+    void setUpTwoFactor() {
+        const TwoFactorSetup setup = testing_support::await(profile().setupTwoFactor());
+        QVERIFY(!setup.secret().isEmpty());
+        remember(QStringLiteral("TOTP secret"), setup.secret().toUtf8());
+        remember(QStringLiteral("otpauth URI"), setup.otpauthUri().toUtf8());
+        const QStringList codes = testing_support::await(profile().enableTwoFactor(totpNow(setup.secret())));
+        QCOMPARE(codes.size(), 10);
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            remember(QStringLiteral("recovery code %1").arg(i + 1), codes.at(i).toUtf8());
+            // also as the user might type it, without its hyphen
+            remember(QStringLiteral("recovery code %1 without hyphen").arg(i + 1),
+                     QString(codes.at(i)).remove(u'-').toUtf8());
+        }
+        m_recoveryCode = codes.last();
+    }
+
+    void signInWithARecoveryCode() {
+        testing_support::await(auth().logout());
+        QVERIFY(QTest::qWaitFor([&] { return m_e2e.shownPage() == QStringLiteral("login"); }, kPageTimeoutMs));
+        // Without the second factor the server asks for it.
+        bool asked = false;
+        try {
+            testing_support::await(auth().login(kEmail, kNewPassword));
+        } catch (const ApiException &e) {
+            asked = e.statusCode() == 401;
+        }
+        QVERIFY(asked);
+        testing_support::await(auth().login(kEmail, kNewPassword, SecondFactor::recoveryCode(m_recoveryCode)));
+        QVERIFY(QTest::qWaitFor([&] { return m_e2e.shownPage() == QStringLiteral("home"); }, kPageTimeoutMs));
+        const auto token = keychainValue(QStringLiteral("access_token"));
+        QVERIFY(token);
+        remember(QStringLiteral("second access token"), *token);
+    }
+
+    void noSecretInAnyLogOrFile() {
+        // The clipboard was never asked for a copy.
+        if (m_clipboardWorks)
+            QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+        else
+            qInfo("this platform plug-in has no clipboard: not checked");
+
+        m_e2e.stopApp();
+        const QByteArray console = m_e2e.serverOutput();
+        m_e2e.stopBackend();
+        fflush(stderr);
+
+        QFile captured(m_capture.filePath(QStringLiteral("stderr.log")));
+        QVERIFY(captured.open(QIODevice::ReadOnly));
+        const QByteArray log = captured.readAll();
+        // Every category was on: the capture holds Qt's own debug lines too.
+        QVERIFY2(log.contains("the capture of stderr starts here"), "stderr was not captured");
+        QVERIFY2(log.count('\n') > 100, "too little was logged for every category to have been on");
+        QVERIFY2(console.contains("listening"), "the devserver's console was not captured");
+
+        QStringList findings;
+        search(log, QStringLiteral("stderr (app log, devserver errors)"), findings);
+        search(console, QStringLiteral("the devserver's console"), findings);
+
+        const QString keyrings = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("keyrings"));
+        int files = 0;
+        int keychainFiles = 0;
+        for (const char *variable : {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString root = qEnvironmentVariable(variable);
+            QVERIFY2(!root.isEmpty(), variable);
+            QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                if (file.startsWith(keyrings + u'/')) { // the keychain itself
+                    ++keychainFiles;
+                    continue;
+                }
+                QFile f(file);
+                if (!f.open(QIODevice::ReadOnly)) continue;
+                ++files;
+                search(f.readAll(), file, findings);
+            }
+        }
+        qInfo("searched %lld bytes of logs and %d files for %lld secrets", qint64(log.size() + console.size()), files,
+              qint64(m_secrets.size()));
+        // The walk reached the folders: the keyring's own file lies among them.
+        QVERIFY(keychainFiles > 0);
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral("; "))));
+    }
+
+    void cleanupTestCase() {
+        m_e2e.stopApp();
+        m_e2e.stopBackend();
+        qInstallMessageHandler(g_testHandler);
+        if (m_realStderr >= 0) {
+            fflush(stderr);
+            dup2(m_realStderr, STDERR_FILENO);
+            close(m_realStderr);
+        }
+    }
+
+private:
+    QString m_recoveryCode;
+};
+
+int main(int argc, char **argv) {
+    // Every logging category, Qt's own included, before anything logs.
+    qputenv("QT_LOGGING_RULES", "*=true");
+    QGuiApplication app(argc, argv);
+    EndToEndSecrets test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_secrets.moc"
