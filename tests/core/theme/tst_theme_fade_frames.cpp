@@ -28,6 +28,9 @@ private slots:
 
     void fadeKeepsFramesComing() {
         QFETCH(int, cards);
+#ifdef VELTRIN_SANITIZED_BUILD
+        if (cards > 40) QSKIP("under the sanitizers the stress page draws too slowly to count frames in 200 ms");
+#endif
         auto store = std::make_shared<MemorySecureStore>();
         store->values.insert(QStringLiteral("theme_mode"), QStringLiteral("light"));
         ProviderContainer container({ProviderContainer::overrideWith<SecureStore>(secureStoreProvider, store),

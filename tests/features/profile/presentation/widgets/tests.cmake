@@ -8,6 +8,11 @@ add_test(NAME tst_qr_code_view_opengl
          COMMAND xvfb-run -a -s "-screen 0 640x480x24" env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.25
                  $<TARGET_FILE:tst_qr_code_view>)
 set_tests_properties(tst_qr_code_view_opengl PROPERTIES ENVIRONMENT "${VC_TEST_ENV}" TIMEOUT 300)
+if(VELTRIN_SANITIZE)
+  # Mesa's GL driver leaks and is unloaded before the leak check, which then
+  # cannot tell its allocations apart; the offscreen runs keep the check.
+  set_property(TEST tst_qr_code_view_opengl APPEND PROPERTY ENVIRONMENT "LSAN_OPTIONS=detect_leaks=0")
+endif()
 list(APPEND VC_MANUAL_TESTS tst_qr_code_view)
 # Google Benchmark of parsing and modelling a long session list; built when
 # the library is installed, run by hand (not a ctest test).
