@@ -124,5 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(w.sessionIds(w.victimToken) == w.victimSessions);
 
     if (w.server.get("/auth/me", w.token).status != 200) w.newAccount();
+    // The input ends only once the server has closed this last connection, so
+    // that no connection is half finished when libFuzzer looks for leaks.
+    const auto last = testing::rawExchange(w.server.port(), testing::rawRequest("GET", "/", ""), 10000, false);
+    FUZZ_CHECK(last.status() == 200 && !last.timedOut);
     return 0;
 }
