@@ -36,9 +36,11 @@ const char *const kContentTypes[] = {"application/json", "application/x-www-form
 const char *const kPassword = "fuzz-password-1";
 
 struct World {
+    // The server's own connection limit: requests that make it wait for a body
+    // hold their thread for the read time-out.
     testing::ServerFixture server{[](devserver::Config &c) {
         c.passwordIterations = 2;
-        c.threads = 4;
+        c.threads = devserver::Config{}.threads;
     }};
     std::string victimToken;
     nlohmann::ordered_json victimUser;
