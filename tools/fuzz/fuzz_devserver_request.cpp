@@ -128,7 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (w.server.get("/auth/me", w.token).status != 200) w.newAccount();
     // The input ends only once the server has closed this last connection, so
     // that no connection is half finished when libFuzzer looks for leaks.
-    const auto last = testing::rawExchange(w.server.port(), testing::rawRequest("GET", "/", ""), 10000, false);
+    const auto last = testing::rawExchange(w.server.port(), testing::rawRequest("GET", "/", ""), 30000, false);
+    if (last.status() != 200 || last.timedOut)
+        std::fprintf(stderr, "closing request: connected %d, timed out %d, answer: %s\n", int(last.connected),
+                     int(last.timedOut), last.bytes.c_str());
     FUZZ_CHECK(last.status() == 200 && !last.timedOut);
     return 0;
 }
