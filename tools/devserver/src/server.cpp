@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <deque>
 #include <list>
+#include <system_error>
 #include <map>
 #include <cstdlib>
 #include <ctime>
@@ -376,13 +377,23 @@ class ConnectionThreads : public httplib::TaskQueue {
   ~ConnectionThreads() override { shutdown(); }
 
   void enqueue(std::function<void()> task) override {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     reapLocked();
     pending_.push_back(std::move(task));
-    if (running_ < limit_) {
-      ++running_;
-      auto done = std::make_shared<std::atomic<bool>>(false);
+    if (running_ >= limit_) return;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    try {
       threads_.push_back({std::thread([this, done] { work(*done); }), done});
+      ++running_;
+    } catch (const std::system_error &) {
+      // No thread to be had: a running worker takes the connection later; with
+      // none running it is served here rather than left waiting (or the accept
+      // loop ending on the exception).
+      if (running_ > 0) return;
+      auto now = std::move(pending_.back());
+      pending_.pop_back();
+      lock.unlock();
+      now();
     }
   }
 
