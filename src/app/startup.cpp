@@ -7,7 +7,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 #include <cxxabi.h>
 #include <cstdlib>
@@ -95,7 +95,9 @@ QCoro::Task<StartupInfo> settleStartupInfo(QCoro::Task<DeviceRecord> deviceRecor
     { auto watching = watchIp(std::move(ipAddress), pending); }
     if (pending->finished < 2) {
         wake.start(limit);
-        co_await qCoro(&wake, &QTimer::timeout);
+        // Awaiting the timer itself: QTimer::timeout is a private signal, and
+        // awaiting it as a signal binds a reference to its null tag argument.
+        co_await wake;
     }
     pending->wake = nullptr;
 
