@@ -132,7 +132,8 @@ def run_probe(build, args, env, prefix=(), limit=1800):
         if m:
             marks.append((m.group(1), m.group(2)))
     if out.returncode != 0 or not any(k == "done" for k, _ in marks):
-        sys.exit(f"probe {' '.join(args)} ended with {out.returncode}:\n{out.stderr.decode(errors='replace')[-3000:]}")
+        sys.exit(f"probe {' '.join(args)} ended with {out.returncode}:\n{out.stderr.decode(errors='replace')[-3000:]}"
+                 f"{' '.join(prefix)}")
     return marks
 
 
@@ -218,7 +219,7 @@ def cmd_memory(a):
     env = app_env(a.build, backend, {"VELTRIN_BENCH_SETTLE_MS": "200"})
     if a.heaptrack:
         out = os.path.join(os.environ.get("BENCH_SCRATCH", "/tmp"), "probe.heaptrack")
-        run_probe(a.build, ["cycles", str(a.heaptrack)], env, prefix=["heaptrack", "-q", "-o", out])
+        run_probe(a.build, ["cycles", str(a.heaptrack)], env, prefix=["heaptrack", "-o", out])
         files = [f for f in os.listdir(os.path.dirname(out)) if f.startswith("probe.heaptrack")]
         if not files:
             sys.exit("heaptrack wrote nothing")
