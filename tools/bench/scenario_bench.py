@@ -263,11 +263,12 @@ def print_leaks(report, source_root, cycles):
             continue
         amount = float(m.group(1)) * scale.get(m.group(2), 1)
         total_all += amount
-        if source_root in block:
+        # frames name our sources by the build's relative path ("at ../src/...")
+        if source_root in block or re.search(r"\bat (\.\./)+src/", block):
             total_ours += amount
             ours.append(block.strip())
     print(f"heaptrack over {cycles} cycles: {total_all / 1e6:.2f} MB reported leaked in all,"
-          f" {total_ours / 1e3:.1f} kB of it with a frame in {source_root}")
+          f" {total_ours / 1e3:.1f} kB of it with a frame in our sources")
     for block in ours[:15]:
         print("  " + "\n  ".join(block.splitlines()[:12]))
 
