@@ -1,7 +1,8 @@
 // RecoveryCodesView: the last screen of the set-up dialog: the one-time
-// recovery codes in a box, a button copying them all, and the one way out.
+// recovery codes in a box, a button copying them all, one saving them to a
+// file, and the one way out.
 //   codes, monospaceFamily
-//   signals copyAll(), done()
+//   signals copyAll(), done(), snack(message) (the outcome of saving to a file)
 import QtQuick
 import Veltrin.Theme
 import Veltrin.Controls
@@ -12,6 +13,7 @@ DialogShell {
     property string monospaceFamily: "monospace"
     signal copyAll()
     signal done()
+    signal snack(string message)
 
     title: "Tartalék kódok"
 
@@ -77,6 +79,12 @@ DialogShell {
         text: "Összes másolása"
         iconName: "content_copy"
         onClicked: view.copyAll()
+    }
+    SaveRecoveryCodesButton {
+        objectName: "saveCodesButton"
+        width: parent.width
+        codes: view.codes
+        onSnack: (message) => view.snack(message)
     }
     FilledButton {
         objectName: "codesSavedButton"

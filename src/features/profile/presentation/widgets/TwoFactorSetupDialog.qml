@@ -155,6 +155,7 @@ ModalDialog {
             monospaceFamily: model.monospaceFamily
             onCopyAll: model.copyRecoveryCodes()
             onDone: model.done()
+            onSnack: (message) => { if (dialog.snackHost) dialog.snackHost.enqueueMessage(message) }
         }
     }
 }

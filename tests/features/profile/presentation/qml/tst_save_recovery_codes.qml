@@ -13,9 +13,31 @@ Item {
         SaveRecoveryCodesButton { codes: ["ab12-cd34", "ef56-gh78"] }
     }
 
+    Component {
+        id: viewComponent
+        RecoveryCodesView { width: 380; height: 500; codes: ["ab12-cd34", "ef56-gh78"] }
+    }
+
 TestCase {
     name: "SaveRecoveryCodesButton"
     when: windowShown
+
+    // The recovery-codes screen offers it between copying and leaving, and
+    // passes its outcome on to the dialog's snack bar.
+    function test_inTheRecoveryCodesView() {
+        const view = createTemporaryObject(viewComponent, root)
+        const save = findChild(view, "saveCodesButton")
+        verify(save && save.visible)
+        compare(save.text, "Mentés fájlba")
+        compare(save.codes, ["ab12-cd34", "ef56-gh78"])
+        const copy = findChild(view, "copyCodesButton")
+        const done = findChild(view, "codesSavedButton")
+        verify(copy.y < save.y && save.y < done.y)
+        const said = []
+        view.snack.connect(message => said.push(message))
+        save.snack("Kódok fájlba mentve.")
+        compare(said, ["Kódok fájlba mentve."])
+    }
 
     function test_savePanelAndOutcome() {
         verify(Backend.settle())
