@@ -61,6 +61,15 @@ FocusScope {
         onSnack: (message) => snackbar.showMessage(message)
     }
 
+    // the two-factor dialogs, opened from the security section's switch
+    TwoFactorDialogs { id: twoFactorDialogs; snackHost: snackbar }
+    onTwoFactorSwitchToggled: (on) => {
+        if (on)
+            twoFactorDialogs.showTwoFactorSetupDialog(result => page.twoFactorDialogFinished(true, result))
+        else
+            twoFactorDialogs.showTwoFactorDisableDialog(result => page.twoFactorDialogFinished(false, result))
+    }
+
     Component { id: editNameSheet; EditNameSheet {} }
     Component { id: changePasswordSheet; ChangePasswordSheet {} }
     Component { id: changeEmailSheet; ChangeEmailSheet {} }

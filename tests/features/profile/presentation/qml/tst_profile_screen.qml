@@ -388,8 +388,14 @@ TestCase {
         compare(asked.signalArguments[0][0], true)
         compare(toggle.checked, false)
         compare(child(child(page, "twoFactorTile"), "tileSubtitle").text, "Kikapcsolva")
-        wait(50)
-        compare(Backend.totalRequests(), 0)
+        // the set-up dialog opens and asks for a new secret; the switch stays off
+        const dialog = child(page, "twoFactorSetupDialog")
+        tryCompare(dialog, "opened", true)
+        tryVerify(() => Backend.requestCount("/auth/2fa/setup") === 1)
+        compare(toggle.checked, false)
+        dialog.close()
+        // closed without a choice: released, and no confirmation
+        tryVerify(() => findChild(page, "twoFactorSetupDialog") === null)
         compare(page.snackbar.currentText, "")
     }
     SignalSpy { id: asked; signalName: "twoFactorSwitchToggled" }
