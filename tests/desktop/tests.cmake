@@ -7,16 +7,20 @@ add_test(NAME desktop_entry_valid COMMAND desktop-file-validate ${VC_DESKTOP_FIL
 add_test(NAME metainfo_valid COMMAND appstreamcli validate --no-net ${VC_METAINFO_FILE})
 set_tests_properties(desktop_entry_valid metainfo_valid PROPERTIES LABELS desktop)
 
-# Packs what the build made (no compiling) into build/test-packages; the checks
-# below share it.
-set(vc_test_packages ${CMAKE_BINARY_DIR}/test-packages)
-add_test(NAME deb_package
-         COMMAND bash ${vc_desktop_dir}/make_packages.sh ${CMAKE_BINARY_DIR} ${vc_test_packages})
-set_tests_properties(deb_package PROPERTIES FIXTURES_SETUP vc_debs LABELS desktop TIMEOUT 240)
-add_test(NAME deb_lintian COMMAND bash ${vc_desktop_dir}/check_lintian.sh ${vc_test_packages})
-add_test(NAME deb_unpacked_start
-         COMMAND bash ${vc_desktop_dir}/run_unpacked.sh ${vc_test_packages} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(deb_lintian deb_unpacked_start PROPERTIES FIXTURES_REQUIRED vc_debs LABELS desktop TIMEOUT 240)
+# A sanitizer build is never shipped, and its instrumentation names the source
+# and build folders, so the package checks belong to the ordinary build only.
+if(NOT VELTRIN_SANITIZE)
+  # Packs what the build made (no compiling) into build/test-packages; the checks
+  # below share it.
+  set(vc_test_packages ${CMAKE_BINARY_DIR}/test-packages)
+  add_test(NAME deb_package
+           COMMAND bash ${vc_desktop_dir}/make_packages.sh ${CMAKE_BINARY_DIR} ${vc_test_packages})
+  set_tests_properties(deb_package PROPERTIES FIXTURES_SETUP vc_debs LABELS desktop TIMEOUT 240)
+  add_test(NAME deb_lintian COMMAND bash ${vc_desktop_dir}/check_lintian.sh ${vc_test_packages})
+  add_test(NAME deb_unpacked_start
+           COMMAND bash ${vc_desktop_dir}/run_unpacked.sh ${vc_test_packages} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  set_tests_properties(deb_lintian deb_unpacked_start PROPERTIES FIXTURES_REQUIRED vc_debs LABELS desktop TIMEOUT 240)
+endif()
 
 # The accessibility walk: the real window under Xvfb against a fresh
 # development backend, seen through AT-SPI and driven by keys alone.
