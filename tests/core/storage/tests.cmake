@@ -33,3 +33,7 @@ foreach(mode gnome-keyring no-service)
   set_tests_properties(keychain_faults_${mode} PROPERTIES ENVIRONMENT "${VC_TEST_ENV}" TIMEOUT 120)
 endforeach()
 list(APPEND VC_MANUAL_TESTS tst_keychain_faults)
+
+# The two real-keyring runs each start and signal a gnome-keyring daemon; started
+# side by side in a sanitizer run both failed (one found no daemon), so they take turns.
+set_tests_properties(keychain_gnome-keyring keychain_faults_gnome-keyring PROPERTIES RESOURCE_LOCK gnome_keyring_daemon)
