@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QMap>
+#include <QMessageAuthenticationCode>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcessEnvironment>
@@ -16,7 +18,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -29,6 +33,43 @@
 namespace e2e {
 
 QString greetingFor(const QString &name) { return QStringLiteral("Szia, ") + name + QStringLiteral("! 👋"); }
+
+// --- authenticator codes -------------------------------------------------------------
+
+std::optional<QByteArray> base32Decode(const QString &text) {
+    static const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    QByteArray out;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const QChar c : text) {
+        if (c.isSpace() || c == u'=') continue;
+        const int value = c.unicode() < 0x80 ? alphabet.indexOf(char(c.toUpper().unicode())) : -1;
+        if (value < 0) return std::nullopt;
+        buffer = (buffer << 5) | quint32(value);
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            out.append(char((buffer >> bits) & 0xff));
+        }
+    }
+    return out;
+}
+
+QString totp(const QByteArray &key, qint64 unixSeconds) {
+    QByteArray counter(8, '\0');
+    qToBigEndian(quint64(unixSeconds / 30), counter.data());
+    const QByteArray mac = QMessageAuthenticationCode::hash(counter, key, QCryptographicHash::Sha1);
+    const int offset = mac.at(mac.size() - 1) & 0x0f;
+    const quint32 value = (quint32(uchar(mac.at(offset)) & 0x7f) << 24) | (quint32(uchar(mac.at(offset + 1))) << 16) |
+                          (quint32(uchar(mac.at(offset + 2))) << 8) | quint32(uchar(mac.at(offset + 3)));
+    return QStringLiteral("%1").arg(value % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+QString totpNow(const QString &secret) {
+    const std::optional<QByteArray> key = base32Decode(secret);
+    if (!key || key->isEmpty()) return {};
+    return totp(*key, QDateTime::currentSecsSinceEpoch());
+}
 
 // --- keychain ---------------------------------------------------------------------
 
@@ -160,6 +201,22 @@ QQuickItem *findItem(QObject *root, const QString &name) {
     for (QObject *child : root->children())
         if (QQuickItem *found = visit(child)) return found;
     return nullptr;
+}
+
+QList<QQuickItem *> findItems(QObject *root, const QString &name) {
+    QList<QQuickItem *> found;
+    QSet<QObject *> seen;
+    const auto walk = [&](const auto &self, QObject *object) -> void {
+        if (!object || seen.contains(object)) return;
+        seen.insert(object);
+        auto *item = qobject_cast<QQuickItem *>(object);
+        if (item && object != root && item->objectName() == name) found.append(item);
+        if (item)
+            for (QQuickItem *child : item->childItems()) self(self, child);
+        for (QObject *child : object->children()) self(self, child);
+    };
+    walk(walk, root);
+    return found;
 }
 
 bool isShown(const QQuickItem *item) { return item && item->isVisible() && item->opacity() > 0; }
@@ -378,6 +435,13 @@ QQuickItem *Fixture::windowItem(const QString &name) const {
     return m_window ? findItem(m_window->contentItem(), name) : nullptr;
 }
 
+QQuickItem *Fixture::waitForWindowItem(const QString &name, int timeoutMs) const {
+    QQuickItem *item = nullptr;
+    if (QTest::qWaitFor([&] { return isShown(item = windowItem(name)); }, timeoutMs)) return item;
+    qWarning("%s is not shown", qPrintable(name));
+    return nullptr;
+}
+
 QStringList Fixture::pageTexts() const {
     QStringList texts;
     collectTexts(currentPage(), texts);
@@ -487,6 +551,18 @@ void Fixture::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     if (m_window) QTest::keyClick(m_window, key, modifiers);
 }
 
+bool Fixture::waitForPage(const QString &page, int timeoutMs) {
+    if (QTest::qWaitFor([&] { return shownPage() == page; }, timeoutMs)) return true;
+    qWarning("not on %s but on %s", qPrintable(page), qPrintable(shownPage()));
+    return false;
+}
+
+bool Fixture::waitForText(const QString &text, int timeoutMs) {
+    if (QTest::qWaitFor([&] { return windowTexts().contains(text); }, timeoutMs)) return true;
+    qWarning("the window does not show \"%s\"", qPrintable(text));
+    return false;
+}
+
 bool Fixture::signInThroughWindow(const QString &email, const QString &password) {
     if (!QTest::qWaitFor([&] { return shownPage() == QStringLiteral("login"); }, kPageTimeoutMs)) {
         qWarning("not on the sign-in page but on %s", qPrintable(shownPage()));
@@ -513,9 +589,30 @@ bool Fixture::homeGreets(const QString &name) {
     return false;
 }
 
+bool Fixture::signInToHome(const QString &email, const QString &password, const QString &fullName) {
+    if (!signInThroughWindow(email, password) || !homeGreets(fullName)) return false;
+    if (keychainValue(QStringLiteral("access_token"))) return true;
+    qWarning("signed in, but no session in the keychain");
+    return false;
+}
+
 void Fixture::dumpState() const {
     qWarning() << "page:" << shownPage() << "texts:" << windowTexts();
     qWarning("server said:\n%s", m_serverOutput.constData());
 }
+
+// --- a story of steps ---------------------------------------------------------------
+
+void Story::init() {
+    if (m_failedBefore) QSKIP("an earlier step failed");
+}
+
+void Story::cleanup() {
+    if (!QTest::currentTestFailed()) return;
+    m_failedBefore = true;
+    m_e2e.dumpState();
+}
+
+void Story::cleanupTestCase() { m_e2e.stopBackend(); }
 
 } // namespace e2e

@@ -13,7 +13,9 @@
 
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -29,7 +31,6 @@
 class ProviderContainer;
 class QQmlApplicationEngine;
 class QQuickItem;
-class QQuickWindow;
 struct sqlite3;
 
 namespace e2e {
@@ -44,6 +45,17 @@ inline const QByteArray kPublicIp = "203.0.113.7";
 
 // The home screen's greeting for `name`.
 QString greetingFor(const QString &name);
+
+// --- authenticator codes ---------------------------------------------------------
+
+// The key of a Base32 secret (RFC 4648), as authenticator apps read it: case,
+// blanks and '=' padding do not matter; anything else gives no key.
+std::optional<QByteArray> base32Decode(const QString &text);
+// RFC 6238: HMAC-SHA-1 over the 30-second step, six digits.
+QString totp(const QByteArray &key, qint64 unixSeconds);
+// What an authenticator app given the Base32 `secret` shows now; empty when
+// the secret is not Base32.
+QString totpNow(const QString &secret);
 
 // --- keychain, from outside ---------------------------------------------------
 
@@ -109,6 +121,8 @@ HttpResult httpCall(QNetworkAccessManager &manager, const QByteArray &verb, cons
 // Depth first over the visual tree and the object tree (popups and the
 // content of aliased default properties hang off either).
 QQuickItem *findItem(QObject *root, const QString &name);
+// Every item of that name, in the same order.
+QList<QQuickItem *> findItems(QObject *root, const QString &name);
 // True when `item` is visible (with every visual ancestor) and not transparent.
 bool isShown(const QQuickItem *item);
 // The texts of visible text items under `item`.
@@ -173,6 +187,8 @@ public:
     QQuickItem *pageItem(const QString &name) const;
     // Anywhere in the window, popups and sheets included.
     QQuickItem *windowItem(const QString &name) const;
+    // Waits until an item of that name is shown anywhere in the window.
+    QQuickItem *waitForWindowItem(const QString &name, int timeoutMs = kPageTimeoutMs) const;
     QStringList pageTexts() const;
     QStringList windowTexts() const;
 
@@ -189,10 +205,18 @@ public:
     bool typeInto(const QString &pageFieldName, const QString &text);
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+    // Waits until `page` (as shownPage() names it) is shown.
+    bool waitForPage(const QString &page, int timeoutMs = kPageTimeoutMs);
+    // Waits until a text item anywhere in the window shows exactly `text`.
+    bool waitForText(const QString &text, int timeoutMs = kPageTimeoutMs);
+
     // On the sign-in page: types the address and password, submits, waits for home.
     bool signInThroughWindow(const QString &email, const QString &password);
     // On home: the greeting shows `name`.
     bool homeGreets(const QString &name);
+    // signInThroughWindow, then home greets `fullName` and the session is in
+    // the keychain.
+    bool signInToHome(const QString &email, const QString &password, const QString &fullName);
     // For a test's cleanup(): what was on screen and what the server said.
     void dumpState() const;
 
@@ -208,6 +232,26 @@ private:
     std::unique_ptr<ProviderContainer> m_container;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
+};
+
+// A test whose slots are the steps of one story, run in their order on one
+// fixture: once a step has failed, the later ones are skipped (they would only
+// fail for its reason), and the failed step leaves what was on screen and what
+// the server said in the log. A test that needs more in cleanupTestCase
+// declares its own and stops the backend there.
+class Story : public QObject {
+    Q_OBJECT
+
+protected:
+    Fixture m_e2e;
+
+private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+private:
+    bool m_failedBefore = false;
 };
 
 } // namespace e2e

@@ -34,11 +34,9 @@ const QString kOtherPassword = QStringLiteral("Masik-fiok-33");
 
 } // namespace
 
-class EndToEndProfileFlow : public QObject {
+class EndToEndProfileFlow : public Story {
     Q_OBJECT
 
-    Fixture m_e2e;
-    bool m_failedBefore = false;
 
     QString shownPage() const { return m_e2e.shownPage(); }
     QQuickItem *pageItem(const QString &name) const { return m_e2e.pageItem(name); }
@@ -48,19 +46,13 @@ class EndToEndProfileFlow : public QObject {
         return item ? item->property("text").toString() : QString();
     }
 
-    bool waitForPage(const QString &page) {
-        if (QTest::qWaitFor([&] { return shownPage() == page; }, kPageTimeoutMs)) return true;
-        qWarning("not on %s but on %s", qPrintable(page), qPrintable(shownPage()));
-        return false;
-    }
-
     bool openProfileFromHome() {
-        return waitForPage(QStringLiteral("home")) && m_e2e.clickPageItem(QStringLiteral("avatarButton")) &&
-               waitForPage(QStringLiteral("profile"));
+        return m_e2e.waitForPage(QStringLiteral("home")) && m_e2e.clickPageItem(QStringLiteral("avatarButton")) &&
+               m_e2e.waitForPage(QStringLiteral("profile"));
     }
 
     bool backToHome() {
-        return m_e2e.clickPageItem(QStringLiteral("backButton")) && waitForPage(QStringLiteral("home"));
+        return m_e2e.clickPageItem(QStringLiteral("backButton")) && m_e2e.waitForPage(QStringLiteral("home"));
     }
 
     bool headerShows(const QString &name, const QString &email) {
@@ -141,7 +133,7 @@ class EndToEndProfileFlow : public QObject {
     }
 
     bool signOutFromProfile() {
-        return m_e2e.clickPageItem(QStringLiteral("signOutTile")) && waitForPage(QStringLiteral("login"));
+        return m_e2e.clickPageItem(QStringLiteral("signOutTile")) && m_e2e.waitForPage(QStringLiteral("login"));
     }
 
 private slots:
@@ -150,21 +142,8 @@ private slots:
         QVERIFY(m_e2e.createAccount(kFullName, kEmail, kPassword));
         QVERIFY(m_e2e.createAccount(kOtherName, kOtherEmail, kOtherPassword));
         QVERIFY(m_e2e.startApp());
-        QVERIFY(m_e2e.signInThroughWindow(kEmail, kPassword));
-        QVERIFY(m_e2e.homeGreets(kFullName));
+        QVERIFY(m_e2e.signInToHome(kEmail, kPassword, kFullName));
     }
-
-    void init() {
-        if (m_failedBefore) QSKIP("an earlier step failed");
-    }
-
-    void cleanup() {
-        if (!QTest::currentTestFailed()) return;
-        m_failedBefore = true;
-        m_e2e.dumpState();
-    }
-
-    void cleanupTestCase() { m_e2e.stopBackend(); }
 
     void profileShowsTheAccount() {
         QVERIFY(openProfileFromHome());
@@ -206,8 +185,7 @@ private slots:
                             {{"email", kEmail.toStdString()}, {"password", kPassword.toStdString()}})
                      .status,
                  401);
-        QVERIFY(m_e2e.signInThroughWindow(kEmail, kNewPassword));
-        QVERIFY(m_e2e.homeGreets(kRenamed));
+        QVERIFY(m_e2e.signInToHome(kEmail, kNewPassword, kRenamed));
     }
 
     void newAddressOnlyOnceTheLinkIsOpened() {
@@ -282,8 +260,7 @@ private slots:
     // starts with a fresh load and never shows the first account.
     void anotherAccountNeverSeesTheFirst() {
         QVERIFY(signOutFromProfile());
-        QVERIFY(m_e2e.signInThroughWindow(kOtherEmail, kOtherPassword));
-        QVERIFY(m_e2e.homeGreets(kOtherName));
+        QVERIFY(m_e2e.signInToHome(kOtherEmail, kOtherPassword, kOtherName));
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("avatarButton")));
         QStringList seen;
         (void)QTest::qWaitFor(

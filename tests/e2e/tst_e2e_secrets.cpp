@@ -21,8 +21,6 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QMessageAuthenticationCode>
-#include <QtEndian>
 #include <QtTest>
 
 #include <unistd.h>
@@ -38,36 +36,6 @@ const QString kEmail = QStringLiteral("titok.e2e@example.com");
 const QString kPassword = QStringLiteral("Elso-Titkos-Jelszo-71");
 const QString kNewPassword = QStringLiteral("Masodik-Titkos-Jelszo-72");
 
-QByteArray base32Decode(const QString &text) {
-    static const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-    QByteArray out;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (const QChar c : text) {
-        const int value = alphabet.indexOf(char(c.toUpper().unicode()));
-        if (value < 0) continue;
-        buffer = (buffer << 5) | quint32(value);
-        bits += 5;
-        if (bits >= 8) {
-            bits -= 8;
-            out.append(char((buffer >> bits) & 0xff));
-        }
-    }
-    return out;
-}
-
-// RFC 6238 with SHA-1, 30 s steps, six digits.
-QString totpNow(const QString &secret) {
-    const quint64 step = quint64(QDateTime::currentSecsSinceEpoch() / 30);
-    QByteArray counter(8, '\0');
-    qToBigEndian(step, counter.data());
-    const QByteArray mac = QMessageAuthenticationCode::hash(counter, base32Decode(secret), QCryptographicHash::Sha1);
-    const int offset = mac.at(mac.size() - 1) & 0x0f;
-    const quint32 value = (quint32(uchar(mac.at(offset)) & 0x7f) << 24) | (quint32(uchar(mac.at(offset + 1))) << 16) |
-                          (quint32(uchar(mac.at(offset + 2))) << 8) | quint32(uchar(mac.at(offset + 3)));
-    return QStringLiteral("%1").arg(value % 1000000, 6, 10, QLatin1Char('0'));
-}
-
 // QtTest takes every message for its own report on stdout; each one also goes
 // to stderr here, as the app's log would outside a test.
 QtMessageHandler g_testHandler = nullptr;
@@ -78,10 +46,9 @@ void alsoToStderr(QtMsgType type, const QMessageLogContext &context, const QStri
 
 } // namespace
 
-class EndToEndSecrets : public QObject {
+class EndToEndSecrets : public Story {
     Q_OBJECT
 
-    Fixture m_e2e;
     QTemporaryDir m_capture;
     int m_realStderr = -1;
     // name -> value of every secret the run handled
@@ -131,7 +98,7 @@ private slots:
 
     void signInThroughTheWindow() {
         QVERIFY(m_e2e.startApp());
-        QVERIFY(m_e2e.signInThroughWindow(kEmail, kPassword));
+        QVERIFY(m_e2e.signInToHome(kEmail, kPassword, kFullName));
         const auto token = keychainValue(QStringLiteral("access_token"));
         QVERIFY(token);
         remember(QStringLiteral("first access token"), *token);

@@ -36,11 +36,9 @@ const QByteArray kAvatarBase64 =
 
 } // namespace
 
-class EndToEndSignupFlow : public QObject {
+class EndToEndSignupFlow : public Story {
     Q_OBJECT
 
-    Fixture m_e2e;
-    bool m_failedBefore = false;
     QByteArray m_deviceId;
     qint64 m_lastSeenBeforeRestart = 0;
     qint64 m_restartedAtMicros = 0;
@@ -60,18 +58,6 @@ private slots:
         // An empty keychain but for a theme chosen earlier, which sign-out must keep.
         QVERIFY(storeInKeychain(QStringLiteral("theme_mode"), "dark"));
     }
-
-    void init() {
-        if (m_failedBefore) QSKIP("an earlier step failed");
-    }
-
-    void cleanup() {
-        if (!QTest::currentTestFailed()) return;
-        m_failedBefore = true;
-        m_e2e.dumpState();
-    }
-
-    void cleanupTestCase() { m_e2e.stopBackend(); }
 
     void firstStartShowsSignIn() {
         QVERIFY(startApp());

@@ -5,14 +5,10 @@
 // device ends in the app at its next action, with the sign-in page saying so.
 #include "e2e_fixture.h"
 
-
 #include <QDateTime>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
-
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <optional>
 
@@ -26,52 +22,11 @@ const QString kPassword = QStringLiteral("Masodik-lepes-77");
 const QString kWrongCode = QStringLiteral("Érvénytelen hitelesítő kód.");
 const QString kSessionEnded = QStringLiteral("A munkamenet lejárt. Jelentkezz be újra.");
 
-// RFC 4648 Base32 without padding, as authenticator apps read the key.
-std::optional<QByteArray> base32Decode(const QString &text) {
-    QByteArray out;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (const QChar c : text) {
-        int value;
-        const char ch = char(c.toUpper().unicode());
-        if (ch >= 'A' && ch <= 'Z') value = ch - 'A';
-        else if (ch >= '2' && ch <= '7') value = ch - '2' + 26;
-        else if (ch == '=') break;
-        else return std::nullopt;
-        buffer = (buffer << 5) | quint32(value);
-        bits += 5;
-        if (bits >= 8) {
-            bits -= 8;
-            out.append(char((buffer >> bits) & 0xff));
-        }
-    }
-    return out;
-}
-
-// RFC 6238: HMAC-SHA-1 over the 30-second step, 6 digits.
-QString totp(const QByteArray &key, qint64 unixSeconds) {
-    quint64 counter = quint64(unixSeconds / 30);
-    unsigned char message[8];
-    for (int i = 7; i >= 0; --i) {
-        message[i] = counter & 0xff;
-        counter >>= 8;
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    HMAC(EVP_sha1(), key.constData(), int(key.size()), message, sizeof message, digest, &length);
-    const int offset = digest[length - 1] & 0x0f;
-    const quint32 binary = (quint32(digest[offset] & 0x7f) << 24) | (quint32(digest[offset + 1]) << 16) |
-                           (quint32(digest[offset + 2]) << 8) | quint32(digest[offset + 3]);
-    return QStringLiteral("%1").arg(binary % 1000000, 6, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
-class EndToEndTwoFactor : public QObject {
+class EndToEndTwoFactor : public Story {
     Q_OBJECT
 
-    Fixture m_e2e;
-    bool m_failedBefore = false;
     QByteArray m_key;
     QStringList m_recoveryCodes;
 
@@ -140,18 +95,6 @@ private slots:
         // That first session is not this device's business.
         QCOMPARE(m_e2e.call("POST", QStringLiteral("/auth/sessions/revoke-others"), {}, token).status, 200);
     }
-
-    void init() {
-        if (m_failedBefore) QSKIP("an earlier step failed");
-    }
-
-    void cleanup() {
-        if (!QTest::currentTestFailed()) return;
-        m_failedBefore = true;
-        m_e2e.dumpState();
-    }
-
-    void cleanupTestCase() { m_e2e.stopBackend(); }
 
     void signInWithACodeFromTheKey() {
         QVERIFY(m_e2e.startApp());
