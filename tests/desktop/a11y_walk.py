@@ -9,14 +9,19 @@ accessibility bus). Started with the Debian interpreter, which has pyatspi.
       StartupWMClass and it carries a window icon.
   a11y_walk.py walk APP DEVSERVER
       walks the signed-out pages, home and profile (and every sheet and dialog
-      the profile page opens) by keyboard alone. On every page: each focusable
+      the profile page opens: the three account sheets, two-factor set-up with
+      its recovery codes, and disabling it again) by keyboard alone. On every page: each focusable
       object has a role and a name, each one is reached with Tab, and the
       keyboard focus changes what the screen shows around it (the focus ring).
 """
 
+import base64
+import hashlib
+import hmac
 import json
 import os
 import re
+import struct
 import subprocess
 import sys
 import time
@@ -444,8 +449,9 @@ def walk(app_path, devserver_path):
             fail("the avatar button's accessibility press did not open the profile page")
             return finish()
         check_page(app, "profile")
-        check_two_factor_switch(app)
+        check_two_factor_switch(app, on=False)
         walk_profile_popups(app)
+        walk_two_factor_dialogs(app)
     finally:
         stop_app(process)
         server.terminate()
@@ -466,26 +472,34 @@ def named_dialog(app):
     return None
 
 
-def check_two_factor_switch(app):
-    """The switch says what it is and whether it is on (off for a new account)."""
-    switch = None
+def two_factor_switch(app):
     for o in descendants(app):
-        if re.match(r"^Kétlépcsős", o.name or "") and o.getState().contains(pyatspi.STATE_FOCUSABLE) \
-                and o.getRole() not in READ_ONLY_ROLES:
-            switch = o
-            break
+        try:
+            if re.match(r"^Kétlépcsős", o.name or "") and o.getState().contains(pyatspi.STATE_FOCUSABLE) \
+                    and o.getRole() not in READ_ONLY_ROLES:
+                return o
+        except Exception:
+            pass
+    return None
+
+
+def check_two_factor_switch(app, on=False):
+    """The switch says what it is and whether it is on."""
+    switch = two_factor_switch(app)
     if switch is None:
-        print("profile: no two-factor switch yet", flush=True)
-        return
+        fail("profile: no two-factor switch")
+        return None
     states = switch.getState()
     # A check box is on or off by its role; Qt 6.4 does not publish "checkable".
     if not (states.contains(pyatspi.STATE_CHECKABLE)
             or switch.getRole() in (pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TOGGLE_BUTTON)):
         fail("the two-factor switch (%s) does not tell that it can be on or off" % describe(switch))
-    elif states.contains(pyatspi.STATE_CHECKED):
-        fail("the two-factor switch says on for an account without two-factor sign-in")
+    elif wait_for(lambda: switch.getState().contains(pyatspi.STATE_CHECKED) == on, 10) is False:
+        fail("the two-factor switch says %s while two-factor sign-in is %s"
+             % ("off" if on else "on", "on" if on else "off"))
     else:
-        print("two-factor switch: %s, off" % describe(switch), flush=True)
+        print("two-factor switch: %s, %s" % (describe(switch), "on" if on else "off"), flush=True)
+    return switch
 
 
 def walk_profile_popups(app):
@@ -506,6 +520,96 @@ def walk_profile_popups(app):
         check_page(dialog, "sheet " + dialog.name)
         key("Escape")
         wait_for(lambda: named_dialog(app) is None)
+
+
+def totp(secret, at=None):
+    """The current code of an authenticator app for a base32 secret (RFC 6238: SHA-1, 30 s, 6 digits)."""
+    key = base64.b32decode(secret.upper() + "=" * (-len(secret) % 8))
+    step = int((time.time() if at is None else at) // 30)
+    mac = hmac.new(key, struct.pack(">Q", step), hashlib.sha1).digest()
+    offset = mac[-1] & 0x0F
+    return "%06d" % ((struct.unpack(">I", mac[offset:offset + 4])[0] & 0x7FFFFFFF) % 1000000)
+
+
+def text_of(obj):
+    try:
+        text = obj.queryText()
+        return text.getText(0, text.characterCount)
+    except Exception:
+        return ""
+
+
+def open_from_switch(app, title):
+    """Flips the two-factor switch by keyboard; the dialog it opens, announced by `title`."""
+    switch = two_factor_switch(app)
+    tab_to(app, switch.name, switch.getRole())
+    key("space")
+    dialog = wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name=title), 30)
+    if dialog is None:
+        save_shot("two-factor-%s-missing" % title)
+        named = named_dialog(app)
+        fail("the two-factor switch opened no dialog named %r (%s); on screen: %s"
+             % (title, describe(named) if named else "none", visible_texts(app)))
+    return dialog
+
+
+def enter_code(app, secret):
+    tab_to(app, "Hitelesítő kód")
+    key("ctrl+a")
+    type_text(totp(secret))
+
+
+def walk_two_factor_dialogs(app):
+    """Set-up (the switch while off) and disable (the switch while on), by keyboard alone."""
+    dialog = open_from_switch(app, "Kétlépcsős hitelesítés")
+    if dialog is None:
+        key("Escape")
+        return
+    # The secret arrives from the backend; until then a progress ring shows.
+    key_row = wait_for(lambda: find(dialog, name="Kézi kulcs"), 60)
+    secret = text_of(key_row).strip() if key_row is not None else ""
+    if not re.fullmatch(r"[A-Z2-7]{16,}", secret):
+        fail("the set-up dialog shows no key to type in (%r); on screen: %s" % (secret, visible_texts(app)))
+        return
+    print("set-up dialog %r shows its key" % dialog.name, flush=True)
+    check_page(dialog, "two-factor set-up")
+    if find(dialog, role=pyatspi.ROLE_PUSH_BUTTON, name="Másolás") is None:
+        fail("the set-up dialog's copy button is not called by its tooltip")
+    enter_code(app, secret)
+    activate(app, "Bekapcsolás", pyatspi.ROLE_PUSH_BUTTON)
+    codes = wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="Tartalék kódok"), 60)
+    if codes is None:
+        fail("enabling did not show the recovery codes as a dialog named \"Tartalék kódok\"; on screen: "
+             + visible_texts(app))
+        return
+    check_page(codes, "recovery codes")
+    activate(app, "Elmentettem, kész", pyatspi.ROLE_PUSH_BUTTON)
+    if wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="Tartalék kódok") is None) is False:
+        fail("\"Elmentettem, kész\" did not close the set-up dialog")
+        return
+    check_two_factor_switch(app, on=True)
+
+    # "Mégse" leaves it on; "Kikapcsolás" with a current code turns it off.
+    dialog = open_from_switch(app, "2FA kikapcsolása")
+    if dialog is None:
+        key("Escape")
+        return
+    check_page(dialog, "two-factor disable")
+    activate(app, "Mégse", pyatspi.ROLE_PUSH_BUTTON)
+    if wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="2FA kikapcsolása") is None) is False:
+        fail("\"Mégse\" did not close the disable dialog")
+        return
+    check_two_factor_switch(app, on=True)
+    dialog = open_from_switch(app, "2FA kikapcsolása")
+    if dialog is None:
+        return
+    enter_code(app, secret)
+    activate(app, "Kikapcsolás", pyatspi.ROLE_PUSH_BUTTON)
+    if wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="2FA kikapcsolása") is None, 60) is False:
+        fail("\"Kikapcsolás\" with a current code did not close the disable dialog; on screen: "
+             + visible_texts(app))
+        return
+    check_two_factor_switch(app, on=False)
 
 
 def main(argv):

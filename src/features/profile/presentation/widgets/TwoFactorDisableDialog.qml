@@ -17,6 +17,9 @@ ModalDialog {
     signal finished(var result)
 
     dismissible: true
+    // not drawn (the shell draws the heading): a screen reader announces the
+    // dialog by it
+    title: "2FA kikapcsolása"
     header: null
     footer: null
     padding: 0

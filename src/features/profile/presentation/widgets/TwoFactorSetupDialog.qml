@@ -21,6 +21,9 @@ ModalDialog {
     signal finished(var result)
 
     dismissible: false
+    // not drawn (the screens draw their own headings): a screen reader
+    // announces the dialog by it
+    title: model.stage === TwoFactorSetupModel.RecoveryCodes ? "Tartalék kódok" : "Kétlépcsős hitelesítés"
     header: null
     footer: null
     padding: 0
