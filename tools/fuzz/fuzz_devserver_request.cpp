@@ -9,6 +9,7 @@
 #include "test_support.h"
 
 #include <csignal>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -111,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const auto answer = testing::rawExchange(w.server.port(), testing::rawRequest(method, target, body, token, contentType),
                                            10000, true);
+    if (!answer.connected || answer.timedOut)
+        std::fprintf(stderr, "request: connected %d, timed out %d, error %s\n", int(answer.connected),
+                     int(answer.timedOut), answer.error ? std::strerror(answer.error) : "none");
     FUZZ_CHECK(answer.connected);
     FUZZ_CHECK(!answer.timedOut);
     if (answer.status() >= 500) {
@@ -130,8 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // that no connection is half finished when libFuzzer looks for leaks.
     const auto last = testing::rawExchange(w.server.port(), testing::rawRequest("GET", "/", ""), 30000, false);
     if (last.status() != 200 || last.timedOut)
-        std::fprintf(stderr, "closing request: connected %d, timed out %d, answer: %s\n", int(last.connected),
-                     int(last.timedOut), last.bytes.c_str());
+        std::fprintf(stderr, "closing request: connected %d, timed out %d, error %s, answer: %s\n",
+                     int(last.connected), int(last.timedOut), last.error ? std::strerror(last.error) : "none",
+                     last.bytes.c_str());
     FUZZ_CHECK(last.status() == 200 && !last.timedOut);
     return 0;
 }

@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace testing {
 
@@ -77,50 +79,88 @@ bool wholeAnswer(const std::string &bytes) {
 
 }  // namespace
 
+namespace {
+
+// Waits on the connection, resuming after a signal: a signal handler (libFuzzer's
+// -timeout alarm, every few seconds) interrupts poll(), and that is not the
+// server's doing.
+int waitFor(int fd, short events, const std::function<int()> &left) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, left());
+    if (ready < 0 && errno == EINTR) continue;
+    return ready;
+  }
+}
+
+}  // namespace
+
 RawAnswer rawExchange(int port, const std::string &bytes, int timeoutMs, bool firstAnswer) {
   RawAnswer answer;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const std::function<int()> left = [&] {
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+               .count()));
+  };
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return answer;
+  if (fd < 0) {
+    answer.error = errno;
+    return answer;
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return answer;
+    // An interrupted connect goes on in the background; it is done once the
+    // socket is writable, and SO_ERROR tells how it ended.
+    int error = errno;
+    if (error == EINTR) {
+      socklen_t length = sizeof error;
+      if (waitFor(fd, POLLOUT, left) <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = ETIMEDOUT;
+    }
+    if (error != 0) {
+      answer.error = error;
+      ::close(fd);
+      return answer;
+    }
   }
   answer.connected = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  const auto left = [&] {
-    return static_cast<int>(std::max<long long>(
-        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-               .count()));
-  };
   // The server may answer (and close) before it has read everything: stop writing then.
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, left()) <= 0) break;
+    if (waitFor(fd, POLLOUT, left) <= 0) break;
     const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) answer.error = errno;
+      break;
+    }
     sent += static_cast<std::size_t>(n);
   }
   char buffer[16384];
   for (;;) {
-    const int wait = left();
-    if (wait == 0) {
+    if (left() == 0) {
       answer.timedOut = true;
       break;
     }
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, wait);
+    const int ready = waitFor(fd, POLLIN, left);
     if (ready == 0) {
       answer.timedOut = true;
       break;
     }
-    if (ready < 0) break;
+    if (ready < 0) {
+      answer.error = errno;
+      break;
+    }
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) answer.error = errno;
+      break;
+    }
     answer.bytes.append(buffer, static_cast<std::size_t>(n));
     if (firstAnswer && wholeAnswer(answer.bytes)) break;
   }

@@ -128,6 +128,7 @@ Answer request(const std::string &host, int port, const std::string &method,
 struct RawAnswer {
   bool connected = false;
   bool timedOut = false;
+  int error = 0;  // errno of the call that ended the exchange, 0 for the server's close or the time-out
   std::string bytes;
   int status() const;  // from the status line; 0 when there is none
 };
