@@ -6,11 +6,14 @@
 #include "core/utils/app_settings.h"
 #include "core/utils/provider_container.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QMap>
 #include <QMessageAuthenticationCode>
+#include <QMimeData>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcessEnvironment>
@@ -227,6 +230,40 @@ void collectTexts(QQuickItem *item, QStringList &out) {
     if (text.isValid() && !text.toString().isEmpty() && item->metaObject()->indexOfProperty("font") >= 0)
         out << text.toString();
     for (QQuickItem *child : item->childItems()) collectTexts(child, out);
+}
+
+// --- the clipboard --------------------------------------------------------------------
+
+namespace {
+
+QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+
+} // namespace
+
+bool ClipboardWatch::start() {
+    m_expected = QStringLiteral("a bevásárlólista, amit a felhasználó másolt");
+    QGuiApplication::clipboard()->setText(m_expected);
+    return clipboardText() == m_expected;
+}
+
+bool ClipboardWatch::unchanged() const {
+    if (clipboardText() == m_expected) return true;
+    qWarning("the clipboard holds \"%s\", not \"%s\"", qPrintable(clipboardText()), qPrintable(m_expected));
+    return false;
+}
+
+bool ClipboardWatch::nowHolds(const QString &text) {
+    if (!QTest::qWaitFor([&] { return clipboardText() == text; }, kQuickTimeoutMs)) {
+        qWarning("the clipboard holds \"%s\", not \"%s\"", qPrintable(clipboardText()), qPrintable(text));
+        return false;
+    }
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data || data->hasHtml() || data->hasUrls() || data->hasImage()) {
+        qWarning("the clipboard holds more than the text: %s", data ? qPrintable(data->formats().join(u',')) : "nothing");
+        return false;
+    }
+    m_expected = text;
+    return true;
 }
 
 // --- the fixture ---------------------------------------------------------------------
@@ -594,6 +631,110 @@ bool Fixture::signInToHome(const QString &email, const QString &password, const 
     if (keychainValue(QStringLiteral("access_token"))) return true;
     qWarning("signed in, but no session in the keychain");
     return false;
+}
+
+bool Fixture::reachCodeStep(const QString &email, const QString &password) {
+    if (!waitForPage(QStringLiteral("login")) || !typeInto(QStringLiteral("emailField"), email) ||
+        !typeInto(QStringLiteral("passwordField"), password) || !clickPageItem(QStringLiteral("submitButton")))
+        return false;
+    if (QTest::qWaitFor([&] { return isShown(pageItem(QStringLiteral("codeField"))); }, kPageTimeoutMs) &&
+        QTest::qWaitFor([&] { return pageTexts().contains(QStringLiteral("Kétlépcsős hitelesítés")); },
+                        kQuickTimeoutMs))
+        return true;
+    qWarning("no code step: %s", qPrintable(pageTexts().join(QStringLiteral(" | "))));
+    return false;
+}
+
+namespace {
+
+QObject *openSheetOf(QQuickItem *page) { return page ? page->property("_openSheet").value<QObject *>() : nullptr; }
+
+} // namespace
+
+bool Fixture::waitForSheet(const QString &name) {
+    const bool open = QTest::qWaitFor(
+        [&] {
+            QObject *sheet = openSheetOf(currentPage());
+            return sheet && sheet->objectName() == name && sheet->property("opened").toBool();
+        },
+        kQuickTimeoutMs);
+    if (!open) qWarning("the sheet %s did not open", qPrintable(name));
+    return open;
+}
+
+QQuickItem *Fixture::sheetItem(const QString &name) const {
+    QObject *sheet = openSheetOf(currentPage());
+    return sheet ? findItem(sheet->property("contentItem").value<QQuickItem *>(), name) : nullptr;
+}
+
+bool Fixture::fillSheet(const QList<QPair<QString, QString>> &fields) {
+    for (const auto &[field, text] : fields)
+        if (!typeInto(sheetItem(field), text)) return false;
+    return true;
+}
+
+bool Fixture::submitSheet() {
+    if (!click(sheetItem(QStringLiteral("submitButton")))) return false;
+    const bool closed = QTest::qWaitFor(
+        [&] {
+            QQuickItem *page = currentPage();
+            return page && !page->property("sheetOpen").toBool();
+        },
+        kPageTimeoutMs);
+    if (!closed) {
+        QQuickItem *banner = sheetItem(QStringLiteral("errorBanner"));
+        qWarning("the sheet stayed open; banner: %s",
+                 banner && isShown(banner) ? qPrintable(windowTexts().join(QStringLiteral(" | "))) : "none");
+    }
+    return closed;
+}
+
+QString Fixture::openTwoFactorSetup() {
+    if (!clickPageItem(QStringLiteral("twoFactorSwitch"))) return {};
+    QQuickItem *secret = waitForWindowItem(QStringLiteral("secretText"));
+    if (!secret || !QTest::qWaitFor([&] { return !secret->property("text").toString().isEmpty(); }, kPageTimeoutMs)) {
+        qWarning("the set-up dialog shows no key: %s", qPrintable(windowTexts().join(QStringLiteral(" | "))));
+        return {};
+    }
+    return secret->property("text").toString();
+}
+
+QStringList Fixture::enableTwoFactorWith(const QString &code) {
+    if (!typeInto(windowItem(QStringLiteral("setupCodeField")), code) ||
+        !click(windowItem(QStringLiteral("enableButton"))))
+        return {};
+    QQuickItem *view = waitForWindowItem(QStringLiteral("recoveryCodesView"));
+    if (!view) {
+        qWarning("no recovery codes: %s", qPrintable(windowTexts().join(QStringLiteral(" | "))));
+        return {};
+    }
+    QStringList codes;
+    for (QQuickItem *item : findItems(view, QStringLiteral("recoveryCode")))
+        if (isShown(item)) codes << item->property("text").toString();
+    return codes;
+}
+
+namespace {
+
+bool dialogGone(const Fixture &fixture, const QString &itemName) {
+    if (QTest::qWaitFor([&] { return !isShown(fixture.windowItem(itemName)); }, kPageTimeoutMs)) return true;
+    qWarning("the dialog with %s is still open: %s", qPrintable(itemName),
+             qPrintable(fixture.windowTexts().join(QStringLiteral(" | "))));
+    return false;
+}
+
+} // namespace
+
+bool Fixture::finishTwoFactorSetup() {
+    return click(windowItem(QStringLiteral("codesSavedButton"))) &&
+           dialogGone(*this, QStringLiteral("recoveryCodesView"));
+}
+
+bool Fixture::disableTwoFactorWith(const QString &code) {
+    if (!clickPageItem(QStringLiteral("twoFactorSwitch"))) return false;
+    QQuickItem *field = waitForWindowItem(QStringLiteral("disableCodeField"));
+    return field && typeInto(field, code) && click(windowItem(QStringLiteral("disableButton"))) &&
+           dialogGone(*this, QStringLiteral("disableCodeField"));
 }
 
 void Fixture::dumpState() const {

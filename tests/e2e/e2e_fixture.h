@@ -128,6 +128,24 @@ bool isShown(const QQuickItem *item);
 // The texts of visible text items under `item`.
 void collectTexts(QQuickItem *item, QStringList &out);
 
+// --- the clipboard ------------------------------------------------------------------
+
+// The clipboard over a run: it starts with a text another program put there,
+// and only the copies a test asks for may change it.
+class ClipboardWatch {
+public:
+    // Puts that text on the clipboard; false when the platform keeps no clipboard.
+    bool start();
+    // Still what it held (that text, or the last copy).
+    bool unchanged() const;
+    // After a copy: exactly `text` as plain text, nothing else a program could
+    // paste (no HTML, links or image); expected from then on.
+    bool nowHolds(const QString &text);
+
+private:
+    QString m_expected;
+};
+
 // --- the fixture --------------------------------------------------------------------
 
 class Fixture {
@@ -217,6 +235,29 @@ public:
     // signInThroughWindow, then home greets `fullName` and the session is in
     // the keychain.
     bool signInToHome(const QString &email, const QString &password, const QString &fullName);
+    // On the sign-in page of an account with two-factor authentication:
+    // address and password, submitted, up to the code step.
+    bool reachCodeStep(const QString &email, const QString &password);
+
+    // --- the profile page's sheets and two-factor dialogs ---
+    // Waits until the page's open sheet is `name` and has slid in.
+    bool waitForSheet(const QString &name);
+    QQuickItem *sheetItem(const QString &name) const;
+    bool fillSheet(const QList<QPair<QString, QString>> &fields);
+    // Submits the open sheet and waits until it has closed with its outcome.
+    bool submitSheet();
+    // Flips the two-factor switch on and waits for the set-up dialog to show
+    // its key; the key as shown, empty when it did not.
+    QString openTwoFactorSetup();
+    // In the set-up dialog: types `code`, presses "Bekapcsolás" and waits for
+    // the recovery codes; the codes as shown, none when they did not come.
+    QStringList enableTwoFactorWith(const QString &code);
+    // "Elmentettem, kész", and the dialog has closed.
+    bool finishTwoFactorSetup();
+    // Flips the switch off, types `code` into the disable dialog, presses
+    // "Kikapcsolás" and waits until the dialog has closed.
+    bool disableTwoFactorWith(const QString &code);
+
     // For a test's cleanup(): what was on screen and what the server said.
     void dumpState() const;
 

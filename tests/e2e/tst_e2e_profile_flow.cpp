@@ -66,51 +66,6 @@ class EndToEndProfileFlow : public Story {
         return shown;
     }
 
-    // The sheet the profile page has open, once it has slid in.
-    QObject *openSheet() const {
-        QQuickItem *page = m_e2e.currentPage();
-        return page ? page->property("_openSheet").value<QObject *>() : nullptr;
-    }
-
-    bool waitForSheet(const QString &name) {
-        const bool open = QTest::qWaitFor(
-            [&] {
-                QObject *sheet = openSheet();
-                return sheet && sheet->objectName() == name && sheet->property("opened").toBool();
-            },
-            kQuickTimeoutMs);
-        if (!open) qWarning("the sheet %s did not open", qPrintable(name));
-        return open;
-    }
-
-    QQuickItem *sheetItem(const QString &name) const {
-        QObject *sheet = openSheet();
-        return sheet ? findItem(sheet->property("contentItem").value<QQuickItem *>(), name) : nullptr;
-    }
-
-    bool fillSheet(const QList<QPair<QString, QString>> &fields) {
-        for (const auto &[field, text] : fields)
-            if (!m_e2e.typeInto(sheetItem(field), text)) return false;
-        return true;
-    }
-
-    // Submits the open sheet and waits until it has closed with its outcome.
-    bool submitSheet() {
-        if (!m_e2e.click(sheetItem(QStringLiteral("submitButton")))) return false;
-        const bool closed = QTest::qWaitFor(
-            [&] {
-                QQuickItem *page = m_e2e.currentPage();
-                return page && !page->property("sheetOpen").toBool();
-            },
-            kPageTimeoutMs);
-        if (!closed) {
-            QQuickItem *banner = sheetItem(QStringLiteral("errorBanner"));
-            qWarning("the sheet stayed open; banner: %s",
-                     banner && isShown(banner) ? qPrintable(m_e2e.windowTexts().join(QStringLiteral(" | "))) : "none");
-        }
-        return closed;
-    }
-
     // Pull-to-refresh from the keyboard; waits until the reload has ended.
     bool refreshWithF5() {
         ProfileController *holder = profile();
@@ -152,11 +107,11 @@ private slots:
 
     void newNameShowsAtHome() {
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("nameTile")));
-        QVERIFY(waitForSheet(QStringLiteral("editNameSheet")));
+        QVERIFY(m_e2e.waitForSheet(QStringLiteral("editNameSheet")));
         // The sheet starts with the present name.
-        QCOMPARE(sheetItem(QStringLiteral("nameField"))->property("text").toString(), kFullName);
-        QVERIFY(fillSheet({{QStringLiteral("nameField"), kRenamed}}));
-        QVERIFY(submitSheet());
+        QCOMPARE(m_e2e.sheetItem(QStringLiteral("nameField"))->property("text").toString(), kFullName);
+        QVERIFY(m_e2e.fillSheet({{QStringLiteral("nameField"), kRenamed}}));
+        QVERIFY(m_e2e.submitSheet());
         QVERIFY(headerShows(kRenamed, kEmail));
         QVERIFY(backToHome());
         QVERIFY(m_e2e.homeGreets(kRenamed));
@@ -174,11 +129,11 @@ private slots:
     void newPasswordSignsIn() {
         QVERIFY(openProfileFromHome());
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("passwordTile")));
-        QVERIFY(waitForSheet(QStringLiteral("changePasswordSheet")));
-        QVERIFY(fillSheet({{QStringLiteral("currentPasswordField"), kPassword},
+        QVERIFY(m_e2e.waitForSheet(QStringLiteral("changePasswordSheet")));
+        QVERIFY(m_e2e.fillSheet({{QStringLiteral("currentPasswordField"), kPassword},
                            {QStringLiteral("newPasswordField"), kNewPassword},
                            {QStringLiteral("confirmationField"), kNewPassword}}));
-        QVERIFY(submitSheet());
+        QVERIFY(m_e2e.submitSheet());
         QVERIFY(signOutFromProfile());
         // The old password no longer opens the account; the new one does, through the window.
         QCOMPARE(m_e2e.call("POST", QStringLiteral("/auth/login"),
@@ -191,9 +146,9 @@ private slots:
     void newAddressOnlyOnceTheLinkIsOpened() {
         QVERIFY(openProfileFromHome());
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("emailTile")));
-        QVERIFY(waitForSheet(QStringLiteral("changeEmailSheet")));
-        QVERIFY(fillSheet({{QStringLiteral("newEmailField"), kNewEmail}, {QStringLiteral("passwordField"), kNewPassword}}));
-        QVERIFY(submitSheet());
+        QVERIFY(m_e2e.waitForSheet(QStringLiteral("changeEmailSheet")));
+        QVERIFY(m_e2e.fillSheet({{QStringLiteral("newEmailField"), kNewEmail}, {QStringLiteral("passwordField"), kNewPassword}}));
+        QVERIFY(m_e2e.submitSheet());
         // Asked for, not done: the page, the server and a reload still know the old address.
         QVERIFY(headerShows(kRenamed, kEmail));
         QVERIFY(refreshWithF5());

@@ -1,21 +1,15 @@
 // Secrets stay out of every log and every file but the keychain. With every Qt
 // logging category on and the process's stderr (the app's log, the
-// devserver's console, crash messages) captured, a whole run signs in through
-// the window, changes the password, sets up two-factor authentication with its
-// secret and recovery codes, and signs in again with a recovery code. Then the
-// captured output, the server's console and every file under HOME and the XDG
-// folders (the keyring's own files excepted) are searched for each secret.
+// devserver's console, crash messages) captured, a whole run through the
+// window signs in, changes the password in its sheet, sets up two-factor
+// authentication in its dialog (the key and the recovery codes shown, both
+// copied with their buttons), and signs in again with a recovery code. Then
+// the captured output, the server's console and every file under HOME and the
+// XDG folders (the keyring's own files excepted) are searched for each secret.
+// The clipboard changes only with the two copies, to exactly what they copy.
 
 #include "e2e_fixture.h"
 
-#include "features/auth/application/auth_controller.h"
-#include "features/auth/data/second_factor.h"
-#include "features/profile/data/profile_repository.h"
-#include "core/network/api_exception.h"
-#include "core/utils/provider_container.h"
-#include "async_test.h"
-
-#include <QClipboard>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
@@ -53,15 +47,15 @@ class EndToEndSecrets : public Story {
     int m_realStderr = -1;
     // name -> value of every secret the run handled
     QList<QPair<QString, QByteArray>> m_secrets;
+    ClipboardWatch m_clipboard;
     bool m_clipboardWorks = false;
+
+    bool clipboardUnchanged() const { return !m_clipboardWorks || m_clipboard.unchanged(); }
 
     void remember(const QString &name, const QByteArray &value) {
         QVERIFY2(value.size() >= 8, qPrintable(name + QStringLiteral(" is too short to search for")));
         m_secrets.append({name, value});
     }
-
-    AuthController &auth() { return m_e2e.container()->read(authControllerProvider); }
-    ProfileRepository &profile() { return m_e2e.container()->read(profileRepositoryProvider); }
 
     // The findings of one text: which secret, and where.
     void search(const QByteArray &text, const QString &where, QStringList &findings) const {
@@ -89,11 +83,9 @@ private slots:
         remember(QStringLiteral("password"), kPassword.toUtf8());
         remember(QStringLiteral("new password"), kNewPassword.toUtf8());
 
-        // The clipboard must stay as it is unless the user asks for a copy.
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        clipboard->setText(QStringLiteral("probe"));
-        m_clipboardWorks = clipboard->text() == QStringLiteral("probe");
-        clipboard->clear();
+        // Only the two copy buttons may write to the clipboard.
+        m_clipboardWorks = m_clipboard.start();
+        if (!m_clipboardWorks) qInfo("this platform plug-in has no clipboard: not checked");
     }
 
     void signInThroughTheWindow() {
@@ -105,20 +97,35 @@ private slots:
     }
 
     void changePassword() {
-        testing_support::await(profile().changePassword(kPassword, kNewPassword));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("avatarButton")));
+        QVERIFY(m_e2e.waitForPage(QStringLiteral("profile")));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("passwordTile")));
+        QVERIFY(m_e2e.waitForSheet(QStringLiteral("changePasswordSheet")));
+        QVERIFY(m_e2e.fillSheet({{QStringLiteral("currentPasswordField"), kPassword},
+                                 {QStringLiteral("newPasswordField"), kNewPassword},
+                                 {QStringLiteral("confirmationField"), kNewPassword}}));
+        QVERIFY(m_e2e.submitSheet());
         // The server takes the new password from now on.
         QCOMPARE(m_e2e.call("POST", QStringLiteral("/auth/login"),
                             ordered_json{{"email", kEmail.toStdString()}, {"password", kPassword.toStdString()}})
                      .status,
                  401);
+        QVERIFY(clipboardUnchanged());
     }
 
+    // Through the profile page's dialog, both copy buttons pressed.
     void setUpTwoFactor() {
-        const TwoFactorSetup setup = testing_support::await(profile().setupTwoFactor());
-        QVERIFY(!setup.secret().isEmpty());
-        remember(QStringLiteral("TOTP secret"), setup.secret().toUtf8());
-        remember(QStringLiteral("otpauth URI"), setup.otpauthUri().toUtf8());
-        const QStringList codes = testing_support::await(profile().enableTwoFactor(totpNow(setup.secret())));
+        const QString secret = m_e2e.openTwoFactorSetup();
+        QVERIFY(!secret.isEmpty());
+        remember(QStringLiteral("TOTP secret"), secret.toUtf8());
+        QQuickItem *qr = m_e2e.windowItem(QStringLiteral("qrCode"));
+        QVERIFY(qr);
+        remember(QStringLiteral("otpauth URI"), qr->property("text").toString().toUtf8());
+        QVERIFY(clipboardUnchanged());
+        QVERIFY(m_e2e.click(m_e2e.windowItem(QStringLiteral("copySecretButton"))));
+        if (m_clipboardWorks) QVERIFY(m_clipboard.nowHolds(secret));
+
+        const QStringList codes = m_e2e.enableTwoFactorWith(totpNow(secret));
         QCOMPARE(codes.size(), 10);
         for (qsizetype i = 0; i < codes.size(); ++i) {
             remember(QStringLiteral("recovery code %1").arg(i + 1), codes.at(i).toUtf8());
@@ -126,33 +133,34 @@ private slots:
             remember(QStringLiteral("recovery code %1 without hyphen").arg(i + 1),
                      QString(codes.at(i)).remove(u'-').toUtf8());
         }
+        QVERIFY(clipboardUnchanged());
+        QVERIFY(m_e2e.click(m_e2e.windowItem(QStringLiteral("copyCodesButton"))));
+        if (m_clipboardWorks) QVERIFY(m_clipboard.nowHolds(codes.join(u'\n')));
+        QVERIFY(m_e2e.finishTwoFactorSetup());
         m_recoveryCode = codes.last();
+        QVERIFY(clipboardUnchanged());
     }
 
+    // Signed out from the profile page, then in again on the sign-in page's
+    // code step with a recovery code.
     void signInWithARecoveryCode() {
-        testing_support::await(auth().logout());
-        QVERIFY(QTest::qWaitFor([&] { return m_e2e.shownPage() == QStringLiteral("login"); }, kPageTimeoutMs));
-        // Without the second factor the server asks for it.
-        bool asked = false;
-        try {
-            testing_support::await(auth().login(kEmail, kNewPassword));
-        } catch (const ApiException &e) {
-            asked = e.statusCode() == 401;
-        }
-        QVERIFY(asked);
-        testing_support::await(auth().login(kEmail, kNewPassword, SecondFactor::recoveryCode(m_recoveryCode)));
-        QVERIFY(QTest::qWaitFor([&] { return m_e2e.shownPage() == QStringLiteral("home"); }, kPageTimeoutMs));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("signOutTile")));
+        QVERIFY(m_e2e.reachCodeStep(kEmail, kNewPassword));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("recoveryLink")));
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(m_e2e.pageItem(QStringLiteral("recoveryField"))), kQuickTimeoutMs);
+        QVERIFY(m_e2e.typeInto(QStringLiteral("recoveryField"), m_recoveryCode));
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("confirmButton")));
+        QVERIFY(m_e2e.waitForPage(QStringLiteral("home")));
+        QVERIFY(m_e2e.homeGreets(kFullName));
         const auto token = keychainValue(QStringLiteral("access_token"));
         QVERIFY(token);
         remember(QStringLiteral("second access token"), *token);
+        QVERIFY(clipboardUnchanged());
     }
 
     void noSecretInAnyLogOrFile() {
-        // The clipboard was never asked for a copy.
-        if (m_clipboardWorks)
-            QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
-        else
-            qInfo("this platform plug-in has no clipboard: not checked");
+        // Nothing wrote to the clipboard after the copy of the codes.
+        QVERIFY(clipboardUnchanged());
 
         m_e2e.stopApp();
         const QByteArray console = m_e2e.serverOutput();

@@ -9,9 +9,6 @@
 // it copies (the key, the codes joined by line feeds).
 #include "e2e_fixture.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -23,44 +20,17 @@ namespace {
 const QString kFullName = QStringLiteral("Biztonsági Benedek");
 const QString kEmail = QStringLiteral("benedek.security@example.com");
 const QString kPassword = QStringLiteral("Vedett-fiok-2026");
-// What another program put on the clipboard before the run.
-const QString kSentinel = QStringLiteral("a bevásárlólista, amit a felhasználó másolt");
-
-QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 
 } // namespace
 
 class EndToEndSecurity : public Story {
     Q_OBJECT
 
-    // What the clipboard must hold now.
-    QString m_clipboard = kSentinel;
+    ClipboardWatch m_clipboard;
     QString m_secret;
     QStringList m_recoveryCodes;
 
     QQuickItem *pageItem(const QString &name) const { return m_e2e.pageItem(name); }
-
-    bool clipboardUnchanged() {
-        if (clipboardText() == m_clipboard) return true;
-        qWarning("the clipboard holds \"%s\", not \"%s\"", qPrintable(clipboardText()), qPrintable(m_clipboard));
-        return false;
-    }
-
-    // Exactly `text` as plain text, and nothing else a program could paste.
-    bool clipboardHoldsOnly(const QString &text) {
-        if (!QTest::qWaitFor([&] { return clipboardText() == text; }, kQuickTimeoutMs)) {
-            qWarning("the clipboard holds \"%s\"", qPrintable(clipboardText()));
-            return false;
-        }
-        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        if (!data || data->hasHtml() || data->hasUrls() || data->hasImage()) {
-            qWarning("the clipboard holds more than the text: %s",
-                     data ? qPrintable(data->formats().join(u',')) : "nothing");
-            return false;
-        }
-        m_clipboard = text;
-        return true;
-    }
 
     // The page's snack bar shows `text` (after whatever was queued before it).
     bool snackSays(const QString &text) {
@@ -90,22 +60,14 @@ class EndToEndSecurity : public Story {
         return false;
     }
 
-    // Waits until the dialog of that name has gone from the window.
-    bool dialogClosed(const QString &itemName) {
-        if (QTest::qWaitFor([&] { return !isShown(m_e2e.windowItem(itemName)); }, kPageTimeoutMs)) return true;
-        qWarning("the dialog with %s is still open", qPrintable(itemName));
-        return false;
-    }
-
 private slots:
     void initTestCase() {
         QVERIFY(m_e2e.startBackend());
         QVERIFY(m_e2e.createAccount(kFullName, kEmail, kPassword));
-        QGuiApplication::clipboard()->setText(kSentinel);
-        QVERIFY2(clipboardText() == kSentinel, "this platform plug-in keeps no clipboard");
+        QVERIFY2(m_clipboard.start(), "this platform plug-in keeps no clipboard");
         QVERIFY(m_e2e.startApp());
         QVERIFY(m_e2e.signInToHome(kEmail, kPassword, kFullName));
-        QVERIFY(clipboardUnchanged());
+        QVERIFY(m_clipboard.unchanged());
     }
 
     void profileShowsTwoFactorOff() {
@@ -114,16 +76,12 @@ private slots:
         QVERIFY(m_e2e.waitForText(kEmail));
         QVERIFY(switchShows(false));
         QVERIFY(serverSaysTwoFactor(false));
-        QVERIFY(clipboardUnchanged());
+        QVERIFY(m_clipboard.unchanged());
     }
 
     // The switch opens the set-up; the key it shows is the one in the QR code.
     void switchOpensTheSetupWithAKey() {
-        QVERIFY(m_e2e.click(pageItem(QStringLiteral("twoFactorSwitch"))));
-        QQuickItem *secret = m_e2e.waitForWindowItem(QStringLiteral("secretText"));
-        QVERIFY(secret);
-        QTRY_VERIFY_WITH_TIMEOUT(!secret->property("text").toString().isEmpty(), kPageTimeoutMs);
-        m_secret = secret->property("text").toString();
+        m_secret = m_e2e.openTwoFactorSetup();
         QVERIFY2(base32Decode(m_secret) && base32Decode(m_secret)->size() >= 10, qPrintable(m_secret));
         QQuickItem *qr = m_e2e.windowItem(QStringLiteral("qrCode"));
         QVERIFY(isShown(qr));
@@ -133,12 +91,12 @@ private slots:
         // Asked for nothing yet: the switch stays off until the code is confirmed.
         QVERIFY(switchShows(false));
         QVERIFY(serverSaysTwoFactor(false));
-        QVERIFY(clipboardUnchanged());
+        QVERIFY(m_clipboard.unchanged());
     }
 
     void copyingTheKeyPutsExactlyTheKeyOnTheClipboard() {
         QVERIFY(m_e2e.click(m_e2e.windowItem(QStringLiteral("copySecretButton"))));
-        QVERIFY(clipboardHoldsOnly(m_secret));
+        QVERIFY(m_clipboard.nowHolds(m_secret));
         QVERIFY(snackSays(QStringLiteral("Kulcs a vágólapra másolva.")));
     }
 
@@ -146,54 +104,41 @@ private slots:
     void aCodeFromTheKeyTurnsItOn() {
         const QString code = totpNow(m_secret);
         QCOMPARE(code.size(), 6);
-        QVERIFY(m_e2e.typeInto(m_e2e.windowItem(QStringLiteral("setupCodeField")), code));
         // Enter does not submit here: still the set-up, nothing sent.
+        QVERIFY(m_e2e.typeInto(m_e2e.windowItem(QStringLiteral("setupCodeField")), code));
         m_e2e.pressKey(Qt::Key_Return);
         QVERIFY(isShown(m_e2e.windowItem(QStringLiteral("enableButton"))));
         QVERIFY(serverSaysTwoFactor(false));
-        QVERIFY(m_e2e.click(m_e2e.windowItem(QStringLiteral("enableButton"))));
 
-        QVERIFY(m_e2e.waitForWindowItem(QStringLiteral("recoveryCodesView")));
+        m_recoveryCodes = m_e2e.enableTwoFactorWith(code);
         QVERIFY(m_e2e.waitForText(QStringLiteral("Tartalék kódok")));
-        m_recoveryCodes.clear();
-        for (QQuickItem *item : findItems(m_e2e.windowItem(QStringLiteral("recoveryCodesView")),
-                                          QStringLiteral("recoveryCode")))
-            if (isShown(item)) m_recoveryCodes << item->property("text").toString();
         QCOMPARE(m_recoveryCodes.size(), 10);
-        for (const QString &code : m_recoveryCodes) QVERIFY2(code.size() >= 8, qPrintable(code));
+        for (const QString &recovery : m_recoveryCodes) QVERIFY2(recovery.size() >= 8, qPrintable(recovery));
         QVERIFY(serverSaysTwoFactor(true));
         // Seeing the codes wrote nothing: the key is still what was copied.
-        QVERIFY(clipboardUnchanged());
+        QVERIFY(m_clipboard.unchanged());
     }
 
     void copyingTheCodesPutsExactlyTheCodesOnTheClipboard() {
         QVERIFY(m_e2e.click(m_e2e.windowItem(QStringLiteral("copyCodesButton"))));
-        QVERIFY(clipboardHoldsOnly(m_recoveryCodes.join(u'\n')));
+        QVERIFY(m_clipboard.nowHolds(m_recoveryCodes.join(u'\n')));
         QVERIFY(snackSays(QStringLiteral("Kódok a vágólapra másolva.")));
     }
 
     void doneClosesWithTwoFactorOn() {
-        QVERIFY(m_e2e.click(m_e2e.windowItem(QStringLiteral("codesSavedButton"))));
-        QVERIFY(dialogClosed(QStringLiteral("recoveryCodesView")));
+        QVERIFY(m_e2e.finishTwoFactorSetup());
         QVERIFY(snackSays(QStringLiteral("2FA bekapcsolva.")));
         QVERIFY(switchShows(true));
         QVERIFY(serverSaysTwoFactor(true));
-        QVERIFY(clipboardUnchanged());
+        QVERIFY(m_clipboard.unchanged());
     }
 
     void aCodeTurnsItOffAgain() {
-        QVERIFY(m_e2e.click(pageItem(QStringLiteral("twoFactorSwitch"))));
-        QQuickItem *field = m_e2e.waitForWindowItem(QStringLiteral("disableCodeField"));
-        QVERIFY(field);
-        QVERIFY(switchShows(true));
-        const QString code = totpNow(m_secret);
-        QVERIFY(m_e2e.typeInto(field, code));
-        QVERIFY(m_e2e.click(m_e2e.windowItem(QStringLiteral("disableButton"))));
-        QVERIFY(dialogClosed(QStringLiteral("disableCodeField")));
+        QVERIFY(m_e2e.disableTwoFactorWith(totpNow(m_secret)));
         QVERIFY(snackSays(QStringLiteral("2FA kikapcsolva.")));
         QVERIFY(switchShows(false));
         QVERIFY(serverSaysTwoFactor(false));
-        QVERIFY(clipboardUnchanged());
+        QVERIFY(m_clipboard.unchanged());
     }
 };
 

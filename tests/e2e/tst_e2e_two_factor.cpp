@@ -40,22 +40,6 @@ class EndToEndTwoFactor : public Story {
         return false;
     }
 
-    // Address and password on the sign-in page, up to the code step.
-    bool reachCodeStep() {
-        if (!QTest::qWaitFor([&] { return shownPage() == QStringLiteral("login"); }, kPageTimeoutMs)) return false;
-        if (!m_e2e.typeInto(QStringLiteral("emailField"), kEmail) ||
-            !m_e2e.typeInto(QStringLiteral("passwordField"), kPassword) ||
-            !m_e2e.clickPageItem(QStringLiteral("submitButton")))
-            return false;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                QQuickItem *code = pageItem(QStringLiteral("codeField"));
-                return code && isShown(code);
-            },
-            kPageTimeoutMs);
-        return shown && pageSays(QStringLiteral("Kétlépcsős hitelesítés"));
-    }
-
     bool signOutFromHome() {
         return m_e2e.clickPageItem(QStringLiteral("signOutButton")) &&
                QTest::qWaitFor([&] { return shownPage() == QStringLiteral("login"); }, kPageTimeoutMs);
@@ -98,7 +82,7 @@ private slots:
 
     void signInWithACodeFromTheKey() {
         QVERIFY(m_e2e.startApp());
-        QVERIFY(reachCodeStep());
+        QVERIFY(m_e2e.reachCodeStep(kEmail, kPassword));
         // The password was right, but nothing is stored before the second step.
         QVERIFY(!keychainValue(QStringLiteral("access_token")));
         QVERIFY(m_e2e.typeInto(QStringLiteral("codeField"), currentCode()));
@@ -110,7 +94,7 @@ private slots:
     }
 
     void signInWithARecoveryCode() {
-        QVERIFY(reachCodeStep());
+        QVERIFY(m_e2e.reachCodeStep(kEmail, kPassword));
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("recoveryLink")));
         QTRY_VERIFY(pageItem(QStringLiteral("recoveryField")) && isShown(pageItem(QStringLiteral("recoveryField"))));
         QVERIFY(m_e2e.typeInto(QStringLiteral("recoveryField"), m_recoveryCodes.at(0)));
@@ -121,7 +105,7 @@ private slots:
     }
 
     void aUsedRecoveryCodeIsRefused() {
-        QVERIFY(reachCodeStep());
+        QVERIFY(m_e2e.reachCodeStep(kEmail, kPassword));
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("recoveryLink")));
         QVERIFY(m_e2e.typeInto(QStringLiteral("recoveryField"), m_recoveryCodes.at(0)));
         m_e2e.pressKey(Qt::Key_Return);
@@ -137,7 +121,7 @@ private slots:
     // Device B (this window) is signed in; device A signs it out; B's next
     // action lands on the sign-in page, which says why.
     void anotherDeviceSignsThisOneOut() {
-        QVERIFY(reachCodeStep());
+        QVERIFY(m_e2e.reachCodeStep(kEmail, kPassword));
         QVERIFY(m_e2e.typeInto(QStringLiteral("codeField"), currentCode()));
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("confirmButton")));
         QTRY_COMPARE_WITH_TIMEOUT(shownPage(), QStringLiteral("home"), kPageTimeoutMs);
