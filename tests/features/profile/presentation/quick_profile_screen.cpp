@@ -2,6 +2,7 @@
 
 #include "core/storage/storage_providers.h"
 
+#include <QAccessible>
 #include <QtQuickTest>
 
 // The keychain behind the page, as QML sees it: `Keychain.value(key)`.
@@ -17,7 +18,27 @@ private:
     MemorySecureStore &m_store;
 };
 
-// The shared page setup, plus the keychain probe.
+// What assistive technology sees of an item, through Qt's accessibility
+// interface (the one the AT-SPI bridge serves): `Accessibility.name(item)`.
+class AccessibilityProbe : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QString name(QObject *item) const {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+    // Runs the interface's "press" action; false when it offers none.
+    Q_INVOKABLE bool press(QObject *item) const {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        QAccessibleActionInterface *actions = iface ? iface->actionInterface() : nullptr;
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) return false;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+};
+
+// The shared page setup, plus the keychain and accessibility probes.
 class ProfileQuickSetup : public QObject {
     Q_OBJECT
 public slots:
@@ -25,6 +46,7 @@ public slots:
         m_base.qmlEngineAvailable(engine);
         auto &store = dynamic_cast<MemorySecureStore &>(AppServices::of(engine)->container().read(secureStoreProvider));
         engine->rootContext()->setContextProperty(QStringLiteral("Keychain"), new KeychainProbe(store, engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("Accessibility"), new AccessibilityProbe(engine));
     }
 
 private:

@@ -31,6 +31,8 @@ T.AbstractButton {
     Accessible.name: "Profilkép kiválasztása"
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
+    // a screen reader's "press" picks too (the template's own does nothing in 6.4)
+    Accessible.onPressAction: if (control.enabled) control.clicked()
     onClicked: control.pick()
 
     SequentialAnimation {

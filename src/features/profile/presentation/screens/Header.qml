@@ -7,7 +7,7 @@
 //              profile holder's user's unless set
 //   snackHost: the page's SnackbarHost, for a picture that cannot be used
 // The clocks run only while the card can be seen (not covered by another page
-// or a dialog, the window not minimised).
+// or a dialog, the window not minimised, not scrolled away: `inView`).
 import QtQuick
 import QtQuick.Shapes
 import Veltrin.Theme
@@ -21,6 +21,8 @@ Item {
     property string initials: ""
     property var createdAt
     property Item snackHost: null
+    // false while the card is scrolled out of its list's view: no clocks then
+    property bool inView: true
     readonly property alias activity: activity
     readonly property alias entryAnimation: entryAnimation
     readonly property alias shimmer: shimmer
@@ -87,7 +89,7 @@ Item {
             x: 20
             y: Math.round((parent.height - 64) / 2)
             initials: header.initials
-            running: activity.active
+            running: activity.active && header.inView
             onPick: model.pick(header.snackHost)
         }
 
@@ -139,7 +141,7 @@ Item {
             objectName: "headerShimmer"
             anchors.fill: parent
             radius: 16
-            running: activity.active
+            running: activity.active && header.inView
         }
     }
 }

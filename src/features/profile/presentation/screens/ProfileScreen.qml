@@ -5,7 +5,6 @@
 import QtQuick
 import QtQuick.Templates as T
 import QtQml.Models
-import Qt5Compat.GraphicalEffects
 import Veltrin.Theme
 import Veltrin.Controls
 import Veltrin.Core
@@ -213,6 +212,7 @@ FocusScope {
 
         model: ObjectModel {
             Item {
+                id: rowsItem
                 width: list.width
                 height: column.height + 32
 
@@ -229,6 +229,10 @@ FocusScope {
                         fullName: profile.fullName
                         email: profile.email
                         initials: profile.initials
+                        snackHost: snackbar
+                        // scrolled away, its clocks rest
+                        inView: rowsItem.y + column.y + y + height > list.contentY
+                                && rowsItem.y + column.y + y < list.contentY + list.height
                     }
 
                     ProfileSection {
@@ -290,11 +294,9 @@ FocusScope {
                         }
                     }
 
-                    ProfileSection {
-                        objectName: "sessionsSection"
+                    SessionsSection {
                         width: column.width
-                        title: "Aktív munkamenetek"
-                        icon: "devices"
+                        snackHost: snackbar
                     }
 
                     ProfileSection {
@@ -374,82 +376,6 @@ FocusScope {
                         }
                     }
                 }
-            }
-        }
-    }
-
-    // The dark card on top: avatar, name (the address when the name is
-    // blank) and address. Fixed colours in both themes.
-    component Header: Item {
-        id: header
-        property string fullName: ""
-        property string email: ""
-        property string initials: ""
-
-        implicitHeight: Math.max(avatar.height, texts.height) + 40
-
-        Rectangle {
-            id: cardShape
-            anchors.fill: parent
-            radius: 16
-            // what shows where the gradient effect cannot be drawn (software rendering)
-            gradient: Gradient {
-                GradientStop { position: 0; color: "#FF0E1424" }
-                GradientStop { position: 1; color: "#FF1B2440" }
-            }
-        }
-        LinearGradient {
-            anchors.fill: parent
-            source: cardShape
-            start: Qt.point(0, 0)
-            end: Qt.point(width, height)
-            gradient: Gradient {
-                GradientStop { position: 0; color: "#FF0E1424" }
-                GradientStop { position: 1; color: "#FF1B2440" }
-            }
-        }
-
-        UserAvatar {
-            id: avatar
-            objectName: "avatar"
-            x: 20
-            anchors.verticalCenter: parent.verticalCenter
-            diameter: 64
-            fill: "#FF4F5BD5"
-            initials: header.initials
-            initialsPixelSize: 22
-        }
-
-        Column {
-            id: texts
-            anchors.left: avatar.right
-            anchors.leftMargin: 16
-            anchors.right: parent.right
-            anchors.rightMargin: 20
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
-            Text {
-                objectName: "headerName"
-                width: parent.width
-                text: header.fullName.trim() !== "" ? header.fullName : header.email
-                textFormat: Text.PlainText
-                color: "#FFFFFFFF"
-                font.family: Theme.fonts.bodyLarge.family
-                font.pixelSize: 19
-                font.weight: Font.Bold
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
-            Text {
-                objectName: "headerEmail"
-                width: parent.width
-                text: header.email
-                textFormat: Text.PlainText
-                color: Qt.rgba(1, 1, 1, 0.7)
-                font.family: Theme.fonts.bodyLarge.family
-                font.pixelSize: 14
-                elide: Text.ElideRight
-                maximumLineCount: 1
             }
         }
     }

@@ -2,7 +2,7 @@
 // the badge "ez az eszköz" on this device), the address and when it was last
 // seen, and for other devices a sign-out button.
 //   deviceName, icon, ipAddress, lastSeen, isCurrent
-//   signal revoke()
+//   signal revoke(), signal tabbed(bool forward)
 import QtQuick
 import Veltrin.Theme
 import Veltrin.Controls
@@ -14,7 +14,10 @@ Item {
     property string ipAddress: ""
     property string lastSeen: ""
     property bool isCurrent: false
+    readonly property alias revokeButton: revokeButton
     signal revoke()
+    // Tab or Backtab on the sign-out button: the section picks the next stop.
+    signal tabbed(bool forward)
 
     implicitHeight: Math.max(texts.implicitHeight, revokeButton.visible ? revokeButton.implicitHeight : 0) + 28
     Accessible.role: Accessible.ListItem
@@ -101,5 +104,7 @@ Item {
         color: "#FFE5484D"
         Accessible.name: "Kijelentkeztetés: " + tile.deviceName
         onClicked: tile.revoke()
+        Keys.onTabPressed: tile.tabbed(true)
+        Keys.onBacktabPressed: tile.tabbed(false)
     }
 }

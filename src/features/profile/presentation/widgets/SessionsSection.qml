@@ -20,6 +20,7 @@ ProfileSection {
     title: "Aktív munkamenetek"
     icon: "devices"
     trailing: IconButton {
+        id: refreshButton
         objectName: "refreshSessionsButton"
         iconName: "refresh"
         toolTip: "Frissítés"
@@ -27,6 +28,41 @@ ProfileSection {
         implicitHeight: 36
         padding: 8
         onClicked: sessionsModel.refresh()
+        Keys.onTabPressed: (event) => { event.accepted = section._focusRow(section._nextRow(-1, 1), true) }
+    }
+
+    // Tab walks the rows' sign-out buttons in the list's order, also after
+    // scrolling has reused the delegates in another order, and brings each
+    // one into view; from the last row it goes on to "all others".
+    function _hasButton(row) {
+        const sessions = sessionsModel.sessions
+        return !sessions.data(sessions.index(row, 0), SessionListModel.IsCurrentRole)
+    }
+    function _nextRow(from, step) {
+        if (!list.visible)
+            return -1
+        for (let row = from + step; row >= 0 && row < list.count; row += step)
+            if (_hasButton(row))
+                return row
+        return -1
+    }
+    function _focusRow(row, forward) {
+        if (row < 0)
+            return false
+        list.positionViewAtIndex(row, ListView.Contain)
+        const item = list.itemAtIndex(row)
+        if (!item)
+            return false
+        item.tile.revokeButton.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        return true
+    }
+    function _tabFrom(row, forward) {
+        if (section._focusRow(section._nextRow(row, forward ? 1 : -1), forward))
+            return
+        if (forward)
+            othersButton.forceActiveFocus(Qt.TabFocusReason)
+        else
+            refreshButton.forceActiveFocus(Qt.BacktabFocusReason)
     }
 
     SessionsSectionModel {
@@ -36,6 +72,7 @@ ProfileSection {
 
     // first load: a ring with 28 px above and below
     Item {
+        id: loading
         objectName: "sessionsLoading"
         visible: sessionsModel.content === SessionsSectionModel.Loading
         height: visible ? 28 + 32 + 28 : 0
@@ -43,14 +80,15 @@ ProfileSection {
             anchors.centerIn: parent
             width: 32
             height: 32
-            running: parent.visible
+            // spins only while it can be seen
+            running: loadingActivity.active
         }
+        ViewActivity { id: loadingActivity; target: loading }
     }
 
     Text {
         objectName: "sessionsError"
         visible: sessionsModel.content === SessionsSectionModel.Error
-        height: visible ? implicitHeight : 0
         padding: 20
         text: sessionsModel.errorText
         textFormat: Text.PlainText
@@ -62,7 +100,6 @@ ProfileSection {
     Text {
         objectName: "sessionsEmpty"
         visible: sessionsModel.content === SessionsSectionModel.Empty
-        height: visible ? implicitHeight : 0
         padding: 20
         text: "Nincs megjeleníthető munkamenet."
         textFormat: Text.PlainText
@@ -90,6 +127,7 @@ ProfileSection {
             required property string ipAddress
             required property string lastSeen
             required property bool isCurrent
+            readonly property alias tile: tile
             width: ListView.view.width
             ProfileTileDivider {
                 visible: index > 0
@@ -97,6 +135,7 @@ ProfileSection {
                 height: visible ? 1 : 0
             }
             SessionTile {
+                id: tile
                 width: parent.width
                 deviceName: parent.deviceName
                 icon: parent.icon
@@ -104,6 +143,7 @@ ProfileSection {
                 lastSeen: parent.lastSeen
                 isCurrent: parent.isCurrent
                 onRevoke: sessionsModel.revoke(parent.sessionId)
+                onTabbed: (forward) => section._tabFrom(parent.index, forward)
             }
         }
     }
@@ -123,7 +163,11 @@ ProfileSection {
             text: "Összes többi kijelentkeztetése"
             iconName: "logout"
             color: "#FFE5484D"
+            Accessible.name: text
             onClicked: confirm.open()
+            Keys.onBacktabPressed: (event) => {
+                event.accepted = section._focusRow(section._nextRow(list.count, -1), false)
+            }
         }
     }
 

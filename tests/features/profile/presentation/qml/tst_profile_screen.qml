@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import QtQuick.Templates as T
 import Veltrin.Theme
@@ -11,6 +12,13 @@ Item {
     height: 800
 
     T.StackView { id: stack; anchors.fill: parent; focus: true }
+
+    // Sessions as the backend lists them: the first one is this device.
+    function sessionsJson(ids, names) {
+        return JSON.stringify(ids.map((id, i) => ({
+            id: id, device: names ? names[i] : "Gép " + id, platform: ["linux", "android", "web"][i % 3],
+            ip_address: "10.0.0." + (i + 1), last_seen: null, current: i === 0 })))
+    }
 
     Component {
         id: pageComponent
@@ -35,6 +43,9 @@ TestCase {
         page.snackbar.transitionDuration = 0
         // the first load of the profile runs against the scripted /auth/me
         tryCompare(page.model, "view", waitFor === undefined ? ProfileViewModel.Content : waitFor)
+        // the sessions card's first load has ended: no request of it arrives later
+        if (page.model.view === ProfileViewModel.Content)
+            tryVerify(() => child(page, "sessionsSection").viewModel.content !== SessionsSectionModel.Loading, 5000)
         return page
     }
     // Signed in, with the profile pushed above home as the avatar button does.
@@ -46,6 +57,10 @@ TestCase {
         return open(properties)
     }
     function pickFromMenu(select, index) {
+        let list = select
+        while (list && list.objectName !== "content")
+            list = list.parent
+        list.reveal(select)
         mouseClick(select)
         tryCompare(select.popup, "opened", true)
         const item = select.popup.contentItem.itemAtIndex(index)
@@ -59,13 +74,33 @@ TestCase {
         Backend.signOut()
         Theme.setMode("system")
         Theme.finishTransition()
+        Backend.answer("GET", "/auth/sessions", 200, root.sessionsJson(["s1", "s2", "s3"]))
+    }
+    // The sessions card's rows, in the list's order.
+    function rows(page) {
+        const list = child(page, "sessionsList")
+        tryVerify(() => list.visible && list.count > 0, 5000, "sessions listed")
+        const result = []
+        for (let i = 0; i < list.count; ++i) {
+            tryVerify(() => { list.positionViewAtIndex(i, ListView.Contain); return list.itemAtIndex(i) !== null },
+                      5000, "row " + i)
+            result.push(list.itemAtIndex(i).tile)
+        }
+        list.positionViewAtBeginning()
+        return result
+    }
+    function revokeButtonOf(page, row) {
+        const list = child(page, "sessionsList")
+        tryVerify(() => { list.positionViewAtIndex(row, ListView.Contain); return list.itemAtIndex(row) !== null },
+                  5000, "row " + row)
+        return list.itemAtIndex(row).tile.revokeButton
     }
 
     function test_header_data() {
         return [
             { tag: "name", fullName: "Kovács Anna", shown: "Kovács Anna", initials: "KA" },
-            { tag: "empty name: the address", fullName: "", shown: "anna@example.com", initials: "AN" },
-            { tag: "blank name: the address", fullName: "   ", shown: "anna@example.com", initials: "?" },
+            { tag: "empty name: the sample", fullName: "", shown: "Szabó Eszter", initials: "AN" },
+            { tag: "blank name: the sample", fullName: "   ", shown: "Szabó Eszter", initials: "?" },
             { tag: "name kept as stored", fullName: " Kovács Anna ", shown: " Kovács Anna ", initials: "KA" },
         ]
     }
@@ -180,7 +215,8 @@ TestCase {
     function test_themeByKeyboard(data) {
         const page = openSignedIn()
         const select = child(page, "themeModeSelect")
-        child(page, "twoFactorSwitch").forceActiveFocus(Qt.TabFocusReason)
+        rows(page)
+        child(page, "revokeOthersButton").forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Tab)
         verify(select.activeFocus, "Tab reaches the selector")
         verify(select.visualFocus)
@@ -245,18 +281,50 @@ TestCase {
         tryCompare(App.router, "location", "/login")
     }
 
-    function test_tabOrder() {
+    // Top to bottom: the avatar, the rows of each card, in the sessions card
+    // its refresh button, each other device's sign-out and "all others".
+    function test_tabOrder_data() {
+        return [
+            { tag: "three devices", ids: ["s1", "s2", "s3"],
+              names: ["backButton", "headerAvatarButton", "nameTile", "emailTile", "passwordTile", "twoFactorSwitch",
+                      "refreshSessionsButton", "revoke 1", "revoke 2", "revokeOthersButton",
+                      "themeModeSelect", "signOutTile"] },
+            { tag: "only this device", ids: ["s1"],
+              names: ["backButton", "headerAvatarButton", "nameTile", "emailTile", "passwordTile", "twoFactorSwitch",
+                      "refreshSessionsButton", "themeModeSelect", "signOutTile"] },
+        ]
+    }
+    function test_tabOrder(data) {
+        Backend.answer("GET", "/auth/sessions", 200, root.sessionsJson(data.ids))
         const page = openSignedIn()
-        const order = ["backButton", "nameTile", "emailTile", "passwordTile", "twoFactorSwitch",
-                       "themeModeSelect", "signOutTile"].map(name => child(page, name))
+        compare(rows(page).length, data.ids.length)
+        const order = data.names.map(name => name.startsWith("revoke ")
+                                     ? revokeButtonOf(page, Number(name.split(" ")[1])) : child(page, name))
+        const label = (i) => data.names[i % order.length]
+        const focused = []
         order[0].forceActiveFocus(Qt.TabFocusReason)
+        focused.push(root.Window.activeFocusItem)
         for (let i = 1; i <= order.length; ++i) {
             keyClick(Qt.Key_Tab)
-            verify(order[i % order.length].activeFocus, "Tab to " + order[i % order.length].objectName)
+            verify(order[i % order.length].activeFocus, "Tab to " + label(i))
+            if (i < order.length)
+                focused.push(root.Window.activeFocusItem)
         }
         for (let i = order.length - 1; i >= 0; --i) {
             keyClick(Qt.Key_Backtab)
-            verify(order[i].activeFocus, "Backtab to " + order[i].objectName)
+            verify(order[i].activeFocus, "Backtab to " + label(i))
+        }
+        // every stop has a name for assistive technology
+        const names = focused.map(item => Accessibility.name(item))
+        for (let i = 0; i < names.length; ++i)
+            verify(names[i] !== "", "accessible name of " + label(i))
+        compare(names[1], "Profilkép kiválasztása")
+        compare(names[2], "Név")
+        compare(names[6], "Frissítés")
+        if (data.ids.length === 3) {
+            compare(names[7], "Kijelentkeztetés: Gép s2")
+            compare(names[8], "Kijelentkeztetés: Gép s3")
+            compare(names[9], "Összes többi kijelentkeztetése")
         }
     }
 
@@ -272,6 +340,8 @@ TestCase {
         tryCompare(stack, "busy", false)
         tryCompare(page.model, "view", ProfileViewModel.Content)
         tryVerify(() => child(page, "backButton").activeFocus, 2000, "the back button holds the focus")
+        keyClick(Qt.Key_Tab)
+        verify(child(page, "headerAvatarButton").activeFocus)
         keyClick(Qt.Key_Tab)
         verify(child(page, "nameTile").activeFocus)
         stack.clear()
@@ -327,6 +397,275 @@ TestCase {
         // the header and its texts stay inside the column
         const name = child(page, "headerName")
         verify(name.mapToItem(header, 0, 0).x + name.width <= header.width)
+    }
+
+    // --- the header on the page ------------------------------------------------
+
+    function test_memberSince_data() {
+        return [
+            { tag: "date known", createdAt: "2021-06-15T12:00:00", shown: true, text: "Tag 2021. óta" },
+            { tag: "no date", createdAt: null, shown: false, text: "" },
+        ]
+    }
+    function test_memberSince(data) {
+        verify(Backend.signInWith(JSON.stringify({ id: "u1", full_name: "Kovács Anna", email: "anna@example.com",
+                                                   two_factor_enabled: false, created_at: data.createdAt })))
+        const page = open()
+        const line = child(page, "headerMemberSince")
+        compare(line.visible, data.shown)
+        if (data.shown)
+            compare(line.text, data.text)
+    }
+
+    // The entry plays when the content is built; a reload that keeps the
+    // content keeps the header and does not play it again.
+    function test_headerEntryNotReplayedOnReload() {
+        const page = openSignedIn()
+        const header = child(page, "header")
+        tryCompare(header.entryAnimation, "running", false, 3000)
+        compare(header.opacity, 1)
+        Backend.answer("GET", "/auth/me", 200, Backend.userJson("Nagy Béla", "bela@example.com"))
+        keyClick(Qt.Key_F5)
+        tryCompare(child(page, "headerName"), "text", "Nagy Béla", 3000)
+        tryCompare(page.model, "refreshing", false, 3000)
+        verify(child(page, "header") === header, "the same header")
+        verify(!header.entryAnimation.running, "not replayed")
+        compare(header.opacity, 1)
+        compare(child(page, "headerEmail").text, "bela@example.com")
+    }
+
+    // After the error view the content is new, and so is its entry.
+    function test_headerEntryAfterTheErrorView() {
+        const page = openSignedIn()
+        Backend.answer("GET", "/auth/me", 503, '{"detail":"A szolgáltatás nem érhető el."}')
+        keyClick(Qt.Key_F5)
+        tryCompare(page.model, "view", ProfileViewModel.Error, 3000)
+        Backend.answer("GET", "/auth/me", 200, Backend.userJson("Kovács Anna", "anna@example.com"))
+        mouseClick(child(child(page, "errorState"), "retryButton"))
+        tryCompare(page.model, "view", ProfileViewModel.Content, 3000)
+        const header = child(page, "header")
+        verify(header.entryAnimation.running || header.entry > 0, "entry started")
+        tryCompare(header, "opacity", 1, 3000)
+    }
+
+    // The header's and the sessions card's clocks stop while a sheet or a
+    // dialog covers the page, and when the window is minimised.
+    function test_clocksStopWhileThePageIsCovered() {
+        const page = openSignedIn()
+        const header = child(page, "header")
+        const clocks = [header.shimmer.animation, header.avatar.animation]
+        for (const clock of clocks) tryCompare(clock, "running", true)
+        const sheet = openedSheet(page, "nameTile")
+        for (const clock of clocks) tryCompare(clock, "running", false, 3000)
+        dismiss(page, sheet, "escape")
+        for (const clock of clocks) tryCompare(clock, "running", true, 3000)
+
+        const toggle = child(page, "twoFactorSwitch")
+        child(page, "content").reveal(toggle)
+        mouseClick(toggle)
+        const dialog = child(page, "twoFactorSetupDialog")
+        tryCompare(dialog, "opened", true)
+        for (const clock of clocks) tryCompare(clock, "running", false, 3000)
+        dialog.close()
+        tryVerify(() => findChild(page, "twoFactorSetupDialog") === null)
+        for (const clock of clocks) tryCompare(clock, "running", true, 3000)
+
+        const window = root.Window.window
+        window.showMinimized()
+        for (const clock of clocks) tryCompare(clock, "running", false, 3000)
+        window.showNormal()
+        for (const clock of clocks) tryCompare(clock, "running", true, 3000)
+    }
+
+    function test_clocksRestWhileTheHeaderIsScrolledAway() {
+        const page = openSignedIn("Kovács Anna", "anna@example.com", { height: 400 })
+        const list = child(page, "content")
+        const header = child(page, "header")
+        const clocks = [header.shimmer.animation, header.avatar.animation]
+        for (const clock of clocks) tryCompare(clock, "running", true)
+        tryCompare(header.entryAnimation, "running", false, 3000)
+        list.contentY = list.originY + list.contentHeight - list.height
+        verify(header.mapToItem(list, 0, 0).y + header.height < 0, "scrolled above the view")
+        for (const clock of clocks) tryCompare(clock, "running", false, 3000)
+        // a sliver of the card in view is enough
+        list.contentY += header.mapToItem(list, 0, 0).y + header.height - 10
+        for (const clock of clocks) tryCompare(clock, "running", true, 3000)
+    }
+
+    // A picked picture shows on the page; a file that is no picture says so
+    // in the page's snack bar and keeps the picture.
+    function test_pickOnThePage() {
+        const page = openSignedIn()
+        const opened = pickerOpened
+        opened.clear()
+        const file = Backend.scratchUrl("kep.png")
+        let saved = false
+        swatch.grabToImage(result => { saved = result.saveToFile(String(file).replace("file://", "")) })
+        tryVerify(() => saved, 5000, "picture written")
+        mouseClick(child(page, "headerAvatarButton"))
+        compare(opened.count, 1)
+        App.imagePicker.accept(file)
+        tryCompare(child(page, "avatarPicture"), "visible", true, 5000)
+        verify(Keychain.has("avatar_image"))
+        const stored = Keychain.value("avatar_image")
+
+        child(page, "headerAvatarButton").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        compare(opened.count, 2)
+        App.imagePicker.accept(Backend.scratchUrl("nincs-ilyen.png"))
+        tryCompare(page.snackbar, "currentText", "Nem sikerült betölteni a képet.", 5000)
+        compare(child(page, "avatarPicture").visible, true)
+        compare(Keychain.value("avatar_image"), stored)
+    }
+    Rectangle { id: swatch; width: 32; height: 32; color: "#FF2E7D32"; visible: true; z: -1 }
+    SignalSpy { id: pickerOpened; target: App.imagePicker; signalName: "openRequested" }
+
+    // --- the sessions card on the page -------------------------------------------
+
+    function test_sessionsOnThePage() {
+        const page = openSignedIn()
+        const section = child(page, "sessionsSection")
+        compare(child(section, "sectionTitle").text, "Aktív munkamenetek")
+        const tiles = rows(page)
+        compare(tiles.length, 3)
+        compare(tiles.map(t => t.deviceName), ["Gép s1", "Gép s2", "Gép s3"])
+        compare(tiles.map(t => child(t, "currentBadge").visible), [true, false, false])
+        compare(child(tiles[0], "currentBadge").children[0].text, "ez az eszköz")
+        compare(tiles.map(t => child(t, "revokeButton").visible), [false, true, true])
+        compare(tiles.map(t => child(t, "platformIcon").name), ["computer", "smartphone", "language"])
+        compare(child(tiles[1], "sessionDetails").text, "10.0.0.2 \u2022 ismeretlen")
+        verify(child(page, "revokeOthersButton").visible)
+
+        // signing one out: its row goes once the backend's new list arrives
+        Backend.answer("DELETE", "/auth/sessions/s2", 200, "{}")
+        Backend.answer("GET", "/auth/sessions", 200, root.sessionsJson(["s1", "s3"]))
+        Backend.clearRequests()
+        const button = revokeButtonOf(page, 1)
+        child(page, "content").reveal(button)
+        mouseClick(button)
+        tryCompare(child(page, "sessionsList"), "count", 2, 5000)
+        compare(Backend.requestCount("/auth/sessions/s2"), 1)
+        compare(rows(page).map(t => t.deviceName), ["Gép s1", "Gép s3"])
+        tryCompare(page.snackbar, "currentText", "Munkamenet kijelentkeztetve.", 5000)
+        // the page's pull does not reload the list
+        Backend.clearRequests()
+        keyClick(Qt.Key_F5)
+        tryCompare(page.model, "refreshing", false, 3000)
+        compare(Backend.requestCount("/auth/sessions"), 0)
+    }
+
+    // Device names are the backend's text: shown as typed, never as markup.
+    function test_sessionNamesArePlainText() {
+        const probe = Backend.url("/probe.png")
+        const names = ["Ez a gép", '<img src="' + probe + '">', "<b>Telefon</b>"]
+        Backend.answer("GET", "/auth/sessions", 200, root.sessionsJson(["s1", "s2", "s3"], names))
+        const page = openSignedIn()
+        const tiles = rows(page)
+        for (let i = 0; i < 3; ++i) {
+            const text = child(tiles[i], "deviceName")
+            compare(text.text, names[i])
+            compare(text.textFormat, Text.PlainText)
+        }
+        wait(100)
+        compare(Backend.requestCount("/probe.png"), 0)
+    }
+
+    // The accessibility "press" does what a click does, on every button of
+    // the header and the sessions card.
+    function test_accessiblePress_data() {
+        return [
+            { tag: "avatar", target: "headerAvatarButton" },
+            { tag: "refresh", target: "refreshSessionsButton" },
+            { tag: "one device's sign-out", target: "revoke 2" },
+            { tag: "all others", target: "revokeOthersButton" },
+        ]
+    }
+    function test_accessiblePress(data) {
+        const page = openSignedIn()
+        rows(page)
+        const target = data.target === "revoke 2" ? revokeButtonOf(page, 2) : child(page, data.target)
+        const opened = pickerOpened
+        opened.clear()
+        Backend.answer("DELETE", "/auth/sessions/s3", 200, "{}")
+        Backend.clearRequests()
+        verify(Accessibility.press(target), "offers a press action")
+        if (data.target === "headerAvatarButton") {
+            compare(opened.count, 1)
+            App.imagePicker.reject()
+        } else if (data.target === "refreshSessionsButton") {
+            tryVerify(() => Backend.requestCount("/auth/sessions") === 1, 5000)
+        } else if (data.target === "revoke 2") {
+            tryVerify(() => Backend.requestCount("/auth/sessions/s3") === 1, 5000)
+        } else {
+            const dialog = child(page, "revokeOthersDialog")
+            tryCompare(dialog, "opened", true)
+            compare(Backend.requestCount("/auth/sessions/revoke-others"), 0)
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog, "visible", false)
+        }
+    }
+
+    // Signing all others out from the page: the question first, then one request.
+    function test_signOutOthersFromThePage() {
+        const page = openSignedIn()
+        rows(page)
+        Backend.answer("POST", "/auth/sessions/revoke-others", 200, "{}")
+        Backend.answer("GET", "/auth/sessions", 200, root.sessionsJson(["s1"]))
+        Backend.clearRequests()
+        const button = child(page, "revokeOthersButton")
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        const dialog = child(page, "revokeOthersDialog")
+        tryCompare(dialog, "opened", true)
+        compare(Backend.requestCount("/auth/sessions/revoke-others"), 0)
+        mouseClick(child(dialog.contentItem.parent.parent, "revokeOthersConfirm"))
+        tryCompare(child(page, "sessionsList"), "count", 1, 5000)
+        compare(Backend.requestCount("/auth/sessions/revoke-others"), 1)
+        tryCompare(page.snackbar, "currentText", "A többi munkamenet kijelentkeztetve.", 5000)
+        compare(child(page, "revokeOthersButton").visible, false)
+    }
+
+    // A long list scrolls inside its card and reuses its rows; Tab still walks
+    // the sign-out buttons in the list's order and brings each into view.
+    function test_tabWalksALongListInOrder() {
+        const ids = []
+        for (let i = 0; i < 60; ++i) ids.push("s" + i)
+        Backend.answer("GET", "/auth/sessions", 200, root.sessionsJson(ids))
+        const page = openSignedIn()
+        const list = child(page, "sessionsList")
+        tryCompare(list, "count", 60, 5000)
+        verify(list.contentHeight > list.height, "scrolls inside the card")
+        // scrolled to the end and back: the delegates are reused out of order
+        list.positionViewAtEnd()
+        waitForRendering(list)
+        list.positionViewAtBeginning()
+        waitForRendering(list)
+        child(page, "refreshSessionsButton").forceActiveFocus(Qt.TabFocusReason)
+        const inView = (item) => {
+            const y = item.mapToItem(list, 0, 0).y
+            return y >= -0.5 && y + item.height <= list.height + 0.5
+        }
+        for (let row = 1; row < 60; ++row) {
+            keyClick(Qt.Key_Tab)
+            const focused = list.itemAtIndex(row)
+            verify(focused && focused.tile.revokeButton.activeFocus, "Tab to row " + row)
+            verify(inView(focused.tile.revokeButton), "row " + row + " in view")
+        }
+        keyClick(Qt.Key_Tab)
+        verify(child(page, "revokeOthersButton").activeFocus)
+        for (let row = 59; row >= 1; --row) {
+            keyClick(Qt.Key_Backtab)
+            const focused = list.itemAtIndex(row)
+            verify(focused && focused.tile.revokeButton.activeFocus, "Backtab to row " + row)
+        }
+        keyClick(Qt.Key_Backtab)
+        verify(child(page, "refreshSessionsButton").activeFocus)
+        // Space on a focused row signs that device out
+        Backend.answer("DELETE", "/auth/sessions/s7", 200, "{}")
+        Backend.clearRequests()
+        for (let row = 1; row <= 7; ++row) keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => Backend.requestCount("/auth/sessions/s7") === 1, 5000)
     }
 
     // --- sections -----------------------------------------------------------
