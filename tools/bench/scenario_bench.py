@@ -52,6 +52,11 @@ class Backend:
 
         class Handler(http.server.BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
+            # Headers and body go out in two writes; with Nagle's algorithm the
+            # body then waits for the client's delayed ACK (40 ms on Linux) on
+            # a reused connection, which is neither the client's time nor the
+            # handler's.
+            disable_nagle_algorithm = True
 
             def answer(self):
                 start = time.monotonic()
@@ -192,7 +197,8 @@ def cmd_signin(a):
                 steps = None
                 if login and me:
                     steps = {"press->login sent": login[0][1] - press, "login->me sent (token stored)": me[0][1] - login[0][2],
-                             "me->navigated (user stored)": nav - me[0][2], "navigated->first frame": frame - nav}
+                             "me->navigated (user stored, home page built)": nav - me[0][2],
+                             "navigated->first frame": frame - nav}
                 rows.append((frame - press, backend.time_within(press, frame), steps))
             # the first sign-in of a process loads the home page's types
             for total, own, steps in rows[a.skip_first:]:

@@ -30,6 +30,7 @@
 #include "core/utils/provider_container.h"
 #include "features/auth/application/auth_controller.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
@@ -78,7 +79,10 @@ public:
             [this] {
                 const double now = bench::monotonicSeconds();
                 std::lock_guard lock(m_mutex);
-                if (m_synced && m_pageFrameAt == 0) m_pageFrameAt = now;
+                if (m_synced && m_pageFrameAt == 0) {
+                    m_pageFrameAt = now;
+                    if (m_frameLoop) QMetaObject::invokeMethod(m_frameLoop, &QEventLoop::quit, Qt::QueuedConnection);
+                }
                 m_frameTimes.append(now);
             },
             Qt::DirectConnection);
@@ -217,19 +221,30 @@ public:
         m_pageFrameAt = 0;
         m_navAt = 0;
     }
+    // Waits in a plain event loop, as the app's own: QTest::qWaitFor sleeps
+    // 10 ms between its passes, which delays every step of the sign-in that
+    // comes back through the event loop (keychain, network) by up to 10 ms.
     double waitFrameOf(const QString &target) {
-        double at = 0;
-        const bool seen = QTest::qWaitFor(
-            [&] {
-                std::lock_guard lock(m_mutex);
-                at = m_pageFrameAt;
-                return at != 0;
-            },
-            20000);
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(20000);
+        bool wait = false;
         {
             std::lock_guard lock(m_mutex);
+            wait = m_pageFrameAt == 0;
+            if (wait) m_frameLoop = &loop;
+        }
+        if (wait) loop.exec();
+        double at = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            m_frameLoop = nullptr;
+            at = m_pageFrameAt;
             m_waitPage.clear();
         }
+        const bool seen = at != 0;
         if (!seen) {
             std::fprintf(stderr, "bench: no frame of %s (on %s)\n", qPrintable(target), qPrintable(pageName()));
             fail("waiting for a frame");
@@ -245,6 +260,7 @@ public:
     QString m_waitPage;
     bool m_synced = false;
     double m_pageFrameAt = 0;
+    QEventLoop *m_frameLoop = nullptr; // quit by the frame that showed the page
     double m_navAt = 0; // the router's move during a sign-in
     QList<double> m_frameTimes;
 };
