@@ -44,8 +44,14 @@ TestCase {
         // the first load of the profile runs against the scripted /auth/me
         tryCompare(page.model, "view", waitFor === undefined ? ProfileViewModel.Content : waitFor)
         // the sessions card's first load has ended: no request of it arrives later
-        if (page.model.view === ProfileViewModel.Content)
-            tryVerify(() => child(page, "sessionsSection").viewModel.content !== SessionsSectionModel.Loading, 5000)
+        // and its rows are laid out, so the page has its full height
+        if (page.model.view === ProfileViewModel.Content) {
+            const sessions = child(page, "sessionsSection").viewModel
+            tryVerify(() => sessions.content !== SessionsSectionModel.Loading, 5000)
+            if (sessions.content === SessionsSectionModel.List && sessions.sessions.count <= 5)
+                rows(page)
+            waitForRendering(page)
+        }
         return page
     }
     // Signed in, with the profile pushed above home as the avatar button does.
@@ -76,18 +82,22 @@ TestCase {
         Theme.finishTransition()
         Backend.answer("GET", "/auth/sessions", 200, root.sessionsJson(["s1", "s2", "s3"]))
     }
-    // The sessions card's rows, in the list's order.
+    // The sessions card's rows, in the list's order (a short list: all rows
+    // in view at once, so no delegate is reused for another row meanwhile).
     function rows(page) {
         const list = child(page, "sessionsList")
-        tryVerify(() => list.visible && list.count > 0, 5000, "sessions listed")
-        const result = []
-        for (let i = 0; i < list.count; ++i) {
-            tryVerify(() => { list.positionViewAtIndex(i, ListView.Contain); return list.itemAtIndex(i) !== null },
-                      5000, "row " + i)
-            result.push(list.itemAtIndex(i).tile)
+        const all = () => {
+            const result = []
+            for (let i = 0; i < list.count; ++i) {
+                const item = list.itemAtIndex(i)
+                if (!item)
+                    return null
+                result.push(item.tile)
+            }
+            return result
         }
-        list.positionViewAtBeginning()
-        return result
+        tryVerify(() => list.visible && list.count > 0 && all() !== null, 5000, "sessions listed")
+        return all()
     }
     function revokeButtonOf(page, row) {
         const list = child(page, "sessionsList")
