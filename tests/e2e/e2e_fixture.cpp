@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMap>
 #include <QMessageAuthenticationCode>
@@ -528,8 +529,9 @@ bool Fixture::scrollIntoView(QQuickItem *item) {
         const qreal y = std::clamp<qreal>(flick->property("contentY").toReal() + centre - wanted, 0, maxY);
         flick->setProperty("contentY", y);
         QCoreApplication::processEvents();
+        // A list inside the page's list may not scroll itself: on to the next one out.
         const qreal moved = item->mapToScene(QPointF(0, item->height() / 2)).y();
-        return moved >= 0 && moved <= m_window->height();
+        if (moved >= 0 && moved <= m_window->height()) return true;
     }
     return false;
 }
@@ -749,6 +751,13 @@ void Story::init() {
 }
 
 void Story::cleanup() {
+    // VELTRIN_E2E_SHOTS=<folder>: the window as each step left it, to look at.
+    const QString shots = qEnvironmentVariable("VELTRIN_E2E_SHOTS");
+    if (!shots.isEmpty() && m_e2e.window())
+        m_e2e.window()->grabWindow().save(
+            QDir(shots).filePath(QStringLiteral("%1-%2.png")
+                                     .arg(QString::fromLatin1(metaObject()->className()),
+                                          QString::fromLatin1(QTest::currentTestFunction()))));
     if (!QTest::currentTestFailed()) return;
     m_failedBefore = true;
     m_e2e.dumpState();

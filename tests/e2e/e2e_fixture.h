@@ -213,8 +213,8 @@ public:
     // A real click at the item's centre, through the window; an item scrolled
     // out of view is first brought into it (see scrollIntoView).
     bool click(QQuickItem *item);
-    // Moves the nearest scrolling ancestor (a Flickable) so that the item's
-    // centre lies inside the window, as a person scrolling down would.
+    // Moves the scrolling ancestors (Flickables), nearest first, until the
+    // item's centre lies inside the window, as a person scrolling down would.
     bool scrollIntoView(QQuickItem *item);
     bool clickPageItem(const QString &name) { return click(pageItem(name)); }
     // Clicks into a form field (an AuthTextField or an InputField, or its
@@ -278,8 +278,9 @@ private:
 // A test whose slots are the steps of one story, run in their order on one
 // fixture: once a step has failed, the later ones are skipped (they would only
 // fail for its reason), and the failed step leaves what was on screen and what
-// the server said in the log. A test that needs more in cleanupTestCase
-// declares its own and stops the backend there.
+// the server said in the log. With VELTRIN_E2E_SHOTS set to a folder, each
+// step leaves a picture of the window there. A test that needs more in
+// cleanupTestCase declares its own and stops the backend there.
 class Story : public QObject {
     Q_OBJECT
 
