@@ -1,8 +1,9 @@
 // Account security the whole way through the real window, against the
 // development backend: two-factor authentication switched on from the profile
 // page with a code computed from the key the dialog shows, its recovery codes
-// copied, and switched off again with a code. The server's database says what
-// took effect.
+// copied, and switched off again with a code; then a second device, signed in
+// from outside, listed in the sessions card and signed out from its row. The
+// server (its database, its answers to each token) says what took effect.
 //
 // The clipboard is watched over the whole run: it holds a text of its own from
 // the start, and only the two copy buttons may change it, each to exactly what
@@ -12,6 +13,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace e2e;
 
@@ -57,6 +60,40 @@ class EndToEndSecurity : public Story {
         const std::optional<UserRow> user = db.user(kEmail);
         if (user && user->twoFactorEnabled == on) return true;
         qWarning("the server has two-factor authentication %s", user ? (on ? "off" : "on") : "for nobody");
+        return false;
+    }
+
+    // The sessions card's rows as shown, top to bottom: what each says, and
+    // its sign-out button when it shows one.
+    struct SessionRowShown {
+        QStringList texts;
+        QQuickItem *signOut = nullptr;
+        qreal y = 0;
+        bool marked() const { return texts.contains(QStringLiteral("ez az eszköz")); }
+    };
+    QList<SessionRowShown> sessionRows() const {
+        QList<SessionRowShown> rows;
+        QQuickItem *list = pageItem(QStringLiteral("sessionsList"));
+        if (!isShown(list)) return rows;
+        for (QQuickItem *name : findItems(list, QStringLiteral("deviceName"))) {
+            if (!isShown(name)) continue;
+            QQuickItem *tile = name;
+            while (tile && tile->metaObject()->indexOfProperty("isCurrent") < 0) tile = tile->parentItem();
+            if (!tile) continue;
+            SessionRowShown row;
+            collectTexts(tile, row.texts);
+            QQuickItem *button = findItem(tile, QStringLiteral("revokeButton"));
+            row.signOut = isShown(button) ? button : nullptr;
+            row.y = tile->mapToScene(QPointF(0, 0)).y();
+            rows << row;
+        }
+        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.y < b.y; });
+        return rows;
+    }
+
+    bool rowsShown(qsizetype count) {
+        if (QTest::qWaitFor([&] { return sessionRows().size() == count; }, kPageTimeoutMs)) return true;
+        qWarning("the sessions card shows %lld rows, not %lld", qint64(sessionRows().size()), qint64(count));
         return false;
     }
 
@@ -138,6 +175,42 @@ private slots:
         QVERIFY(snackSays(QStringLiteral("2FA kikapcsolva.")));
         QVERIFY(switchShows(false));
         QVERIFY(serverSaysTwoFactor(false));
+        QVERIFY(m_clipboard.unchanged());
+    }
+
+    // A second device signs in; "Frissítés" lists it below this one, whose
+    // row is marked and has no sign-out button; the other row's button ends
+    // that session on the server, and the list then shows this device alone.
+    void anotherDeviceIsSignedOutFromItsRow() {
+        QVERIFY(rowsShown(1));
+        QVERIFY(sessionRows().at(0).marked());
+        QVERIFY(!isShown(pageItem(QStringLiteral("revokeOthersButton"))));
+
+        const QByteArray other = m_e2e.signInFromOutside(kEmail, kPassword);
+        QVERIFY(!other.isEmpty());
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("refreshSessionsButton")));
+        QVERIFY(rowsShown(2));
+        const QList<SessionRowShown> rows = sessionRows();
+        QVERIFY2(rows.at(0).marked(), qPrintable(rows.at(0).texts.join(u'|')));
+        QVERIFY(!rows.at(0).signOut);
+        // This window's row: the address the app reported, last seen just now.
+        QVERIFY2(rows.at(0).texts.contains(QString::fromLatin1(kPublicIp) + QStringLiteral(" • épp most")),
+                 qPrintable(rows.at(0).texts.join(u'|')));
+        QVERIFY2(!rows.at(1).marked(), qPrintable(rows.at(1).texts.join(u'|')));
+        QVERIFY(rows.at(1).signOut);
+        QVERIFY(isShown(pageItem(QStringLiteral("revokeOthersButton"))));
+
+        QVERIFY(m_e2e.click(rows.at(1).signOut));
+        QVERIFY(snackSays(QStringLiteral("Munkamenet kijelentkeztetve.")));
+        QVERIFY(rowsShown(1));
+        QVERIFY(sessionRows().at(0).marked());
+        QVERIFY(!isShown(pageItem(QStringLiteral("revokeOthersButton"))));
+        // The server no longer takes the other device's token; this one's still works.
+        QCOMPARE(m_e2e.call("GET", QStringLiteral("/auth/me"), {}, other).status, 401);
+        const std::optional<QByteArray> mine = keychainValue(QStringLiteral("access_token"));
+        QVERIFY(mine);
+        QCOMPARE(m_e2e.call("GET", QStringLiteral("/auth/me"), {}, *mine).status, 200);
+        QCOMPARE(m_e2e.shownPage(), QStringLiteral("profile"));
         QVERIFY(m_clipboard.unchanged());
     }
 };
