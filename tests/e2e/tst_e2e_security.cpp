@@ -2,8 +2,9 @@
 // development backend: two-factor authentication switched on from the profile
 // page with a code computed from the key the dialog shows, its recovery codes
 // copied, and switched off again with a code; then a second device, signed in
-// from outside, listed in the sessions card and signed out from its row. The
-// server (its database, its answers to each token) says what took effect.
+// from outside, listed in the sessions card and signed out from its row, and
+// all other devices signed out at once after the question. The server (its
+// database, its answers to each token) says what took effect.
 //
 // The clipboard is watched over the whole run: it holds a text of its own from
 // the start, and only the two copy buttons may change it, each to exactly what
@@ -211,6 +212,36 @@ private slots:
         QVERIFY(mine);
         QCOMPARE(m_e2e.call("GET", QStringLiteral("/auth/me"), {}, *mine).status, 200);
         QCOMPARE(m_e2e.shownPage(), QStringLiteral("profile"));
+        QVERIFY(m_clipboard.unchanged());
+    }
+
+    // "Összes többi kijelentkeztetése" asks first: "Mégse" sends nothing,
+    // "Kijelentkeztetés" ends every other session and keeps this one.
+    void allOthersAreSignedOutAfterTheQuestion() {
+        const QByteArray second = m_e2e.signInFromOutside(kEmail, kPassword);
+        const QByteArray third = m_e2e.signInFromOutside(kEmail, kPassword);
+        QVERIFY(!second.isEmpty() && !third.isEmpty());
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("refreshSessionsButton")));
+        QVERIFY(rowsShown(3));
+
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("revokeOthersButton")));
+        QVERIFY(m_e2e.waitForText(QStringLiteral("Minden más eszközön kijelentkeztetünk. Ez az eszköz bejelentkezve marad.")));
+        QVERIFY(m_e2e.click(m_e2e.waitForWindowItem(QStringLiteral("revokeOthersCancel"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!isShown(m_e2e.windowItem(QStringLiteral("revokeOthersConfirm"))), kQuickTimeoutMs);
+        QCOMPARE(m_e2e.call("GET", QStringLiteral("/auth/me"), {}, second).status, 200);
+        QCOMPARE(m_e2e.call("GET", QStringLiteral("/auth/me"), {}, third).status, 200);
+        QCOMPARE(sessionRows().size(), 3);
+
+        QVERIFY(m_e2e.clickPageItem(QStringLiteral("revokeOthersButton")));
+        QVERIFY(m_e2e.click(m_e2e.waitForWindowItem(QStringLiteral("revokeOthersConfirm"))));
+        QVERIFY(snackSays(QStringLiteral("A többi munkamenet kijelentkeztetve.")));
+        QVERIFY(rowsShown(1));
+        QVERIFY(sessionRows().at(0).marked());
+        QCOMPARE(m_e2e.call("GET", QStringLiteral("/auth/me"), {}, second).status, 401);
+        QCOMPARE(m_e2e.call("GET", QStringLiteral("/auth/me"), {}, third).status, 401);
+        const std::optional<QByteArray> mine = keychainValue(QStringLiteral("access_token"));
+        QVERIFY(mine);
+        QCOMPARE(m_e2e.call("GET", QStringLiteral("/auth/me"), {}, *mine).status, 200);
         QVERIFY(m_clipboard.unchanged());
     }
 };
