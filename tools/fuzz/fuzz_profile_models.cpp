@@ -5,10 +5,13 @@
 // lower-case platform, a date inside the range and the `current` flag as sent;
 // secret and URI exactly as sent when they are texts; one recovery code per
 // element; a session path is one segment that decodes back to the identifier.
+// The client reads the sessions answer straight from its bytes: that reader
+// must give what the document reader (the oracle) gives for the same bytes.
 
 #include "features/profile/data/models/active_session.h"
 #include "features/profile/data/models/two_factor_setup.h"
 #include "features/profile/data/profile_repository.h"
+#include "features/profile/data/sessions_reader.h"
 #include "fuzz_support.h"
 
 #include <QUrl>
@@ -63,6 +66,30 @@ void sessions(const nlohmann::ordered_json &body) {
     FUZZ_CHECK(at == list.size());
 }
 
+// Same texts taken as JSON, same sessions field by field, same error.
+void streamedSessions(const std::string &text) {
+    bool json = true;
+    QList<ActiveSession> got;
+    std::optional<std::string> gotError;
+    try {
+        std::optional<QList<ActiveSession>> read = sessions_reader::read(text);
+        json = read.has_value();
+        if (read) got = std::move(*read);
+    } catch (const JsonTypeError &e) {
+        gotError = e.what();
+    }
+    const auto document = nlohmann::ordered_json::parse(text, nullptr, false);
+    FUZZ_CHECK(json == !document.is_discarded());
+    if (!json) return;
+    try {
+        const QList<ActiveSession> want = ProfileRepository::readSessions(document);
+        FUZZ_CHECK(!gotError);
+        FUZZ_CHECK(got == want);
+    } catch (const JsonTypeError &e) {
+        FUZZ_CHECK(gotError && *gotError == e.what());
+    }
+}
+
 void twoFactorSetup(const nlohmann::ordered_json &body) {
     if (!body.is_object()) return; // the repository refuses those before reading
     const TwoFactorSetup setup = TwoFactorSetup::fromJson(body);
@@ -109,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     switch (which) {
     case 0:
         sessions(body);
+        streamedSessions(rest);
         break;
     case 1:
         if (body.is_object()) {

@@ -68,11 +68,6 @@ ApiClientError::Kind kindOf(QNetworkReply::NetworkError error) {
     }
 }
 
-bool isJsonType(const QByteArray &contentType) {
-    const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
-    return mime == "application/json" || (mime.startsWith("application/") && mime.endsWith("+json"));
-}
-
 QString decodeText(const QByteArray &body, const QByteArray &contentType) {
     for (const QByteArray &param : contentType.split(';').mid(1)) {
         const QByteArray p = param.trimmed();
@@ -91,9 +86,14 @@ QByteArray deviceHeader(const DeviceRecord &device, const QString &key) {
 
 } // namespace
 
+bool isJsonContentType(const QByteArray &contentType) {
+    const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
+    return mime == "application/json" || (mime.startsWith("application/") && mime.endsWith("+json"));
+}
+
 nlohmann::ordered_json decodeResponseBody(const QByteArray &body, const QByteArray &contentType) {
     if (body.isEmpty()) return nullptr;
-    if (isJsonType(contentType)) {
+    if (isJsonContentType(contentType)) {
         auto parsed = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
         if (!parsed.is_discarded()) return parsed;
         // A body that does not parse is delivered as its text.
@@ -116,6 +116,11 @@ void ApiRequest::setHeader(const QByteArray &name, const QByteArray &value) {
 
 bool ApiRequest::skipsAuth() const {
     const QVariant flag = extra.value(QStringLiteral("skipAuth"));
+    return flag.typeId() == QMetaType::Bool && flag.toBool();
+}
+
+bool ApiRequest::wantsRawBody() const {
+    const QVariant flag = extra.value(QStringLiteral("rawBody"));
     return flag.typeId() == QMetaType::Bool && flag.toBool();
 }
 
@@ -240,8 +245,12 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
             ApiResponse answer;
             answer.status = status.toInt();
             for (const auto &h : reply->rawHeaderPairs()) answer.headers.append({h.first, h.second});
-            answer.data = decodeResponseBody(reply->readAll(), reply->rawHeader("Content-Type"));
-            if (answer.status >= 200 && answer.status <= 299)
+            const bool success = answer.status >= 200 && answer.status <= 299;
+            if (success && request.wantsRawBody())
+                answer.body = reply->readAll();
+            else
+                answer.data = decodeResponseBody(reply->readAll(), reply->rawHeader("Content-Type"));
+            if (success)
                 response = std::move(answer);
             else
                 failure.emplace(Kind::BadResponse, request, std::move(answer));

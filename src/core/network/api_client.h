@@ -28,7 +28,9 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 // goes on the wire as its compact JSON text, members in their order.
 // `headers` are per-request headers on top of the defaults (the auth hook sets
 // "Authorization" here). `extra` holds local fields that are never sent:
-// extra["skipAuth"] = true (a bool) sends the request without the token.
+// extra["skipAuth"] = true (a bool) sends the request without the token;
+// extra["rawBody"] = true (a bool) leaves a successful answer undecoded, for
+// callers that read large answers straight from the bytes.
 struct ApiRequest {
     ApiRequest() = default;
     ApiRequest(QByteArray method, QString path, std::optional<nlohmann::ordered_json> body = std::nullopt,
@@ -48,18 +50,26 @@ struct ApiRequest {
     void setHeader(const QByteArray &name, const QByteArray &value);
     // True only when extra["skipAuth"] is the boolean true.
     bool skipsAuth() const;
+    // True only when extra["rawBody"] is the boolean true.
+    bool wantsRawBody() const;
 };
 
 // A backend answer. `data` is the decoded JSON when the answer declares a JSON
 // content type (application/json or */*+json) and the body parses; otherwise a
-// JSON string holding the body's text; null when there is no body.
+// JSON string holding the body's text; null when there is no body. For a
+// request that asked for the raw body, a successful answer leaves `data` null
+// and carries the bytes in `body` (a failed one is decoded as usual).
 struct ApiResponse {
     int status = 0;
     HeaderList headers;
     nlohmann::ordered_json data;
+    QByteArray body;
 
     QByteArray header(const QByteArray &name) const; // case-insensitive, first match
 };
+
+// Whether a Content-Type names JSON: application/json or application/*+json.
+bool isJsonContentType(const QByteArray &contentType);
 
 // How `ApiResponse::data` is made from the bytes of an answer and its Content-Type.
 nlohmann::ordered_json decodeResponseBody(const QByteArray &body, const QByteArray &contentType);

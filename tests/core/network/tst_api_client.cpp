@@ -195,6 +195,28 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(r.data.dump()), expected);
     }
 
+    // A caller that reads the bytes itself gets them undecoded on success; a
+    // failure is decoded as always, so its message can be read.
+    void rawBodyOnRequest() {
+        ApiRequest request{"GET", "/x"};
+        request.extra.insert(QStringLiteral("rawBody"), true);
+        const QByteArray body = R"({"b":[1,2],"a":"é"})";
+        const ApiResponse r = call(request, TestHttpServer::Answer::json(200, body));
+        QCOMPARE(r.body, body);
+        QVERIFY(r.data.is_null());
+        QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+
+        const auto failure = fx->failure(Scenario::Answer, request, TestHttpServer::Answer::json(422, R"({"detail":"d"})"));
+        QVERIFY(failure && failure->response());
+        QCOMPARE(QByteArray::fromStdString(failure->response()->data.dump()), QByteArray(R"({"detail":"d"})"));
+        QVERIFY(failure->response()->body.isEmpty());
+
+        request.extra.insert(QStringLiteral("rawBody"), QStringLiteral("true")); // only the boolean counts
+        const ApiResponse decoded = call(request, TestHttpServer::Answer::json(200, body));
+        QVERIFY(decoded.body.isEmpty());
+        QCOMPARE(QByteArray::fromStdString(decoded.data.dump()), body);
+    }
+
     void successIsTwoHundredToTwoNinetyNine_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("success");

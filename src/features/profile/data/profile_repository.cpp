@@ -2,6 +2,7 @@
 
 #include "core/network/api_exception.h"
 #include "features/profile/data/models/json_reading.h"
+#include "features/profile/data/sessions_reader.h"
 
 #include <QUrl>
 
@@ -69,8 +70,11 @@ QCoro::Task<void> ProfileRepository::disableTwoFactor(QString code) {
 
 QCoro::Task<QList<ActiveSession>> ProfileRepository::sessions() {
     const std::shared_ptr<ApiClient> client = m_client;
-    const ApiResponse response = co_await guardApi(client->get(QStringLiteral("/auth/sessions")));
-    co_return readSessions(response.data);
+    // A list of thousands of devices is read straight from the bytes.
+    QVariantMap extra;
+    extra.insert(QStringLiteral("rawBody"), true);
+    const ApiResponse response = co_await guardApi(client->get(QStringLiteral("/auth/sessions"), std::move(extra)));
+    co_return sessions_reader::readAnswer(response.body, response.header("Content-Type"));
 }
 
 QCoro::Task<void> ProfileRepository::revokeSession(QString sessionId) {
@@ -97,7 +101,7 @@ QList<ActiveSession> ProfileRepository::readSessions(const ordered_json &body) {
     }
     QList<ActiveSession> sessions;
     if (!list) return sessions;
-    if (!list->is_array()) throw JsonTypeError(std::string("A válasz \"") + member + "\" mezője nem lista.");
+    if (!list->is_array()) throw profile_json::listTypeError(member);
     sessions.reserve(qsizetype(list->size()));
     for (const ordered_json &element : *list)
         if (element.is_object()) sessions.append(ActiveSession::fromJson(element));

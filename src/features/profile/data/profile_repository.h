@@ -47,6 +47,8 @@ public:
     // The readers of the answers, on their own for the fuzzer and the benchmarks.
     // A bare array, or an object's `sessions` (else `items`); other bodies give
     // no sessions; a chosen member that is not an array is a JsonTypeError.
+    // sessions() reads the same from the bytes (sessions_reader.h); this one
+    // over a document stays as its reference.
     static QList<ActiveSession> readSessions(const nlohmann::ordered_json &body);
     // An object's `recovery_codes` in text form; absent or null gives none; a
     // member that is not an array is a JsonTypeError.

@@ -25,7 +25,7 @@ ActiveSession ActiveSession::fromJson(const ordered_json &object) {
         const ordered_json *flag = firstPresent(object, {key});
         if (!flag) continue;
         if (!flag->is_boolean())
-            throw JsonTypeError(std::string("A munkamenet \"") + key + "\" mezője nem logikai érték.");
+            throw profile_json::sessionFlagTypeError(key);
         current = flag->get<bool>();
         break;
     }

@@ -23,4 +23,12 @@ QString firstText(const ordered_json &object, std::initializer_list<const char *
     return value ? textForm(*value) : fallback;
 }
 
+JsonTypeError listTypeError(const char *member) {
+    return JsonTypeError(std::string("A válasz \"") + member + "\" mezője nem lista.");
+}
+
+JsonTypeError sessionFlagTypeError(const char *key) {
+    return JsonTypeError(std::string("A munkamenet \"") + key + "\" mezője nem logikai érték.");
+}
+
 } // namespace profile_json

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/auth/data/models/user.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -19,5 +21,9 @@ QString textForm(const nlohmann::ordered_json &value);
 // textForm of the first present key, or `fallback`.
 QString firstText(const nlohmann::ordered_json &object, std::initializer_list<const char *> keys,
                   const QString &fallback = QString());
+
+// The wrong-kind errors of the session list, the same from every reader.
+JsonTypeError listTypeError(const char *member);      // `member` is not an array
+JsonTypeError sessionFlagTypeError(const char *key);  // `key` is not a boolean
 
 } // namespace profile_json

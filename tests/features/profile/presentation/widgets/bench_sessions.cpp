@@ -1,9 +1,11 @@
-// Cost of a /auth/sessions answer of 10,000 sessions: parsing the body,
-// reading the sessions, modelling them for the list (first load), and applying
-// a reload after one sign-out (narrow change by id).
+// Cost of a /auth/sessions answer of 10,000 sessions: read straight from the
+// bytes (what the client does) against the document reader it replaced
+// (parse, then read), modelling them for the list (first load), and applying a
+// reload after one sign-out (narrow change by id).
 // A benchmark, not a test: run build/tests/bench_sessions by hand.
 
 #include "features/profile/data/profile_repository.h"
+#include "features/profile/data/sessions_reader.h"
 #include "features/profile/presentation/widgets/session_list_model.h"
 
 #include <QCoreApplication>
@@ -38,6 +40,22 @@ const std::string &body() {
     return text;
 }
 
+// The client's path: bytes to sessions to the model.
+void streamReadAndModel(benchmark::State &state) {
+    for (auto _ : state) {
+        SessionListModel model;
+        model.reset(*sessions_reader::read(body()));
+        benchmark::DoNotOptimize(model.count());
+    }
+}
+BENCHMARK(streamReadAndModel)->Unit(benchmark::kMillisecond);
+
+void streamRead(benchmark::State &state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sessions_reader::read(body()));
+}
+BENCHMARK(streamRead)->Unit(benchmark::kMillisecond);
+
+// The document reader: parse into ordered_json, then read.
 void parseReadAndModel(benchmark::State &state) {
     for (auto _ : state) {
         SessionListModel model;
@@ -84,6 +102,23 @@ void modelReloadAfterOneSignOut(benchmark::State &state) {
     }
 }
 BENCHMARK(modelReloadAfterOneSignOut)->Unit(benchmark::kMillisecond);
+
+// A reload where every other row is gone: more runs than the model applies
+// one by one, so it resets instead of moving the rows behind each run.
+void modelReloadScattered(benchmark::State &state) {
+    const QList<ActiveSession> sessions = *sessions_reader::read(body());
+    QList<ActiveSession> fewer;
+    for (qsizetype i = 0; i < sessions.size(); i += 2) fewer.append(sessions.at(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        SessionListModel model;
+        model.reset(sessions);
+        state.ResumeTiming();
+        model.update(fewer);
+        benchmark::DoNotOptimize(model.count());
+    }
+}
+BENCHMARK(modelReloadScattered)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
