@@ -77,6 +77,13 @@ QHash<int, QByteArray> SessionListModel::roleNames() const {
 
 int SessionListModel::rowOf(const QString &id) const { return m_rowOfKey.value(id, -1); }
 
+bool SessionListModel::holds(const QList<ActiveSession> &sessions) const {
+    if (sessions.size() != m_rows.size()) return false;
+    for (qsizetype i = 0; i < sessions.size(); ++i)
+        if (!(m_rows[i].session == sessions[i])) return false;
+    return true;
+}
+
 QList<ActiveSession> SessionListModel::sessions() const {
     QList<ActiveSession> result;
     result.reserve(m_rows.size());
@@ -87,10 +94,20 @@ QList<ActiveSession> SessionListModel::sessions() const {
 QList<QString> SessionListModel::keysOf(const QList<ActiveSession> &sessions) {
     QList<QString> keys;
     keys.reserve(sessions.size());
-    QHash<QString, int> next;
     QSet<QString> used;
-    next.reserve(sessions.size());
     used.reserve(sessions.size());
+    // Usually every id is there once and is its own key.
+    for (const ActiveSession &s : sessions) {
+        if (used.contains(s.id())) break;
+        used.insert(s.id());
+        keys.append(s.id());
+    }
+    if (keys.size() == sessions.size()) return keys;
+
+    keys.clear();
+    used.clear();
+    QHash<QString, int> next;
+    next.reserve(sessions.size());
     for (const ActiveSession &s : sessions) {
         int &occurrence = next[s.id()];
         QString key = keyFor(s.id(), occurrence++);
@@ -152,6 +169,24 @@ void SessionListModel::update(const QList<ActiveSession> &sessions) {
     QList<bool> keep(m_rows.size(), false);
     for (int i : longestIncreasing(order)) keep[survivors[i]] = true;
 
+    // A list that differs in many places is a different list: each run of
+    // removed or inserted rows moves the rows behind it, and the view would
+    // take every run on its own. Past a few dozen runs a reset costs less.
+    int runs = 0;
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (!keep[r] && (r == 0 || keep[r - 1])) ++runs;
+    bool previousKept = true;
+    for (const QString &key : keys) {
+        const int old = m_rowOfKey.value(key, -1);
+        const bool kept = old >= 0 && keep[old];
+        if (!kept && previousKept) ++runs;
+        previousKept = kept;
+    }
+    if (runs > kMaxRuns) {
+        reset(sessions);
+        return;
+    }
+
     for (int r = int(m_rows.size()) - 1; r >= 0;) {
         if (keep[r]) {
             --r;
@@ -167,19 +202,34 @@ void SessionListModel::update(const QList<ActiveSession> &sessions) {
 
     // The kept rows are now in the new order: insert the runs in between, and
     // tell the changed roles of the kept rows.
+    // Changes of neighbouring rows are told as one range.
     m_labelsAt = m_clock();
+    int changedFrom = -1, changedTo = -1;
+    QList<int> changed;
+    const auto tellChanges = [&] {
+        if (changedFrom >= 0) emit dataChanged(index(changedFrom), index(changedTo), changed);
+        changedFrom = -1;
+        changed.clear();
+    };
     int row = 0;
     for (int i = 0; i < keys.size();) {
         if (row < m_rows.size() && m_rows[row].key == keys[i]) {
             const QList<int> roles = changedRoles(m_rows[row].session, sessions[i]);
             if (!roles.isEmpty()) {
                 m_rows[row].session = sessions[i];
-                emit dataChanged(index(row), index(row), roles);
+                if (changedFrom < 0 || changedTo != row - 1) {
+                    tellChanges();
+                    changedFrom = row;
+                }
+                changedTo = row;
+                for (const int role : roles)
+                    if (!changed.contains(role)) changed.append(role);
             }
             ++row;
             ++i;
             continue;
         }
+        tellChanges();
         int end = i;
         while (end < keys.size() && !(row < m_rows.size() && m_rows[row].key == keys[end])) ++end;
         beginInsertRows(QModelIndex(), row, row + (end - i) - 1);
@@ -192,6 +242,7 @@ void SessionListModel::update(const QList<ActiveSession> &sessions) {
         row += end - i;
         i = end;
     }
+    tellChanges();
     // Every label is read against the time of this list ("5 perce" may have become "6 perce").
     if (!m_rows.isEmpty()) emit dataChanged(index(0), index(int(m_rows.size()) - 1), {LastSeenRole});
     finish(oldCount, oldOthers);

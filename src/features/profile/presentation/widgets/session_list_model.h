@@ -12,7 +12,8 @@
 // The rows of the sessions list, one per session in the backend's order. A new
 // list is applied by id, as narrow changes (rows removed, inserted, or changed
 // in the roles that changed), so the view keeps its delegates and its scroll
-// position; only the first list and the empty list after sign-out reset it.
+// position; only the first list, the empty list after sign-out and a list that
+// differs in more than kMaxRuns places reset it.
 // Sessions with the same id (or none) are told apart by their order.
 class SessionListModel : public QAbstractListModel {
     Q_OBJECT
@@ -45,6 +46,11 @@ public:
     // The row of the first session with this id; -1 when none.
     Q_INVOKABLE int rowOf(const QString &id) const;
     QList<ActiveSession> sessions() const;
+    // Whether the rows are exactly `sessions`, without copying them.
+    bool holds(const QList<ActiveSession> &sessions) const;
+
+    // Runs of removed or inserted rows an update applies one by one.
+    static constexpr int kMaxRuns = 64;
 
     // Replaces everything (first load, sign-out).
     void reset(const QList<ActiveSession> &sessions);

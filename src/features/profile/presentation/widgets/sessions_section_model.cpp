@@ -61,7 +61,7 @@ void SessionsSectionModel::sync() {
         if (!m_loaded) {
             m_sessions->reset(list);
             m_loaded = true;
-        } else if (list != m_sessions->sessions()) {
+        } else if (!m_sessions->holds(list)) {
             m_sessions->update(list);
         }
     }

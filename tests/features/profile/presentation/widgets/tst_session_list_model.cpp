@@ -133,6 +133,63 @@ private slots:
         QCOMPARE(model->sessions().at(1), changed);
     }
 
+    // Changes of neighbouring rows come as one range with all their roles.
+    void neighbouringChangesAreOneRange_data() {
+        QTest::addColumn<QList<ActiveSession>>("after");
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("two neighbours") << QList<ActiveSession>{session("a"), session("b", false, minutes(5), "X"),
+                                                                ActiveSession("c", "Gép c", "linux", "10.9.9.9", kNow - minutes(5), false),
+                                                                session("d")}
+                                        << QStringList{"1..2", "0..3"};
+        QTest::newRow("two apart") << QList<ActiveSession>{session("a"), session("b", false, minutes(5), "X"),
+                                                           session("c"), session("d", false, minutes(5), "Y")}
+                                   << QStringList{"1..1", "3..3", "0..3"};
+        QTest::newRow("around an insertion")
+            << QList<ActiveSession>{session("a"), session("b", false, minutes(5), "X"), session("n"),
+                                    session("c", false, minutes(5), "Y"), session("d")}
+            << QStringList{"1..1", "3..3", "0..4"};
+    }
+    void neighbouringChangesAreOneRange() {
+        QFETCH(QList<ActiveSession>, after);
+        QFETCH(QStringList, changes);
+        model->reset({session("a"), session("b"), session("c"), session("d")});
+        Recorder recorder(*model);
+        model->update(after);
+        QCOMPARE(recorder.changes, changes);
+        if (changes.first() == "1..2")
+            QCOMPARE(recorder.changedRoles.first(),
+                     (QList<int>{SessionListModel::DeviceNameRole, SessionListModel::IpAddressRole}));
+        QCOMPARE(model->sessions(), after);
+    }
+
+    // Every run of removed or inserted rows moves the rows behind it: a list
+    // that differs in more places than the model applies one by one resets.
+    void scatteredChangesReset_data() {
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("as many runs as applied") << SessionListModel::kMaxRuns << false;
+        QTest::newRow("one run more") << SessionListModel::kMaxRuns + 1 << true;
+        QTest::newRow("every other row gone") << 1000 << true;
+    }
+    void scatteredChangesReset() {
+        QFETCH(int, runs);
+        QFETCH(bool, reset);
+        QList<ActiveSession> before;
+        for (int i = 0; i < 2000; ++i) before.append(session(QString::number(i), i == 0));
+        // Every other row from the second on gone: one run each.
+        QList<ActiveSession> after = before;
+        for (int k = runs - 1; k >= 0; --k) after.removeAt(2 * k + 1);
+        model->reset(before);
+        Recorder recorder(*model);
+        model->update(after);
+        if (reset)
+            QCOMPARE(recorder.events, QStringList{"reset"});
+        else
+            QVERIFY(!recorder.events.contains("reset"));
+        QCOMPARE(model->sessions(), after);
+        QCOMPARE(model->rowOf(QStringLiteral("2")), 1);
+    }
+
     void resetOnlyWhenAsked() {
         Recorder recorder(*model);
         model->reset(sessionsOf("cab"));
