@@ -5,6 +5,7 @@
 #include "memory_secure_store.h"
 #include "test_http_server.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -83,6 +84,27 @@ QCoro::Task<DeviceRecord> recordAfter(std::chrono::milliseconds delay, bool fail
 QCoro::Task<QString> ipAfter(std::chrono::milliseconds delay, bool fail, bool *done = nullptr) {
     co_await QCoro::sleepFor(delay);
     if (done) *done = true;
+    if (fail) throw TestFailure("ip lookup exploded");
+    co_return QStringLiteral("203.0.113.7");
+}
+
+// Holds back the lookups below for as long as the test likes.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+QCoro::Task<DeviceRecord> recordWhenOpened(Gate *gate, bool fail, bool *done) {
+    co_await qCoro(gate, &Gate::opened);
+    *done = true;
+    if (fail) throw TestFailure("device lookup exploded");
+    co_return DeviceRecord{{"platform", "linux"}};
+}
+
+QCoro::Task<QString> ipWhenOpened(Gate *gate, bool fail, bool *done) {
+    co_await qCoro(gate, &Gate::opened);
+    *done = true;
     if (fail) throw TestFailure("ip lookup exploded");
     co_return QStringLiteral("203.0.113.7");
 }
@@ -198,53 +220,70 @@ private slots:
 
     // The wait is bounded: a lookup still running at the limit gets its own
     // fallback, one that finished is kept, and one line says which was late.
+    // The late ones run on to their end afterwards (their frames and timers
+    // are freed then) and change nothing, whether they succeed or fail.
     void limitDecidesForWhatIsStillRunning_data() {
-        QTest::addColumn<int>("recordMs");
-        QTest::addColumn<int>("ipMs");
-        QTest::addColumn<bool>("recordKept");
-        QTest::addColumn<bool>("ipKept");
+        QTest::addColumn<bool>("recordLate");
+        QTest::addColumn<bool>("ipLate");
+        QTest::addColumn<bool>("lateFails");
         QTest::addColumn<QString>("late");
-        QTest::newRow("ip late") << 10 << 5000 << true << false << "public IP";
-        QTest::newRow("record late") << 5000 << 10 << false << true << "device record";
-        QTest::newRow("both late") << 5000 << 5000 << false << false << "device record and public IP";
+        QTest::newRow("ip late") << false << true << false << "public IP";
+        QTest::newRow("record late") << true << false << false << "device record";
+        QTest::newRow("both late") << true << true << false << "device record and public IP";
+        QTest::newRow("both late, then failing") << true << true << true << "device record and public IP";
     }
     void limitDecidesForWhatIsStillRunning() {
-        QFETCH(int, recordMs);
-        QFETCH(int, ipMs);
-        QFETCH(bool, recordKept);
-        QFETCH(bool, ipKept);
+        QFETCH(bool, recordLate);
+        QFETCH(bool, ipLate);
+        QFETCH(bool, lateFails);
         QFETCH(QString, late);
+        Gate gate;
+        bool recordDone = false;
+        bool ipDone = false;
         LogCapture log;
         QElapsedTimer clock;
         clock.start();
-        const StartupInfo info = await(settleStartupInfo(recordAfter(std::chrono::milliseconds(recordMs), false),
-                                                         ipAfter(std::chrono::milliseconds(ipMs), false), 300ms));
+        const StartupInfo info =
+            await(settleStartupInfo(recordLate ? recordWhenOpened(&gate, lateFails, &recordDone)
+                                               : recordAfter(10ms, false, &recordDone),
+                                    ipLate ? ipWhenOpened(&gate, lateFails, &ipDone) : ipAfter(10ms, false, &ipDone),
+                                    300ms));
         QVERIFY2(clock.elapsed() >= 280 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        const DeviceRecord expected = recordKept ? DeviceRecord{{"platform", "linux"}} : DeviceRecord{};
+        const DeviceRecord expected = !recordLate ? DeviceRecord{{"platform", "linux"}} : DeviceRecord{};
         QCOMPARE(info.deviceRecord, expected);
-        QCOMPARE(info.ipAddress, ipKept ? QStringLiteral("203.0.113.7") : QStringLiteral("0.0.0.0"));
+        QCOMPARE(info.ipAddress, !ipLate ? QStringLiteral("203.0.113.7") : QStringLiteral("0.0.0.0"));
         QCOMPARE(capturedLog.size(), 1);
         QVERIFY2(capturedLog.first().startsWith(
                      QStringLiteral("Startup info collection failed: %1 not settled within 300 ms\n").arg(late)),
                  qPrintable(capturedLog.first()));
+        QCOMPARE(recordDone, !recordLate);
+        QCOMPARE(ipDone, !ipLate);
+
+        emit gate.opened();
+        QTRY_VERIFY(recordDone && ipDone);
+        QCOMPARE(capturedLog.size(), 1);
     }
 
     // The real collection with both lookups stalled ends at its limit, not at
-    // the lookups' own limits (8 s + 8 s each).
+    // the lookups' own limits; the IP lookup left running ends at its own
+    // limits afterwards (both services asked, both connections closed by us).
     void stalledLookupsEndAtTheCollectionLimit() {
         TestHttpServer stalled;
         QVERIFY(stalled.start());
         stalled.on("GET", "/", Answer::stalled());
         auto store = std::make_shared<MemorySecureStore>();
         store->values.insert("device_id", QString(32, u'b'));
-        StartupEnvironment environment{store, stalled.url(), stalled.url(), {}, workingPlatform(), 400ms};
+        StartupEnvironment environment{store, stalled.url(), stalled.url(), {1500ms, 1500ms}, workingPlatform(), 400ms};
         LogCapture log;
         QElapsedTimer clock;
         clock.start();
         const StartupInfo info = await(collectStartupInfo(environment));
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // the IP lookup alone takes two of its limits
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(info.ipAddress, QStringLiteral("0.0.0.0"));
         QCOMPARE(info.deviceRecord.value("device_id"), QString(32, u'b'));
+
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.requests().size() == 2 && stalled.openConnections() == 0, 20000);
     }
 
     // A start-up step that throws ends in the fallbacks, never in a wait that

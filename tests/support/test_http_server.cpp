@@ -100,6 +100,13 @@ void TestHttpServer::closeAll() {
     m_buffers.clear();
 }
 
+int TestHttpServer::openConnections() const {
+    int open = 0;
+    for (const auto &s : m_sockets)
+        if (s && s->state() == QAbstractSocket::ConnectedState) ++open;
+    return open;
+}
+
 void TestHttpServer::accept() {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         m_sockets.append(socket);

@@ -62,6 +62,8 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Closes every open connection, stalled ones included.
     void closeAll();
+    // Connections that are still open (closed ones count once their socket is gone).
+    int openConnections() const;
 
 signals:
     void requestReceived();
