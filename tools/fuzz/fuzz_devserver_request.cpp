@@ -130,13 +130,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(w.sessionIds(w.victimToken) == w.victimSessions);
 
     if (w.server.get("/auth/me", w.token).status != 200) w.newAccount();
-    // The input ends only once the server has closed this last connection, so
-    // that no connection is half finished when libFuzzer looks for leaks.
+    // The input ends only once the server has closed this last connection and
+    // its threads have ended, so that nothing is half finished when libFuzzer
+    // looks for leaks.
     const auto last = testing::rawExchange(w.server.port(), testing::rawRequest("GET", "/", ""), 30000, false);
     if (last.status() != 200 || last.timedOut)
         std::fprintf(stderr, "closing request: connected %d, timed out %d, error %s, answer: %s\n",
                      int(last.connected), int(last.timedOut), last.error ? std::strerror(last.error) : "none",
                      last.bytes.c_str());
     FUZZ_CHECK(last.status() == 200 && !last.timedOut);
+    // A connection thread lives on for a moment after closing; what it frees on
+    // its way out (OpenSSL's per-thread error state) would count as leaked.
+    w.server.waitUntilIdle();
     return 0;
 }

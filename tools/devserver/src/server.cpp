@@ -371,10 +371,29 @@ class FieldCheck {
 // arrives. A fixed pool is held up by a few clients that send slowly (each byte
 // inside the read time-out) or keep idle connections: everyone else then waits.
 // Past the limit, connections wait for a free thread.
+class ConnectionThreads;
+
+// Where the server finds its connection threads while it listens (the library
+// makes and destroys them inside listen()).
+struct ConnectionThreadsSlot {
+  std::mutex mutex;
+  ConnectionThreads *current = nullptr;
+};
+
 class ConnectionThreads : public httplib::TaskQueue {
  public:
-  explicit ConnectionThreads(std::size_t limit) : limit_(limit) {}
-  ~ConnectionThreads() override { shutdown(); }
+  ConnectionThreads(std::size_t limit, std::shared_ptr<ConnectionThreadsSlot> slot)
+      : limit_(limit), slot_(std::move(slot)) {
+    std::lock_guard<std::mutex> lock(slot_->mutex);
+    slot_->current = this;
+  }
+  ~ConnectionThreads() override {
+    {
+      std::lock_guard<std::mutex> lock(slot_->mutex);
+      if (slot_->current == this) slot_->current = nullptr;
+    }
+    shutdown();
+  }
 
   void enqueue(std::function<void()> task) override {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -397,7 +416,12 @@ class ConnectionThreads : public httplib::TaskQueue {
     }
   }
 
-  void shutdown() override {
+  void shutdown() override { waitUntilIdle(); }
+
+  // Returns once no connection is being served and every thread that served
+  // one has ended: joined, so its thread-exit clean-up (OpenSSL's per-thread
+  // error state, for one) has run as well.
+  void waitUntilIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return running_ == 0; });
     reapLocked();
@@ -431,6 +455,7 @@ class ConnectionThreads : public httplib::TaskQueue {
   }
 
   const std::size_t limit_;
+  const std::shared_ptr<ConnectionThreadsSlot> slot_;
   std::mutex mutex_;
   std::condition_variable idle_;
   std::deque<std::function<void()>> pending_;
@@ -518,6 +543,7 @@ struct DevServer::Impl {
   std::string signingKey;
   std::string dummyHash;  // verified against when the address is unknown, so timing tells nothing
   httplib::Server http;
+  std::shared_ptr<ConnectionThreadsSlot> connectionThreads = std::make_shared<ConnectionThreadsSlot>();
   std::mutex consoleMutex;
   int listenFd = -1;
   int port = 0;
@@ -580,7 +606,7 @@ struct DevServer::Impl {
     http.set_keep_alive_max_count(100);
     http.set_keep_alive_timeout(2);
     const std::size_t threads = config.threads ? config.threads : 8;
-    http.new_task_queue = [threads] { return new ConnectionThreads(threads); };
+    http.new_task_queue = [threads, slot = connectionThreads] { return new ConnectionThreads(threads, slot); };
     http.set_socket_options([this](socket_t sock) {
       int yes = 1;
       setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -1397,6 +1423,13 @@ int DevServer::start() {
 void DevServer::stop() {
   impl_->http.stop();
   if (thread_.joinable()) thread_.join();
+}
+
+void DevServer::waitUntilIdle() {
+  // Holding the slot keeps the threads from being destroyed meanwhile; their
+  // destructor waits for the same thing.
+  std::lock_guard<std::mutex> lock(impl_->connectionThreads->mutex);
+  if (impl_->connectionThreads->current) impl_->connectionThreads->current->waitUntilIdle();
 }
 
 std::string DevServer::baseUrl() const { return impl_->linkBase(); }

@@ -53,6 +53,9 @@ class DevServer {
   // bind() and listen() on a background thread.
   int start();
   void stop();
+  // Returns once no connection is being served and every connection thread
+  // has ended, for tests that look at the process between requests.
+  void waitUntilIdle();
   int port() const { return port_; }
   std::string baseUrl() const;
 

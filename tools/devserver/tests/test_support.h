@@ -150,6 +150,8 @@ class ServerFixture {
   std::int64_t nowSeconds() const { return clock_ / 1'000'000; }
   void setNowSeconds(std::int64_t seconds) { clock_ = seconds * 1'000'000; }
   int port() const { return server_->port(); }
+  // See DevServer::waitUntilIdle.
+  void waitUntilIdle() { server_->waitUntilIdle(); }
   const std::string &dbPath() const { return dbPath_; }
   std::string console() const { return console_.str(); }
 
