@@ -8,8 +8,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -309,4 +311,33 @@ TEST_CASE(hostile_session_id_tricks) {
                                     10000, true);
   CHECK(answeredWithoutServerError(nul));
   a.checkVictimUntouched();
+}
+
+// The raw client of these cases (and of the fuzz target, where libFuzzer's
+// -timeout alarm arrives every few seconds, without SA_RESTART) must not take
+// an interrupted call for a server that did not answer or refused.
+TEST_CASE(raw_exchange_resumes_after_signals) {
+  ServerFixture server;
+  struct sigaction alarm {}, previous{};
+  alarm.sa_handler = [](int) {};
+  sigemptyset(&alarm.sa_mask);
+  alarm.sa_flags = 0;
+  REQUIRE(sigaction(SIGALRM, &alarm, &previous) == 0);
+  const itimerval often{{0, 300}, {0, 300}};
+  const itimerval off{};
+  REQUIRE(setitimer(ITIMER_REAL, &often, nullptr) == 0);
+  int answered = 0;
+  std::string last;
+  const int exchanges = 60;
+  for (int i = 0; i < exchanges; ++i) {
+    const RawAnswer answer = rawExchange(server.port(), rawRequest("GET", "/", ""), 10000, i % 2 == 0);
+    if (answer.status() == 200 && !answer.timedOut)
+      ++answered;
+    else
+      last = "connected " + std::to_string(answer.connected) + ", error " + std::to_string(answer.error);
+  }
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &previous, nullptr);
+  if (answered != exchanges) fail(__FILE__, __LINE__, "unanswered exchanges, the last: " + last);
+  CHECK_EQ(answered, exchanges);
 }
