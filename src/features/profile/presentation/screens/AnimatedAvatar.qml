@@ -103,14 +103,21 @@ T.AbstractButton {
         // the camera badge over the lower-right edge, 2 px beyond the avatar
         Rectangle {
             objectName: "cameraBadge"
-            width: 13 + 2 * 5 + 2 * 2
+            // 13 px icon, 5 px around it, a 2 px ring, and one more pixel: a
+            // circle of odd size drew seams across itself while scaled by the pulse
+            width: 13 + 2 * 5 + 2 * 2 + 1
             height: width
             radius: width / 2
             x: parent.width + 2 - width
             y: parent.height + 2 - height
-            color: "#FFF2A93B"
-            border.width: 2
-            border.color: "#FF0E1424"
+            // the 2 px ring: a circle behind the fill
+            color: "#FF0E1424"
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: 2
+                radius: width / 2
+                color: "#FFF2A93B"
+            }
             AppIcon {
                 anchors.centerIn: parent
                 name: "photo_camera"

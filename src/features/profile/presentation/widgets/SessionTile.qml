@@ -29,7 +29,8 @@ Item {
         x: 20
         anchors.verticalCenter: parent.verticalCenter
         name: tile.icon
-        size: 24
+        // as the other cards' row icons, so the texts line up with theirs
+        size: 20
         color: Theme.palette.textMuted
     }
 
@@ -52,9 +53,12 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.family: Theme.fonts.bodyLarge.family
-                font.pixelSize: Theme.fonts.bodyLarge.pixelSize
+                // the other cards' row titles: the same face, size and weight
+                font.family: Theme.fonts.bodyMedium.family
+                font.pixelSize: Theme.fonts.bodyMedium.pixelSize
                 font.weight: Font.DemiBold
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.lineHeights.bodyMedium
                 color: Theme.palette.textPrimary
             }
             Rectangle {
@@ -88,6 +92,8 @@ Item {
             font.family: Theme.fonts.bodySmall.family
             // 12.5 px in the design; pixel sizes are whole here
             font.pixelSize: 13
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Math.round(13 * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
             color: Theme.palette.textMuted
         }
     }
