@@ -34,8 +34,12 @@ Window {
             leave(0)
             pages.replace(null, url, properties)
         }
-        // A sign-in that the keychain could not keep is told once, over the
-        // page that follows it.
+        tellStorageNotice()
+    }
+
+    // A sign-in that the keychain could not keep is told once: over the page
+    // that follows it, or when its write fails later.
+    function tellStorageNotice() {
         const notice = App.takeStorageNotice()
         if (notice.length > 0) notices.showMessage(notice)
     }
@@ -61,6 +65,7 @@ Window {
     Connections {
         target: App
         function onStartedChanged() { window.show(AppRouter.Replace, App.router.location) }
+        function onStorageNoticeReady() { window.tellStorageNotice() }
     }
 
     Connections {

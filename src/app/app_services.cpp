@@ -17,6 +17,7 @@
 #include "features/profile/presentation/avatar_picture.h"
 #include "features/profile/presentation/profile_view_model.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QtQml>
 
@@ -77,6 +78,9 @@ AppServices *AppServices::install(ProviderContainer &container, QQmlEngine &engi
     registerQmlTypes();
     auto *services = new AppServices(container, &engine);
     engine.setProperty(servicesProperty, QVariant::fromValue<QObject *>(services));
+    container.read(tokenStorageProvider).onUnsavedSession([services = QPointer<AppServices>(services)] {
+        if (services) emit services->storageNoticeReady();
+    });
     ViewContainer::attach(engine, container);
     engine.addImageProvider(QLatin1String(AvatarImageProvider::name), new AvatarImageProvider(services->m_pictures));
     return services;

@@ -52,6 +52,9 @@ public:
 
 signals:
     void startedChanged();
+    // takeStorageNotice() has something to tell (a sign-in's token write failed
+    // after the page had already changed).
+    void storageNoticeReady();
 
 private:
     ProviderContainer &m_container;

@@ -1,5 +1,7 @@
 #include "core/storage/cached_secure_store.h"
 
+#include <exception>
+
 CachedSecureStore::CachedSecureStore(std::shared_ptr<SecureStore> inner)
     : m_inner(std::move(inner)), m_state(std::make_shared<State>()) {}
 
@@ -18,16 +20,25 @@ QCoro::Task<void> CachedSecureStore::write(QString key, QString value) {
     const std::shared_ptr<State> state = m_state;
     const std::shared_ptr<SecureStore> inner = m_inner;
     const quint64 mine = ++state->generation[key];
-    state->known.remove(key);
-    co_await inner->write(key, value);
-    if (state->generation.value(key) == mine) state->known.insert(key, value);
+    state->known.insert(key, value);
+    try {
+        co_await inner->write(key, value);
+    } catch (...) {
+        // Not stored: unless a later operation took over, the keychain decides again.
+        if (state->generation.value(key) == mine) state->known.remove(key);
+        throw;
+    }
 }
 
 QCoro::Task<void> CachedSecureStore::remove(QString key) {
     const std::shared_ptr<State> state = m_state;
     const std::shared_ptr<SecureStore> inner = m_inner;
     const quint64 mine = ++state->generation[key];
-    state->known.remove(key);
-    co_await inner->remove(key);
-    if (state->generation.value(key) == mine) state->known.insert(key, std::nullopt);
+    state->known.insert(key, std::nullopt);
+    try {
+        co_await inner->remove(key);
+    } catch (...) {
+        if (state->generation.value(key) == mine) state->known.remove(key);
+        throw;
+    }
 }

@@ -8,9 +8,15 @@
 
 // Remembers what this process last learnt the keychain holds, so that a key it
 // has read or written is not fetched again (every authenticated request reads
-// the token; one keychain round trip costs tens of milliseconds). Only answers
-// are remembered: a read that failed is not "absent", and a key whose write or
-// delete failed (or is still running) is asked of the keychain again.
+// the token; one keychain round trip costs milliseconds and a few turns of the
+// event loop).
+//
+// A write or delete answers reads of its key from the moment it starts: the
+// keychain runs operations in the order they were started, so a read sent now
+// would find that value anyway, only later. This is what lets a caller start a
+// write without waiting for it. Only answers are remembered: a read that failed
+// is not "absent", and a key whose write or delete failed is asked of the
+// keychain again.
 class CachedSecureStore : public SecureStore {
 public:
     explicit CachedSecureStore(std::shared_ptr<SecureStore> inner);

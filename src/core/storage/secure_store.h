@@ -30,7 +30,9 @@ private:
 };
 
 // Key-value access to the operating system's keychain. Every operation may throw
-// SecureStoreError; a read of an absent key gives no value.
+// SecureStoreError; a read of an absent key gives no value. Operations take
+// effect in the order they were started, also when nobody waits for one before
+// starting the next: a delete started after a write removes what it wrote.
 class SecureStore {
 public:
     virtual ~SecureStore() = default;

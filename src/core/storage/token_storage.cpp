@@ -22,15 +22,31 @@ QCoro::Task<void> TokenStorage::save(QString key, QString value) {
     // Held by the task: a save nobody awaits may outlive this object.
     const std::shared_ptr<SecureStore> store = m_store;
     const std::shared_ptr<Memory> memory = m_memory;
+    const quint64 session = memory->session;
+    const quint64 mine = ++memory->saves[key];
+    // Only the last save of a key speaks for it, and none from before a clear.
+    const auto current = [memory, key, session, mine] {
+        return memory->session == session && memory->saves.value(key) == mine;
+    };
+    const bool token = key == QLatin1String(StorageKeys::accessToken);
+    // While it is on its way the store answers for it, not an older unsaved value.
+    memory->unsaved.remove(key);
     try {
         co_await store->write(key, value);
+        if (!current()) co_return;
         memory->unsaved.remove(key);
-        if (key == QLatin1String(StorageKeys::accessToken)) memory->tokenUnsaved = false;
+        if (token) memory->tokenUnsaved = false;
     } catch (...) {
-        // A failed write is not reported; the session lives on in memory.
-        if (!isSessionKey(key)) co_return;
+        // A failed write is not reported to the caller; the session lives on in
+        // memory, unless it was signed out or written anew while the write ran.
+        if (!isSessionKey(key) || !current()) co_return;
         memory->unsaved.insert(key, value);
-        if (key == QLatin1String(StorageKeys::accessToken)) memory->tokenUnsaved = true;
+        if (!token) co_return;
+        memory->tokenUnsaved = true;
+        if (memory->noticeGiven) co_return;
+        // Copied: a listener may add or drop listeners.
+        const auto listeners = memory->listeners;
+        for (const auto &listener : listeners) listener();
     }
 }
 
@@ -102,6 +118,10 @@ QCoro::Task<StoredRead> TokenStorage::awaitReadable(QString key) {
 
 bool TokenStorage::keepsSessionInMemory() const { return m_memory->tokenUnsaved; }
 
+void TokenStorage::onUnsavedSession(std::function<void()> listener) {
+    m_memory->listeners.push_back(std::move(listener));
+}
+
 bool TokenStorage::takeUnsavedSessionNotice() {
     if (!m_memory->tokenUnsaved || m_memory->noticeGiven) return false;
     m_memory->noticeGiven = true;
@@ -148,6 +168,7 @@ QCoro::Task<void> TokenStorage::clear() {
     // Signed out for this run whatever the keychain does.
     m_memory->unsaved.clear();
     m_memory->tokenUnsaved = false;
+    ++m_memory->session;
     try {
         co_await store->remove(QString::fromLatin1(StorageKeys::accessToken));
         co_await store->remove(QString::fromLatin1(StorageKeys::authUser));

@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace StorageKeys {
 inline constexpr const char *accessToken = "access_token";
@@ -36,7 +38,12 @@ struct StoredRead {
 // The session (token, user record, picture) is the exception to "caches
 // nothing": a session value whose write failed is kept in memory for the run,
 // so that a sign-in without a working keychain still works until the app
-// closes. `clear` drops those too.
+// closes. `clear` drops those too, and a write that fails after a `clear`
+// started brings nothing back.
+//
+// A save may be started without waiting for it: the keychain applies
+// operations in the order they were started, and the store below answers
+// reads of a key being written with the value on its way.
 class TokenStorage {
 public:
     explicit TokenStorage(std::shared_ptr<SecureStore> store);
@@ -71,6 +78,9 @@ public:
     bool keepsSessionInMemory() const;
     // True the first time it is asked after that happened: the person is told once.
     bool takeUnsavedSessionNotice();
+    // Called when a sign-in token turns out not to be stored (its write may end
+    // after the sign-in did), so the notice is not left waiting for a page change.
+    void onUnsavedSession(std::function<void()> listener);
 
     const std::shared_ptr<SecureStore> &store() const { return m_store; }
 
@@ -79,6 +89,9 @@ private:
         QHash<QString, QString> unsaved; // session keys whose write failed
         bool tokenUnsaved = false;
         bool noticeGiven = false;
+        quint64 session = 0;            // bumped by clear: older writes no longer speak for the session
+        QHash<QString, quint64> saves; // bumped by every save of the key
+        std::vector<std::function<void()>> listeners;
     };
 
     QCoro::Task<void> save(QString key, QString value);

@@ -7,12 +7,14 @@
 #include "app/qml_plugins.h"
 #include "async_test.h"
 #include "core/device/device_providers.h"
+#include "core/storage/cached_secure_store.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/storage_providers.h"
 #include "core/storage/token_storage.h"
 #include "core/utils/app_settings.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/data/auth_repository.h"
+#include "held_secure_store.h"
 #include "test_http_server.h"
 
 #include <QDBusConnection>
@@ -286,6 +288,61 @@ private slots:
                 QVERIFY2(!file.readAll().contains("tok-only-in-memory"), qPrintable(file.fileName()));
             }
         }
+    }
+
+    // The sign-in no longer waits for the keychain, so a token write that fails
+    // after home is up is told then, over home, once.
+    void tokenWriteFailingAfterHomeIsToldThen() {
+        if (keyring) QSKIP("the keychain is a held one here: run once, without a secret service");
+        TestHttpServer server;
+        QVERIFY(server.start());
+        server.on("POST", "/auth/login", Answer::json(200, R"({"access_token":"tok-late"})"));
+        server.on("GET", "/auth/me", Answer::json(200, R"({"id":"7","email":"anna@example.com","full_name":"Kiss Anna"})"));
+        auto keychain = std::make_shared<HeldSecureStore>();
+        AppSettings settings;
+        settings.apiBaseUrl = server.url();
+        ProviderContainer container({
+            ProviderContainer::overrideWithValue(appSettingsProvider, settings),
+            ProviderContainer::overrideWith(secureStoreProvider,
+                                            std::shared_ptr<SecureStore>(std::make_shared<CachedSecureStore>(keychain))),
+            ProviderContainer::overrideWithValue(deviceInfoProvider, DeviceRecord{{"platform", "linux"}}),
+            ProviderContainer::overrideWithValue(ipAddressProvider, QStringLiteral("203.0.113.7")),
+        });
+        QQmlApplicationEngine engine;
+        QVERIFY(startCrmApp(container, engine));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QVERIFY(window);
+        auto *notices = window->property("notices").value<QObject *>();
+        auto *pages = window->property("pages").value<QObject *>();
+        QVERIFY(notices && pages);
+        AuthController &auth = container.read(authControllerProvider);
+        // Start-up finds no token and clears; its deletes are let through as they come.
+        QVERIFY(waitUntil([&] {
+            keychain->letThrough();
+            return auth.state().status != AuthStatus::Unknown;
+        }));
+        const auto shown = [&] {
+            auto *page = pages->property("currentItem").value<QObject *>();
+            return page ? page->objectName() : QString();
+        };
+        QVERIFY(waitUntil([&] { return shown() == "loginScreen"; }));
+
+        await(auth.login(QStringLiteral("anna@example.com"), QStringLiteral("titok")));
+        QVERIFY(waitUntil([&] { return shown() == "homeScreen"; }));
+        QCOMPARE(keychain->waiting(), 2); // home is up, the writes are still on their way
+        QCOMPARE(notices->property("currentText").toString(), QString());
+
+        keychain->failOn("access_token", MemorySecureStore::Write);
+        keychain->letThrough();
+        const QString message = QStringLiteral("A bejelentkezés nem marad meg: a rendszer kulcstartója nem érhető el.");
+        QVERIFY(waitUntil([&] { return notices->property("currentText").toString() == message; }, 5s));
+        QCOMPARE(shown(), QStringLiteral("homeScreen"));
+        QVERIFY(keychain->values.contains("auth_user"));
+        QVERIFY(!keychain->values.contains("access_token"));
+        // The session goes on from memory, and the person was told only once.
+        QCOMPARE(await(container.read(authRepositoryProvider).me()).fullName(), QStringLiteral("Kiss Anna"));
+        QCOMPARE(server.requests().last().header("Authorization"), QByteArray("Bearer tok-late"));
+        QCOMPARE(AppServices::of(&engine)->takeStorageNotice(), QString());
     }
 };
 

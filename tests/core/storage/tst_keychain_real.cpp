@@ -2,6 +2,7 @@
 // run_with_keychain.sh); every value is checked from outside with secret-tool.
 #include "async_test.h"
 #include "core/device/device_info_service.h"
+#include "core/storage/cached_secure_store.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/token_storage.h"
 
@@ -163,6 +164,40 @@ private slots:
 
         await(storage->clear()); // again, with nothing left to delete
         QCOMPARE(lookup("theme_mode").exitCode, 0);
+    }
+
+    // Operations started one after another without waiting for each other (as
+    // a sign-in leaves its writes and a sign-out follows) land in the order
+    // they were started; meanwhile a read answers what was started last.
+    void operationsLeftRunningLandInOrder_data() {
+        QTest::addColumn<QStringList>("ops"); // "write:<value>" or "remove", started in this order
+        QTest::addColumn<QString>("expected"); // empty: absent
+        QTest::newRow("write, write") << QStringList{"write:t1", "write:t2"} << "t2";
+        QTest::newRow("write, delete") << QStringList{"write:t1", "remove"} << "";
+        QTest::newRow("delete, write") << QStringList{"remove", "write:t1"} << "t1";
+        QTest::newRow("write, delete, write") << QStringList{"write:t1", "remove", "write:t2"} << "t2";
+        QTest::newRow("write, write, delete") << QStringList{"write:t1", "write:t2", "remove"} << "";
+    }
+    void operationsLeftRunningLandInOrder() {
+        QFETCH(QStringList, ops);
+        QFETCH(QString, expected);
+        const std::optional<QString> want = expected.isEmpty() ? std::nullopt : std::optional<QString>(expected);
+        await(store->write("access_token", "before"));
+        CachedSecureStore cached(store);
+        std::vector<QCoro::Task<void>> running;
+        for (const QString &op : ops)
+            running.push_back(op == "remove" ? cached.remove("access_token")
+                                             : cached.write("access_token", op.section(':', 1)));
+        QCOMPARE(await(cached.read("access_token")), want);
+        for (auto &task : running) await(std::move(task));
+        const ToolRun run = lookup("access_token");
+        if (want) {
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(run.output, want->toUtf8());
+        } else {
+            QVERIFY2(run.exitCode != 0, run.output);
+        }
+        QCOMPARE(await(KeychainSecureStore().read("access_token")), want);
     }
 
     void deviceIdentifierIsKeptAcrossStarts() {

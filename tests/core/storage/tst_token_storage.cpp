@@ -1,5 +1,7 @@
 #include "async_test.h"
+#include "core/storage/cached_secure_store.h"
 #include "core/storage/token_storage.h"
+#include "held_secure_store.h"
 #include "memory_secure_store.h"
 
 #include <QCoro/QCoroTimer>
@@ -280,6 +282,107 @@ private slots:
         QVERIFY(!storage->keepsSessionInMemory());
         QCOMPARE(store->values.value("access_token"), QStringLiteral("t3"));
         QCOMPARE(await(storage->readAccessToken()), std::optional<QString>(QStringLiteral("t3")));
+    }
+
+    // Saves left to run (as a sign-in leaves them), over the store the app
+    // uses: what each one's outcome leaves for the run and the person.
+    void savesLeftRunning_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("toldOnce"); // the "not kept" notice
+        QTest::addColumn<bool>("inMemory"); // the value still answers after the failure
+        QTest::newRow("token lands") << "access_token" << false << false << false;
+        QTest::newRow("token fails") << "access_token" << true << true << true;
+        QTest::newRow("user fails") << "auth_user" << true << false << true;
+        QTest::newRow("theme fails") << "theme_mode" << true << false << false;
+    }
+    void savesLeftRunning() {
+        QFETCH(QString, key);
+        QFETCH(bool, fails);
+        QFETCH(bool, toldOnce);
+        QFETCH(bool, inMemory);
+        auto held = std::make_shared<HeldSecureStore>();
+        TokenStorage running(std::make_shared<CachedSecureStore>(held));
+        int told = 0;
+        running.onUnsavedSession([&] { ++told; });
+        const QString value = key == "auth_user" ? R"({"id":"7"})" : "v1";
+        const auto save = [&]() -> QCoro::Task<void> {
+            if (key == "access_token") return running.saveAccessToken(value);
+            if (key == "auth_user") return running.saveUser(ordered_json{{"id", "7"}});
+            return running.saveThemeMode(value);
+        };
+        const auto read = [&]() -> std::optional<QString> {
+            if (key == "access_token") return await(running.readAccessToken());
+            if (key == "auth_user") {
+                const auto user = await(running.readUser());
+                return user ? std::optional<QString>(QString::fromStdString(user->dump())) : std::nullopt;
+            }
+            return await(running.readThemeMode());
+        };
+        QCoro::Task<void> saving = save();
+        // On its way: read back at once, nothing said yet.
+        QCOMPARE(held->waiting(), 1);
+        QCOMPARE(read(), std::optional<QString>(value));
+        QCOMPARE(told, 0);
+        QVERIFY(!running.keepsSessionInMemory());
+
+        if (fails) held->failOn(key, MemorySecureStore::Write);
+        held->letThrough();
+        await(std::move(saving)); // never fails towards the caller
+        QCOMPARE(told, toldOnce ? 1 : 0);
+        QCOMPARE(running.keepsSessionInMemory(), toldOnce);
+        QCOMPARE(running.takeUnsavedSessionNotice(), toldOnce);
+        QVERIFY(!running.takeUnsavedSessionNotice());
+        held->heal();
+        QCOMPARE(read(), (!fails || inMemory) ? std::optional<QString>(value) : std::nullopt);
+        QCOMPARE(held->values.contains(key), !fails);
+
+        // A second failure of the run is not told again.
+        if (toldOnce) {
+            held->failOn(key, MemorySecureStore::Write);
+            QCoro::Task<void> again = save();
+            held->letThrough();
+            await(std::move(again));
+            QCOMPARE(told, 1);
+        }
+    }
+
+    // Signed out while the session's writes are still on their way: the
+    // deletes come after them, whatever they end with, and nothing of the
+    // session comes back to memory or the person.
+    void signedOutWhileWritesAreOnTheirWay_data() {
+        QTest::addColumn<bool>("writesFail");
+        QTest::newRow("writes land") << false;
+        QTest::newRow("writes fail") << true;
+    }
+    void signedOutWhileWritesAreOnTheirWay() {
+        QFETCH(bool, writesFail);
+        auto held = std::make_shared<HeldSecureStore>();
+        held->values.insert("theme_mode", "dark");
+        TokenStorage running(std::make_shared<CachedSecureStore>(held));
+        int told = 0;
+        running.onUnsavedSession([&] { ++told; });
+        QCoro::Task<void> token = running.saveAccessToken("tok");
+        QCoro::Task<void> user = running.saveUser(ordered_json{{"id", "7"}});
+        QCoro::Task<void> clearing = running.clear();
+        QVERIFY(!await(running.readAccessToken())); // its delete is on its way
+
+        if (writesFail) {
+            held->failOn("access_token", MemorySecureStore::Write);
+            held->failOn("auth_user", MemorySecureStore::Write);
+        }
+        held->letThrough();
+        await(std::move(token));
+        await(std::move(user));
+        await(std::move(clearing));
+        QCOMPARE(held->log, (QStringList{"write:access_token", "write:auth_user", "remove:access_token",
+                                         "remove:auth_user", "remove:avatar_image"}));
+        QCOMPARE(held->values.keys(), QStringList{"theme_mode"});
+        QVERIFY(!await(running.readAccessToken()));
+        QVERIFY(!await(running.readUser()));
+        QVERIFY(!running.keepsSessionInMemory());
+        QVERIFY(!running.takeUnsavedSessionNotice());
+        QCOMPARE(told, 0);
     }
 
     void userThatCannotBeEncodedIsNotWritten() {

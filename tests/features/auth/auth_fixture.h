@@ -7,6 +7,7 @@
 #include "async_test.h"
 #include "core/device/device_providers.h"
 #include "core/network/api_client.h"
+#include "core/storage/cached_secure_store.h"
 #include "core/storage/storage_providers.h"
 #include "core/utils/app_settings.h"
 #include "features/auth/data/auth_repository.h"
@@ -81,14 +82,20 @@ struct Fixture {
     std::unique_ptr<ProviderContainer> container;
 
     // offline: the client's base address points at a port where nothing listens.
-    explicit Fixture(DeviceRecord device = sampleDevice(), bool offline = false) {
+    // keychain: another in-memory keychain than a plain one; cached: under the
+    // cache the app puts over the keychain.
+    explicit Fixture(DeviceRecord device = sampleDevice(), bool offline = false,
+                     std::shared_ptr<MemorySecureStore> keychain = nullptr, bool cached = false) {
         if (!server.start()) qFatal("test server did not start");
+        if (keychain) store = std::move(keychain);
+        const std::shared_ptr<SecureStore> secureStore =
+            cached ? std::shared_ptr<SecureStore>(std::make_shared<CachedSecureStore>(store)) : store;
         AppSettings settings;
         settings.apiBaseUrl = offline ? QUrl(QStringLiteral("http://127.0.0.1:%1").arg(deadPort()))
                                       : QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
         container = std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
             ProviderContainer::overrideWithValue(appSettingsProvider, settings),
-            ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
+            ProviderContainer::overrideWith(secureStoreProvider, secureStore),
             ProviderContainer::overrideWithValue(deviceInfoProvider, std::move(device)),
             ProviderContainer::overrideWithValue(ipAddressProvider, kIp),
         });

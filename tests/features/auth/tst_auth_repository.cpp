@@ -1,5 +1,6 @@
 #include "auth_fixture.h"
 #include "core/network/api_exception.h"
+#include "held_secure_store.h"
 
 #include <QLoggingCategory>
 #include <QMutex>
@@ -7,6 +8,7 @@
 using namespace auth_testing;
 using nlohmann::ordered_json;
 using testing_support::await;
+using testing_support::waitUntil;
 using Answer = TestHttpServer::Answer;
 
 Q_DECLARE_METATYPE(TestHttpServer::Answer)
@@ -231,6 +233,93 @@ private slots:
         QCOMPARE(e.statusCode(), std::optional<int>(401));
         QCOMPARE(f.store->values.keys(), (QStringList{"device_id", "theme_mode"}));
         QVERIFY(f.writes().filter("auth_user").isEmpty());
+    }
+
+    // The sign-in does not wait for the keychain: it returns while both writes
+    // are still on their way, /auth/me carries the token on its way, and the
+    // writes' outcome decides what the run keeps and what the person is told.
+    void signInDoesNotWaitForTheKeychain_data() {
+        QTest::addColumn<QString>("failing");      // the key whose write fails; empty: none
+        QTest::addColumn<QStringList>("stored");    // what the keychain holds in the end
+        QTest::addColumn<bool>("tokenInMemoryOnly"); // the run keeps it and the person is told
+        QTest::newRow("both land") << "" << QStringList{"access_token", "auth_user"} << false;
+        QTest::newRow("token fails") << "access_token" << QStringList{"auth_user"} << true;
+        QTest::newRow("user fails") << "auth_user" << QStringList{"access_token"} << false;
+    }
+    void signInDoesNotWaitForTheKeychain() {
+        QFETCH(QString, failing);
+        QFETCH(QStringList, stored);
+        QFETCH(bool, tokenInMemoryOnly);
+        auto keychain = std::make_shared<HeldSecureStore>();
+        Fixture f(sampleDevice(), false, keychain, /*cached=*/true);
+        f.server.on("POST", "/auth/login", Answer::json(200, R"({"access_token":"tok"})"));
+        f.server.on("GET", "/auth/me", Answer::json(200, meJson()));
+        TokenStorage &storage = f.container->read(tokenStorageProvider);
+        int told = 0;
+        storage.onUnsavedSession([&] { ++told; });
+
+        const User user = await(f.repository().login(kEmail, "Titok123!"));
+        QCOMPARE(user.fullName(), QStringLiteral("Kiss Anna"));
+        QCOMPARE(f.server.requests().at(1).header("Authorization"), QByteArray("Bearer tok"));
+        QCOMPARE(keychain->waiting(), 2); // token, then user: nothing has reached the keychain yet
+        QVERIFY(keychain->values.isEmpty());
+        QCOMPARE(told, 0);
+
+        if (!failing.isEmpty()) keychain->failOn(failing, MemorySecureStore::Write);
+        keychain->letThrough();
+        QCOMPARE(keychain->log, (QStringList{"write:access_token", "write:auth_user"}));
+        QCOMPARE(keychain->values.keys(), stored);
+        QCOMPARE(storage.keepsSessionInMemory(), tokenInMemoryOnly);
+        QCOMPARE(told, tokenInMemoryOnly ? 1 : 0);
+        // The run goes on with the session either way.
+        keychain->heal();
+        QCOMPARE(await(storage.readAccessToken()), std::optional<QString>("tok"));
+        QCOMPARE(await(f.repository().me()).fullName(), QStringLiteral("Kiss Anna"));
+        QCOMPARE(f.server.requests().at(2).header("Authorization"), QByteArray("Bearer tok"));
+    }
+
+    // Signing out (or a refused token wiping the session) before the writes
+    // landed: the deletes come after them and nothing of the session is left.
+    void signOutBeforeTheWritesLanded_data() {
+        QTest::addColumn<bool>("writesFail");
+        QTest::addColumn<bool>("refused"); // the wipe comes from a 401 instead of the sign-out
+        QTest::newRow("sign-out, writes land") << false << false;
+        QTest::newRow("sign-out, writes fail") << true << false;
+        QTest::newRow("refused token, writes land") << false << true;
+    }
+    void signOutBeforeTheWritesLanded() {
+        QFETCH(bool, writesFail);
+        QFETCH(bool, refused);
+        auto keychain = std::make_shared<HeldSecureStore>();
+        keychain->values.insert("theme_mode", "dark");
+        Fixture f(sampleDevice(), false, keychain, /*cached=*/true);
+        f.server.on("POST", "/auth/login", Answer::json(200, R"({"access_token":"tok"})"));
+        f.server.on("GET", "/auth/me", Answer::json(200, meJson()));
+        await(f.repository().login(kEmail, "Titok123!"));
+        QCOMPARE(keychain->waiting(), 2);
+
+        std::optional<QCoro::Task<void>> signingOut;
+        std::optional<QCoro::Task<User>> refusedCall; // its 401 wipes the session through the hook
+        if (refused) {
+            f.server.on("GET", "/auth/me", Answer::json(401, "{}"));
+            refusedCall.emplace(f.repository().me());
+            QVERIFY(waitUntil([&] { return keychain->waiting() == 3; })); // its first delete waits behind the writes
+        } else {
+            signingOut.emplace(f.repository().logout());
+        }
+        if (writesFail) keychain->failEverything();
+        keychain->letThrough();
+        keychain->heal();
+        if (signingOut) await(std::move(*signingOut));
+        if (refusedCall) QVERIFY(failureOf(std::move(*refusedCall)));
+        keychain->letThrough();
+        QCOMPARE(keychain->log.mid(0, 3), (QStringList{"write:access_token", "write:auth_user", "remove:access_token"}));
+        QCOMPARE(keychain->values.keys(), QStringList{"theme_mode"});
+        TokenStorage &storage = f.container->read(tokenStorageProvider);
+        QVERIFY(!storage.keepsSessionInMemory());
+        QVERIFY(!storage.takeUnsavedSessionNotice());
+        QVERIFY(!await(storage.readAccessToken()));
+        QVERIFY(!await(storage.readUser()));
     }
 
     void emptyDeviceRecordSendsNulls() {

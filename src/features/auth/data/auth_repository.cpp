@@ -89,7 +89,12 @@ QCoro::Task<User> AuthRepository::login(QString email, QString password, std::op
     if (!token) token = optionalText(answer, "accessToken");
     if (!token) throw JsonTypeError("A bejelentkezési válaszban nincs token.");
 
-    co_await m_storage->saveAccessToken(*token);
+    // Neither write is waited for: the keychain applies them in this order and
+    // before anything started later (a sign-out deletes after them), /auth/me
+    // reads the token on its way, and a write that fails keeps the session in
+    // memory and tells the person (TokenStorage).
+    const std::shared_ptr<TokenStorage> storage = m_storage;
+    storage->saveAccessToken(*token);
 
     std::optional<User> user;
     try {
@@ -102,7 +107,7 @@ QCoro::Task<User> AuthRepository::login(QString email, QString password, std::op
     }
     if (!user) user = User(email, QString(), email);
 
-    co_await m_storage->saveUser(user->toJson());
+    storage->saveUser(user->toJson());
     co_return *user;
 }
 
@@ -157,7 +162,8 @@ QCoro::Task<std::optional<User>> AuthRepository::currentUser() {
         // Offline or a server fault: keep what was cached.
     }
     if (!fresh) co_return cached;
-    co_await m_storage->saveUser(fresh->toJson());
+    // Not waited for, as at sign-in: the splash need not wait for the keychain.
+    m_storage->saveUser(fresh->toJson());
     co_return fresh;
 }
 

@@ -31,6 +31,8 @@ public:
     // Fetches and stores the token, then the user (a fallback built from `email`
     // when /auth/me fails for any reason but a refused token, which fails the
     // sign-in: the token is gone by then), stores the user and returns it.
+    // The two keychain writes are started, not waited for (see TokenStorage):
+    // the user is returned while they may still run.
     // `secondFactor` goes last in the body; without it the body is the plain sign-in.
     virtual QCoro::Task<User> login(QString email, QString password,
                                     std::optional<SecondFactor> secondFactor = std::nullopt);
