@@ -100,6 +100,13 @@ T.AbstractButton {
             initialsPixelSize: 22
         }
 
+        // under the badge; light, as the card is dark in both themes
+        FocusRing {
+            shown: control.visualFocus
+            baseRadius: 32
+            border.color: "#FFFFFFFF"
+        }
+
         // the camera badge over the lower-right edge, 2 px beyond the avatar
         Rectangle {
             objectName: "cameraBadge"
@@ -126,9 +133,5 @@ T.AbstractButton {
             }
         }
 
-        FocusRing {
-            shown: control.visualFocus
-            baseRadius: 32
-        }
     }
 }
