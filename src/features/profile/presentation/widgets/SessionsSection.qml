@@ -4,6 +4,7 @@
 // inside the card when it is long, so thousands of sessions stay smooth.
 //   snackHost: the page's SnackbarHost; outcomes are added beside the bar on screen
 import QtQuick
+import QtQuick.Templates as T
 import Veltrin.Theme
 import Veltrin.Controls
 import Veltrin.Core
@@ -13,8 +14,9 @@ ProfileSection {
     id: section
     objectName: "sessionsSection"
     property Item snackHost: null
-    // the list's height before it scrolls inside the card
-    property real maxListHeight: 480
+    // the list's height before it scrolls inside the card: seven and a half
+    // rows, so a cut row tells that there are more
+    property real maxListHeight: 520
     readonly property alias viewModel: sessionsModel
 
     title: "Aktív munkamenetek"
@@ -119,6 +121,22 @@ ProfileSection {
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         cacheBuffer: 400
+        // where the rows in view lie in a long list; drag it to move far
+        T.ScrollBar.vertical: T.ScrollBar {
+            id: scrollBar
+            objectName: "sessionsScrollBar"
+            visible: size < 1
+            width: 12
+            padding: 3
+            minimumSize: 0.05
+            hoverEnabled: true
+            contentItem: Rectangle {
+                implicitWidth: 6
+                radius: width / 2
+                color: Theme.palette.textMuted
+                opacity: scrollBar.pressed ? 0.8 : scrollBar.hovered ? 0.6 : 0.35
+            }
+        }
         delegate: Column {
             required property int index
             required property string sessionId

@@ -545,6 +545,8 @@ TestCase {
         compare(tiles.map(t => child(t, "platformIcon").name), ["computer", "smartphone", "language"])
         compare(child(tiles[1], "sessionDetails").text, "10.0.0.2 \u2022 ismeretlen")
         verify(child(page, "revokeOthersButton").visible)
+        // three rows fit: nothing scrolls inside the card
+        compare(child(page, "sessionsScrollBar").visible, false)
 
         // signing one out: its row goes once the backend's new list arrives
         Backend.answer("DELETE", "/auth/sessions/s2", 200, "{}")
@@ -645,6 +647,12 @@ TestCase {
         const list = child(page, "sessionsList")
         tryCompare(list, "count", 60, 5000)
         verify(list.contentHeight > list.height, "scrolls inside the card")
+        const bar = child(page, "sessionsScrollBar")
+        verify(bar.visible, "a scroll bar tells that more rows follow")
+        // the cut row at the foot of the card tells it too
+        const rowHeight = list.contentHeight / 60
+        verify(list.height % rowHeight > 8 && rowHeight - list.height % rowHeight > 8,
+               "the card ends inside a row: " + list.height + " / " + rowHeight)
         // scrolled to the end and back: the delegates are reused out of order
         list.positionViewAtEnd()
         waitForRendering(list)
