@@ -2,6 +2,7 @@
 #include "app/qml_plugins.h"
 #include "app/render_backend.h"
 #include "app/startup.h"
+#include "core/storage/platform_secure_store.h"
 #include "core/storage/storage_providers.h"
 #include "core/utils/app_settings.h"
 #include "core/utils/provider_container.h"
@@ -31,5 +32,8 @@ int main(int argc, char *argv[]) {
     auto startup = startCrmAppBehindWindow(
         container, engine, collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
     if (!startup) return 1;
-    return app.exec();
+    const int code = app.exec();
+    // A sign-in's keychain writes may still be on their way when the window closes.
+    finishPendingKeychainWork(std::chrono::seconds(3));
+    return code;
 }

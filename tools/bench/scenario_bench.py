@@ -175,16 +175,19 @@ def cmd_idle(a):
 
 
 def cmd_signin(a):
-    """Rounds of --runs sign-ins per backend variant, the variants interleaved."""
+    """Rounds of --runs sign-ins per backend variant (and per build with
+    --compare), the variants interleaved."""
     backend = Backend(a.sessions)
-    variants = [v for v in a.backends.split(",") if v]
+    builds = [a.build] + ([os.path.abspath(a.compare)] if a.compare else [])
+    variants = [(b, v) for b in builds for v in a.backends.split(",") if v]
     before = load()
     figures = {v: ([], [], []) for v in variants}
     phases = {}
     for r in range(a.rounds):
-        for v in variants[r % len(variants):] + variants[:r % len(variants)]:
+        for variant in variants[r % len(variants):] + variants[:r % len(variants)]:
+            build, v = variant
             extra = {} if v == "auto" else {"QT_QUICK_BACKEND": v}
-            marks = run_probe(a.build, ["signin", str(a.runs)], app_env(a.build, backend, extra))
+            marks = run_probe(build, ["signin", str(a.runs)], app_env(build, backend, extra))
             rows = []
             for key, value in marks:
                 if key != "signin":
@@ -202,21 +205,24 @@ def cmd_signin(a):
                 rows.append((frame - press, backend.time_within(press, frame), steps))
             # the first sign-in of a process loads the home page's types
             for total, own, steps in rows[a.skip_first:]:
-                figures[v][0].append(total)
-                figures[v][1].append(own)
-                figures[v][2].append(total - own)
+                figures[variant][0].append(total)
+                figures[variant][1].append(own)
+                figures[variant][2].append(total - own)
                 for k, val in (steps or {}).items():
-                    phases.setdefault(v, {}).setdefault(k, []).append(val)
+                    phases.setdefault(variant, {}).setdefault(k, []).append(val)
     med = statistics.median
     print(f"sign-in latency: {a.rounds} rounds x {a.runs} sign-ins per process (first of each dropped: "
           f"{bool(a.skip_first)}), scripted backend; {os.cpu_count()} CPUs, load average {before:.1f} -> {load():.1f}")
-    for v in variants:
-        total, own, client = figures[v]
+    for variant in variants:
+        build, v = variant
+        total, own, client = figures[variant]
+        if a.compare:
+            print(f"  build {build}:")
         print(f"  QT_QUICK_BACKEND={v if v != 'auto' else '(app decides)'}: key press -> first frame of home "
               f"median {med(total) * 1000:6.1f} ms; backend's own time {med(own) * 1000:5.1f} ms; "
               f"client's share median {med(client) * 1000:6.1f} ms (min {min(client) * 1000:.1f}, "
               f"max {max(client) * 1000:.1f}, n={len(client)})")
-        print("    steps (medians): " + ", ".join(f"{k} {med(x) * 1000:.1f} ms" for k, x in phases.get(v, {}).items()))
+        print("    steps (medians): " + ", ".join(f"{k} {med(x) * 1000:.1f} ms" for k, x in phases.get(variant, {}).items()))
 
 
 def cmd_memory(a):
@@ -342,6 +348,7 @@ def main():
     ap.add_argument("--backends", default="auto,rhi,software", help="animation: QT_QUICK_BACKEND values (auto = unset)")
     ap.add_argument("--skip-first", type=int, default=1, help="signin: drop the first (cold) sign-in of a process")
     ap.add_argument("--rounds", type=int, default=3, help="signin: processes per backend variant")
+    ap.add_argument("--compare", help="signin: a second build (e.g. the one before a change), interleaved with --build")
     ap.add_argument("--heaptrack", type=int, default=0, help="memory: run N cycles under heaptrack instead")
     ap.add_argument("--heaptrack-out", help="memory: keep heaptrack's full leak report here")
     ap.add_argument("--source-root", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "src")))

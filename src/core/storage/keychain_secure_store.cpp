@@ -2,12 +2,14 @@
 
 #include "core/storage/keyring_lock_probe.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -39,6 +41,10 @@ public:
 
     // A ticket whose caller gave up before the job started: dropped here.
     void withdraw(const std::shared_ptr<Ticket> &ticket) { std::erase(m_waiting, ticket); }
+
+    bool idle() const {
+        return !m_running && std::none_of(m_waiting.begin(), m_waiting.end(), [](const auto &t) { return t->job; });
+    }
 
 private:
     void startNext() {
@@ -110,6 +116,14 @@ std::chrono::milliseconds remaining(const QDeadlineTimer &deadline) {
 }
 
 } // namespace
+
+bool KeychainSecureStore::finishPendingJobs(std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    JobQueue &queue = JobQueue::instance();
+    while (!queue.idle() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return queue.idle();
+}
 
 KeychainSecureStore::KeychainSecureStore(QString service, std::chrono::milliseconds timeout)
     : m_service(std::move(service)), m_timeout(timeout) {}

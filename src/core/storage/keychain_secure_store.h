@@ -25,6 +25,11 @@ public:
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
 
+    // Runs the event loop until every job handed to this process's queue has
+    // ended, or the limit passed; true when none is left. For the end of the
+    // process: a write started just before the window closed still lands.
+    static bool finishPendingJobs(std::chrono::milliseconds limit);
+
 private:
     QString m_service;
     std::chrono::milliseconds m_timeout;

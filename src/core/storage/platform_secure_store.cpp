@@ -13,3 +13,11 @@ std::shared_ptr<SecureStore> createPlatformSecureStore() {
     return std::make_shared<KeychainSecureStore>();
 #endif
 }
+
+void finishPendingKeychainWork(std::chrono::milliseconds limit) {
+#ifdef Q_OS_APPLE
+    Q_UNUSED(limit); // every operation has ended when it returns
+#else
+    KeychainSecureStore::finishPendingJobs(limit);
+#endif
+}

@@ -200,6 +200,17 @@ private slots:
         QCOMPARE(await(KeychainSecureStore().read("access_token")), want);
     }
 
+    // What the end of the process waits for: writes nobody waited for land.
+    void pendingWritesAreFinishedAtTheEnd() {
+        QVERIFY(KeychainSecureStore::finishPendingJobs(std::chrono::seconds(1))); // nothing pending
+        TokenStorage storage(std::make_shared<CachedSecureStore>(store));
+        storage.saveAccessToken(QStringLiteral("tok-at-exit"));
+        storage.saveUser(ordered_json::parse(R"({"id":"u-1"})"));
+        QVERIFY(KeychainSecureStore::finishPendingJobs(std::chrono::seconds(10)));
+        QCOMPARE(lookup("access_token").output, QByteArray("tok-at-exit"));
+        QCOMPARE(lookup("auth_user").output, QByteArray(R"({"id":"u-1"})"));
+    }
+
     void deviceIdentifierIsKeptAcrossStarts() {
         static const QRegularExpression hexId(QStringLiteral("^[0-9a-f]{32}$"));
         const QString id = await(DeviceInfoService(store).collect()).value("device_id");
