@@ -103,12 +103,15 @@ FocusScope {
         anchors.bottom: parent.bottom
 
         ProgressRing {
+            id: loadingRing
             objectName: "loadingIndicator"
             anchors.centerIn: parent
             width: 40
             height: 40
             visible: profile.view === ProfileViewModel.Loading
-            running: visible
+            // spins only while it can be seen (not with the window minimised)
+            running: loadingActivity.active
+            ViewActivity { id: loadingActivity; target: loadingRing }
         }
         Loader {
             objectName: "errorLoader"

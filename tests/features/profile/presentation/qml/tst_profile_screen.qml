@@ -764,10 +764,12 @@ TestCase {
         Backend.answer("GET", "/auth/me", 200, Backend.userJson("Kovács Anna Mária", "anna@example.com"), 300)
         const page = open({}, ProfileViewModel.Loading)
         verify(child(page, "loadingIndicator").visible)
+        tryCompare(child(page, "loadingIndicator"), "running", true)
         compare(findChild(page, "content"), null)
         compare(findChild(page, "errorState"), null)
         tryCompare(page.model, "view", ProfileViewModel.Content, 3000)
         compare(child(page, "loadingIndicator").visible, false)
+        compare(child(page, "loadingIndicator").running, false)
         compare(child(page, "headerName").text, "Kovács Anna Mária")
     }
 
