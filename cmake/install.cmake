@@ -50,7 +50,7 @@ set(VC_RUNTIME_DEPENDS
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects
   qt6-qpa-plugins libsecret-1-0)
 list(JOIN VC_RUNTIME_DEPENDS ", " CPACK_DEBIAN_APP_PACKAGE_DEPENDS)
-set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, fonts-noto-color-emoji, qt6-translations-l10n")
 set(CPACK_COMPONENT_APP_DESCRIPTION "Desktop client of the VeltrinCRM service
 Sign in, keep the session in the system keychain and manage the account:
 name, e-mail address, password, two-factor sign-in, signed-in devices and

@@ -13,7 +13,7 @@ APT_PACKAGES=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest
-  qml6-module-qt-labs-platform
+  qml6-module-qt-labs-platform qt6-translations-l10n
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools zbar-tools imagemagick python3-dbus
   curl fonts-noto-color-emoji woff2
   libbenchmark-dev
