@@ -36,7 +36,16 @@ fi
 
 printf pass | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+# The app first (the backend waits for its open connections), each given 5 s.
+cleanup() {
+  local i pid
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid=${pids[i]}
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  done
+}
 trap cleanup EXIT
 
 display=:$((100 + RANDOM % 800))
