@@ -98,6 +98,12 @@ std::optional<QByteArray> keychainValue(const QString &key) {
     return run.output;
 }
 
+std::optional<QByteArray> awaitKeychainValue(const QString &key) {
+    std::optional<QByteArray> value;
+    QTest::qWaitFor([&] { return (value = keychainValue(key)).has_value(); }, kQuickTimeoutMs);
+    return value;
+}
+
 bool storeInKeychain(const QString &key, const QByteArray &value) {
     // type=plaintext: what QtKeychain reads back as text.
     return secretTool({"store", "--label=e2e", "server", "VeltrinCRM", "user", key, "type", "plaintext"}, value)
@@ -630,7 +636,7 @@ bool Fixture::homeGreets(const QString &name) {
 
 bool Fixture::signInToHome(const QString &email, const QString &password, const QString &fullName) {
     if (!signInThroughWindow(email, password) || !homeGreets(fullName)) return false;
-    if (keychainValue(QStringLiteral("access_token"))) return true;
+    if (awaitKeychainValue(QStringLiteral("access_token"))) return true;
     qWarning("signed in, but no session in the keychain");
     return false;
 }

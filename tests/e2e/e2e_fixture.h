@@ -67,6 +67,8 @@ struct ToolRun {
 ToolRun secretTool(const QStringList &arguments, const QByteArray &input = {});
 // QtKeychain's entries: attribute "server" is the service, "user" the key.
 std::optional<QByteArray> keychainValue(const QString &key);
+// The keychain writes of a sign-in run behind it: home can show before they land.
+std::optional<QByteArray> awaitKeychainValue(const QString &key);
 bool storeInKeychain(const QString &key, const QByteArray &value);
 // Every key the app stores.
 void clearKeychain();

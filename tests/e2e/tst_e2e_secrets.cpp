@@ -152,7 +152,7 @@ private slots:
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("confirmButton")));
         QVERIFY(m_e2e.waitForPage(QStringLiteral("home")));
         QVERIFY(m_e2e.homeGreets(kFullName));
-        const auto token = keychainValue(QStringLiteral("access_token"));
+        const auto token = awaitKeychainValue(QStringLiteral("access_token"));
         QVERIFY(token);
         remember(QStringLiteral("second access token"), *token);
         QVERIFY(clipboardUnchanged());

@@ -146,10 +146,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(greeting->property("text").toString(), greetingFor(kFullName), kQuickTimeoutMs);
 
         // The session in the keychain...
-        const std::optional<QByteArray> token = keychainValue(QStringLiteral("access_token"));
+        const std::optional<QByteArray> token = awaitKeychainValue(QStringLiteral("access_token"));
         QVERIFY(token);
         QCOMPARE(token->count('.'), 2);
-        const std::optional<QByteArray> user = keychainValue(QStringLiteral("auth_user"));
+        const std::optional<QByteArray> user = awaitKeychainValue(QStringLiteral("auth_user"));
         QVERIFY(user);
         const ordered_json stored = ordered_json::parse(user->constData(), user->constData() + user->size(), nullptr, false);
         QVERIFY2(stored.is_object(), user->constData());
@@ -261,11 +261,13 @@ private slots:
                  qPrintable(QStringLiteral("%1 <= %2").arg(sessions[0].lastSeen).arg(m_lastSeenBeforeRestart)));
         QVERIFY(sessions[0].lastSeen >= m_restartedAtMicros);
 
-        // The fresh user replaced the cached one.
-        const std::optional<QByteArray> user = keychainValue(QStringLiteral("auth_user"));
-        QVERIFY(user);
-        const ordered_json stored = ordered_json::parse(user->constData(), user->constData() + user->size(), nullptr, false);
-        QCOMPARE(QString::fromStdString(stored.value("full_name", "")), kRenamed);
+        // The fresh user replaced the cached one (written behind the restore).
+        const auto storedName = [] {
+            const QByteArray user = keychainValue(QStringLiteral("auth_user")).value_or(QByteArray());
+            const ordered_json stored = ordered_json::parse(user.constData(), user.constData() + user.size(), nullptr, false);
+            return stored.is_object() ? QString::fromStdString(stored.value("full_name", "")) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(storedName(), kRenamed, kQuickTimeoutMs);
         QCOMPARE(keychainValue(QStringLiteral("device_id")), std::optional<QByteArray>(m_deviceId));
     }
 

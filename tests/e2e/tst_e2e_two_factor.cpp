@@ -89,7 +89,7 @@ private slots:
         m_e2e.pressKey(Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(shownPage(), QStringLiteral("home"), kPageTimeoutMs);
         QVERIFY(m_e2e.homeGreets(kFullName));
-        QVERIFY(keychainValue(QStringLiteral("access_token")));
+        QVERIFY(awaitKeychainValue(QStringLiteral("access_token")));
         QVERIFY(signOutFromHome());
     }
 
