@@ -7,6 +7,8 @@ scripted backend, under the session tools/bench/in_session.sh provides.
   memory     peak memory over sign-in/profile/sign-out cycles (and heaptrack)
   animation  CPU while the profile header animates against a bare window
              running the same two animations, interleaved, per backend
+  sessions   opening the profile page with many sessions against a few, and
+             the frame times of a scripted fling of the long list
   shots      the window's own grab of each page on each backend, to look at
 
 Numbers only; none of this is a test. Run through run_scenario_bench.sh.
@@ -324,6 +326,61 @@ def cmd_animation(a):
             print(f"  backend {v:8s} {kind:4s} {label:16s} CPU {pct(figs):7.1f} % of a core  {fps(figs):5.1f} frames/s{ratio}")
 
 
+def cmd_sessions(a):
+    """Processes with N sessions each, the counts interleaved; in each, --rounds
+    opens of the profile page (the first dropped: it loads the page's types),
+    then flings of the list in the last round."""
+    counts = [int(c) for c in a.counts.split(",") if c]
+    backends = {n: Backend(n) for n in counts}
+    for b in backends.values():
+        b.sessions_body()
+    extra = {} if a.quick_backend == "" else {"QT_QUICK_BACKEND": a.quick_backend}
+    before = load()
+    opens = {n: [] for n in counts}
+    own = {n: [] for n in counts}
+    flings = {n: [] for n in counts}
+    for r in range(a.runs):
+        for n in counts[r % len(counts):] + counts[:r % len(counts)]:
+            marks = run_probe(a.build, ["sessions", str(a.rounds), str(n)], app_env(a.build, backends[n], extra))
+            rows = []
+            for key, value in marks:
+                fields = dict(kv.split("=", 1) for kv in value.split()[1:])
+                if key == "open":
+                    push, frame = float(fields["push"]), float(fields["frame"])
+                    rows.append((frame - push, backends[n].time_within(push, frame)))
+                elif key == "fling":
+                    times = [float(t) for t in fields["times"].split(",") if t]
+                    flings[n].append([b - a_ for a_, b in zip(times, times[1:])])
+            for total, backend_time in rows[a.skip_first:]:
+                opens[n].append(total)
+                own[n].append(backend_time)
+    med = statistics.median
+    print(f"sessions: {a.runs} processes per count, {a.rounds} opens each (first dropped), "
+          f"QT_QUICK_BACKEND={a.quick_backend or '(app decides)'}; {os.cpu_count()} CPUs,"
+          f" load average {before:.1f} -> {load():.1f}")
+    for n in counts:
+        o = opens[n]
+        print(f"  {n:6d} sessions: push -> first frame with the rows median {med(o) * 1000:7.1f} ms"
+              f" (min {min(o) * 1000:.1f}, max {max(o) * 1000:.1f}, n={len(o)}); backend's own time"
+              f" {med(own[n]) * 1000:.1f} ms")
+    if len(counts) >= 2:
+        few, many = min(counts), max(counts)
+        print(f"  {many} vs {few}: {(med(opens[many]) - med(opens[few])) * 1000:+.1f} ms more"
+              f" (client only: {((med(opens[many]) - med(own[many])) - (med(opens[few]) - med(own[few]))) * 1000:+.1f} ms)")
+    for n in counts:
+        for i, gaps in enumerate(flings[n]):
+            if not gaps:
+                continue
+            in_order = [g * 1000 for g in gaps]
+            gaps_ms = sorted(in_order)
+            late = sum(1 for g in gaps_ms if g > a.frame_budget_ms * 1.5)
+            print(f"  fling {i} of {n}: {len(gaps_ms) + 1} frames, interval median {med(gaps_ms):.1f} ms,"
+                  f" 95th {gaps_ms[int(0.95 * (len(gaps_ms) - 1))]:.1f} ms, max {gaps_ms[-1]:.1f} ms;"
+                  f" {late} over {a.frame_budget_ms * 1.5:.0f} ms (a frame dropped)")
+            if a.verbose:
+                print("    " + " ".join(f"{g:.1f}" for g in in_order))
+
+
 def cmd_shots(a):
     """The window's own grab of each page, once per backend, into --out."""
     backend = Backend(a.sessions)
@@ -338,7 +395,10 @@ def cmd_shots(a):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("what", choices=["idle", "signin", "memory", "animation", "shots"])
+    ap.add_argument("what", choices=["idle", "signin", "memory", "animation", "sessions", "shots"])
+    ap.add_argument("--counts", default="3,10000", help="sessions: session counts to compare")
+    ap.add_argument("--frame-budget-ms", type=float, default=1000 / 60, help="sessions: one frame at the display's rate")
+    ap.add_argument("--verbose", action="store_true", help="sessions: print every frame interval")
     ap.add_argument("--out", default="/tmp/veltrincrm-shots", help="shots: where the pictures go")
     ap.add_argument("--build", required=True)
     ap.add_argument("--runs", type=int)
@@ -347,18 +407,19 @@ def main():
     ap.add_argument("--quick-backend", default="", help="idle: force QT_QUICK_BACKEND")
     ap.add_argument("--backends", default="auto,rhi,software", help="animation: QT_QUICK_BACKEND values (auto = unset)")
     ap.add_argument("--skip-first", type=int, default=1, help="signin: drop the first (cold) sign-in of a process")
-    ap.add_argument("--rounds", type=int, default=3, help="signin: processes per backend variant")
+    ap.add_argument("--rounds", type=int, default=3,
+                    help="signin: processes per backend variant; sessions: opens per process")
     ap.add_argument("--compare", help="signin: a second build (e.g. the one before a change), interleaved with --build")
     ap.add_argument("--heaptrack", type=int, default=0, help="memory: run N cycles under heaptrack instead")
     ap.add_argument("--heaptrack-out", help="memory: keep heaptrack's full leak report here")
     ap.add_argument("--source-root", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "src")))
     a = ap.parse_args()
     a.build = os.path.abspath(a.build)
-    defaults = {"idle": 1, "signin": 8, "memory": 200, "animation": 3, "shots": 1}
+    defaults = {"idle": 1, "signin": 8, "memory": 200, "animation": 3, "sessions": 3, "shots": 1}
     if a.runs is None:
         a.runs = defaults[a.what]
     {"idle": cmd_idle, "signin": cmd_signin, "memory": cmd_memory, "animation": cmd_animation,
-     "shots": cmd_shots}[a.what](a)
+     "sessions": cmd_sessions, "shots": cmd_shots}[a.what](a)
 
 
 if __name__ == "__main__":

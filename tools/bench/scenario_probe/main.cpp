@@ -9,6 +9,11 @@
 //                         -> bench: signin <i> press=<s> home-frame=<s>
 //   cycles N              N sign-in / profile / sign-out cycles:
 //                         -> bench: cycle <i> rss_kib=.. hwm_kib=..
+//   sessions R N          R times: sign in, open the profile page with the
+//                         backend's N sessions, sign out; the last time, fling
+//                         the sessions list (when it scrolls) four times
+//                         -> bench: open <i> push=<s> frame=<s>
+//                         -> bench: fling <k> times=<s>,<s>,...
 //   shots DIR             the window's own grab of sign-in, home, profile and
 //                         profile under a sheet, as DIR/<page>.png (to look at
 //                         what each scene-graph backend draws)
@@ -44,6 +49,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -71,7 +77,7 @@ public:
             window, &QQuickWindow::beforeSynchronizing, window,
             [this] {
                 std::lock_guard lock(m_mutex);
-                if (!m_waitPage.isEmpty() && pageName() == m_waitPage) m_synced = true;
+                if (!m_waitPage.isEmpty() && (m_condition ? m_condition() : pageName() == m_waitPage)) m_synced = true;
             },
             Qt::DirectConnection);
         QObject::connect(
@@ -214,8 +220,16 @@ public:
         m_frameTimes.clear();
     }
 
+    // The next frame that `condition` holds for, instead of a page (checked
+    // while the frame is synchronised).
+    void armCondition(const QString &label, std::function<bool()> condition) {
+        arm(label);
+        std::lock_guard lock(m_mutex);
+        m_condition = std::move(condition);
+    }
     void arm(const QString &target) {
         std::lock_guard lock(m_mutex);
+        m_condition = nullptr;
         m_waitPage = target;
         m_synced = false;
         m_pageFrameAt = 0;
@@ -243,6 +257,7 @@ public:
             m_frameLoop = nullptr;
             at = m_pageFrameAt;
             m_waitPage.clear();
+            m_condition = nullptr;
         }
         const bool seen = at != 0;
         if (!seen) {
@@ -258,6 +273,7 @@ public:
     bench::TimerTally m_timers;
     std::mutex m_mutex;
     QString m_waitPage;
+    std::function<bool()> m_condition;
     bool m_synced = false;
     double m_pageFrameAt = 0;
     QEventLoop *m_frameLoop = nullptr; // quit by the frame that showed the page
@@ -322,6 +338,64 @@ void cycles(Scenario &s, int count) {
     }
 }
 
+// Waits in a plain event loop (no sleeps between passes, which would hold
+// frames back) until `signal` of `sender` or `limitMs`.
+void waitForSignal(QObject *sender, const char *signal, int limitMs) {
+    QEventLoop loop;
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    QObject::connect(sender, signal, &loop, SLOT(quit()));
+    loop.exec();
+}
+
+// Four flings of the sessions list, three down and one back up, as a wheel or
+// touchpad fling would start them; every frame's time while each one runs.
+void flingSessions(Scenario &s, QQuickItem *list) {
+    if (QQuickItem *content = s.page()->findChild<QQuickItem *>(QStringLiteral("content")))
+        QMetaObject::invokeMethod(content, "reveal", Q_ARG(QVariant, QVariant::fromValue(list)));
+    s.settle();
+    for (int k = 0; k < 4; ++k) {
+        const double start = bench::monotonicSeconds();
+        const qreal velocity = k == 3 ? 2500 : -2500;
+        QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, velocity));
+        if (list->property("moving").toBool()) waitForSignal(list, SIGNAL(movementEnded()), 10000);
+        const double end = bench::monotonicSeconds();
+        QStringList times;
+        for (double t : s.frameTimesSince(start))
+            if (t <= end) times << QString::number(t, 'f', 6);
+        std::fprintf(stderr, "bench: fling %d start=%.6f end=%.6f contentY=%.0f times=%s\n", k, start, end,
+                     list->property("contentY").toDouble(), qPrintable(times.join(QLatin1Char(','))));
+        std::fflush(stderr);
+        s.settle();
+    }
+}
+
+void sessionsScenario(Scenario &s, int rounds, int expected) {
+    s.startSignedOut();
+    for (int i = 0; i < rounds; ++i) {
+        s.signIn();
+        s.settle();
+        QQuickItem *shown = nullptr;
+        s.armCondition(QStringLiteral("sessionsList"), [&s, &shown, expected] {
+            QQuickItem *page = s.page();
+            if (!page || page->objectName() != QLatin1String("profileScreen")) return false;
+            auto *list = page->findChild<QQuickItem *>(QStringLiteral("sessionsList"));
+            if (!list || !list->isVisible() || list->property("count").toInt() != expected) return false;
+            shown = list;
+            return true;
+        });
+        const double push = bench::monotonicSeconds();
+        s.m_services->router()->push(QStringLiteral("/profile"));
+        const double frame = s.waitFrameOf(QStringLiteral("sessionsList"));
+        std::fprintf(stderr, "bench: open %d push=%.6f frame=%.6f\n", i, push, frame);
+        std::fflush(stderr);
+        s.waitFor(QStringLiteral("profileScreen"));
+        s.settle();
+        if (i == rounds - 1 && shown && shown->property("interactive").toBool()) flingSessions(s, shown);
+        s.signOut();
+        s.settle();
+    }
+}
+
 void shots(Scenario &s, QQmlEngine &engine, const QString &dir) {
     const auto save = [&](const char *name) {
         QTest::qWait(800);
@@ -349,8 +423,10 @@ int main(int argc, char *argv[]) {
     const QString argument = args.value(2, QStringLiteral("1"));
     const int count = argument.toInt();
     if (scenario != QLatin1String("pages") && scenario != QLatin1String("signin") &&
-        scenario != QLatin1String("cycles") && scenario != QLatin1String("shots")) {
-        std::fprintf(stderr, "usage: veltrincrm-scenario-probe pages | signin N | cycles N | shots DIR\n");
+        scenario != QLatin1String("cycles") && scenario != QLatin1String("shots") &&
+        scenario != QLatin1String("sessions")) {
+        std::fprintf(stderr,
+                     "usage: veltrincrm-scenario-probe pages | signin N | cycles N | sessions ROUNDS N | shots DIR\n");
         return 2;
     }
 
@@ -382,6 +458,7 @@ int main(int argc, char *argv[]) {
         else if (scenario == QLatin1String("signin")) signIns(s, count);
         else if (scenario == QLatin1String("cycles")) cycles(s, count);
         else if (scenario == QLatin1String("shots")) shots(s, engine, argument);
+        else if (scenario == QLatin1String("sessions")) sessionsScenario(s, count, args.value(3).toInt());
         std::fprintf(stderr, "bench: done\n");
         std::fflush(stderr);
         QCoreApplication::quit();

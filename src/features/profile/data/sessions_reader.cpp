@@ -4,6 +4,7 @@
 #include "features/profile/data/models/json_reading.h"
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <cstring>
 #include <string>
@@ -55,12 +56,35 @@ struct Value {
     std::string_view raw;
 };
 
-// The value as the parser would have made it. Only for the rare values that
-// are not plain texts, which then read exactly as in the document.
-ordered_json document(const Value &value) { return ordered_json::parse(value.raw.data(), value.raw.data() + value.raw.size()); }
+// An integer of up to 18 digits: what the parser keeps as a signed (negative)
+// or unsigned number, and writes back digit for digit (only "-0" becomes "0").
+bool shortInteger(const Value &value) {
+    const std::string_view raw = value.raw;
+    if (value.kind != Value::Other || raw.empty() || raw.size() > 19) return false;
+    const std::size_t from = raw.front() == '-' ? 1 : 0;
+    if (raw.size() - from < 1 || raw.size() - from > 18) return false;
+    for (std::size_t i = from; i < raw.size(); ++i)
+        if (raw[i] < '0' || raw[i] > '9') return false;
+    return raw != "-0";
+}
+
+ordered_json integerOf(std::string_view raw) {
+    std::int64_t magnitude = 0;
+    for (const char c : raw.substr(raw.front() == '-' ? 1 : 0)) magnitude = magnitude * 10 + (c - '0');
+    if (raw.front() == '-') return ordered_json(-magnitude);
+    return ordered_json(std::uint64_t(magnitude));
+}
+
+// The value as the parser would have made it. For the values that are neither
+// plain texts nor short integers, which then read exactly as in the document.
+ordered_json document(const Value &value) {
+    if (shortInteger(value)) return integerOf(value.raw);
+    return ordered_json::parse(value.raw.data(), value.raw.data() + value.raw.size());
+}
 
 QString textForm(const Value &value) {
     if (value.kind == Value::Text) return QString::fromUtf8(value.raw.data(), qsizetype(value.raw.size()));
+    if (shortInteger(value)) return QString::fromLatin1(value.raw.data(), qsizetype(value.raw.size()));
     return profile_json::textForm(document(value));
 }
 
