@@ -133,6 +133,10 @@ def run_probe(build, args, env, prefix=(), limit=1800):
         sys.exit(f"missing {probe}: build the target veltrincrm-scenario-probe")
     out = subprocess.run(list(prefix) + [probe] + args, env=env, stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE, timeout=limit)
+    if os.environ.get("BENCH_PROBE_LOG"):
+        # keep the probe's whole stderr (Qt's own logs included) for a closer look
+        with open(os.environ["BENCH_PROBE_LOG"], "ab") as f:
+            f.write(out.stderr)
     marks = []
     for line in out.stderr.decode(errors="replace").splitlines():
         m = MARK.match(line.strip())

@@ -20,7 +20,9 @@
 //
 // Settings: VELTRIN_BENCH_EMAIL / VELTRIN_BENCH_PASSWORD (the account),
 // VELTRIN_BENCH_WINDOW_MS (10000), VELTRIN_BENCH_SETTLE_MS (1500),
-// VELTRIN_BENCH_WINDOWS (measure only these windows of `pages`).
+// VELTRIN_BENCH_WINDOWS (measure only these windows of `pages`),
+// VELTRIN_BENCH_STOP (objectNames on the profile page whose `running` is set
+// to false once it is open).
 // Exits 3 when a page does not come in time.
 #include "bench_marks.h"
 
@@ -154,6 +156,12 @@ public:
     void openProfile() {
         m_services->router()->push(QStringLiteral("/profile"));
         waitFor(QStringLiteral("profileScreen"));
+        // VELTRIN_BENCH_STOP=name,name: those items' `running` set to false, to
+        // tell what each animation costs.
+        for (const QString &name : qEnvironmentVariable("VELTRIN_BENCH_STOP").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            QObject *item = page()->findChild<QObject *>(name);
+            if (!item || !item->setProperty("running", false)) fail("stopping an animation");
+        }
     }
 
     // The keychain of an earlier run in the same session may still hold a session.
