@@ -123,6 +123,9 @@ void AvatarPicture::update() {
         emit changed();
         return;
     }
+    // A picked picture wins over the address: while the stored one is still
+    // being read, fetching the address would only be thrown away.
+    if (m_avatar && m_avatar->loading()) return;
     m_pickedBytes = QByteArray();
     const QString address = m_auth ? m_auth->avatarUrl() : QString();
     if (address.isEmpty()) {

@@ -2,6 +2,9 @@
 
 #include "features/profile/application/avatar_controller.h"
 #include "features/profile/presentation/avatar_picture.h"
+#include "core/storage/token_storage.h"
+
+#include <QCoroSignal>
 
 #include <QBuffer>
 #include <QImage>
@@ -36,6 +39,28 @@ QImage halves(int width, int height) {
 }
 
 quint64 revisionOf(const QUrl &source) { return source.path().mid(1).toULongLong(); }
+
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+// A keychain slow to give the stored picture: its reads wait for the gate.
+class SlowAvatarStore : public MemorySecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        if (held && key == QLatin1String("avatar_image")) co_await qCoro(&gate, &Gate::opened);
+        co_return co_await MemorySecureStore::read(key);
+    }
+    void open() {
+        held = false;
+        emit gate.opened();
+    }
+
+    Gate gate;
+    bool held = true;
+};
 
 } // namespace
 
@@ -183,6 +208,39 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(picture.source(), shown);
         QCOMPARE(probe.requestCount("/a.png"), 1);
+    }
+
+    // The stored picture decides first; the address is asked for only when
+    // there is none, and never while the read is on its way.
+    void addressWaitsForTheStoredPicture_data() {
+        QTest::addColumn<bool>("pictureStored");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("a picture is stored") << true << 0;
+        QTest::newRow("nothing stored") << false << 1;
+    }
+    void addressWaitsForTheStoredPicture() {
+        QFETCH(bool, pictureStored);
+        QFETCH(int, requests);
+        AppFixture probe;
+        probe.server.on("GET", "/a.png",
+                        TestHttpServer::Answer::text(200, pngOf(filled(8, 8, Qt::blue)), "image/png"));
+        const QString address = probe.server.url(QStringLiteral("/a.png")).toString();
+        auto app = signedIn(AppFixture::userJson("Kovács Anna", "anna@example.com", address));
+        auto slow = std::make_shared<SlowAvatarStore>();
+        if (pictureStored) slow->values.insert("avatar_image", QString::fromLatin1(pngOf(filled(8, 8, Qt::red)).toBase64()));
+        AvatarController avatar(std::make_shared<TokenStorage>(slow), &app->auth(), nullptr);
+        auto store = std::make_shared<AvatarPictureStore>();
+        AvatarPicture picture(&avatar, &app->auth(), store);
+        QVERIFY(avatar.loading());
+        QTest::qWait(100);
+        QCOMPARE(probe.requestCount("/a.png"), 0);
+
+        slow->open();
+        QVERIFY(waitUntil([&] { return !picture.source().isEmpty(); }));
+        QTest::qWait(50);
+        QCOMPARE(probe.requestCount("/a.png"), requests);
+        const QColor shown = store->get(revisionOf(picture.source())).pixel(4, 4);
+        QCOMPARE(shown, pictureStored ? QColor(Qt::red) : QColor(Qt::blue));
     }
 
     void addressThatFailsLeavesNoPictureButExpectsOne_data() {
