@@ -8,6 +8,7 @@ FileDialog {
     title: "Kép kiválasztása"
     fileMode: FileDialog.OpenFile
     nameFilters: App.imagePicker ? App.imagePicker.nameFilters : []
+    currentFolder: App.imagePicker ? App.imagePicker.startFolder : ""
     onAccepted: App.imagePicker.accept(selectedFile)
     onRejected: App.imagePicker.reject()
 }

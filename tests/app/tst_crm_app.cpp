@@ -49,6 +49,7 @@ private slots:
         auto *dialog = loader->property("item").value<QObject *>();
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Kép kiválasztása"));
         QVERIFY(!dialog->property("nameFilters").toStringList().isEmpty());
+        QCOMPARE(dialog->property("currentFolder").toUrl(), FileDialogImagePicker::startFolder());
         QMetaObject::invokeMethod(dialog, "reject");
         QCOMPARE(testing_support::await(std::move(picking)), std::optional<QUrl>());
     }

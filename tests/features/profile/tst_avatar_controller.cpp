@@ -2,6 +2,8 @@
 
 #include "features/profile/application/avatar_controller.h"
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -232,6 +234,27 @@ private slots:
             QCOMPARE(shown.hasAlphaChannel(), transparent);
             if (transparent) QCOMPARE(qAlpha(shown.pixel(10, 10)), 90);
         }
+    }
+
+    void filePanelOpensAmongThePictures_data() {
+        QTest::addColumn<bool>("picturesFolder");
+        QTest::newRow("the pictures folder exists") << true;
+        QTest::newRow("no pictures folder: home") << false;
+    }
+    void filePanelOpensAmongThePictures() {
+        QFETCH(bool, picturesFolder);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config"))); // no user-dirs.dirs
+        if (picturesFolder) QVERIFY(QDir(home.path()).mkdir("Pictures"));
+        const QUrl folder = FileDialogImagePicker::startFolder();
+        QCOMPARE(folder, QUrl::fromLocalFile(picturesFolder ? home.filePath("Pictures") : home.path()));
     }
 
     void fileDialogPickerWaitsForThePanel() {

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QDir>
+#include <QStandardPaths>
 #include <QCoro/QCoroSignal>
 
 namespace {
@@ -75,6 +77,12 @@ QCoro::Task<std::optional<QUrl>> FileDialogImagePicker::pickImage(ImageSource, i
 
 QStringList FileDialogImagePicker::nameFilters() const {
     return {QStringLiteral("Képek (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.heic)")};
+}
+
+QUrl FileDialogImagePicker::startFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString folder = !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+    return QUrl::fromLocalFile(folder);
 }
 
 void FileDialogImagePicker::accept(const QUrl &file) { emit finished(file); }

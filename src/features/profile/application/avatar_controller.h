@@ -36,12 +36,15 @@ public:
 class FileDialogImagePicker : public QObject, public ImagePicker {
     Q_OBJECT
     Q_PROPERTY(QStringList nameFilters READ nameFilters CONSTANT)
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
 public:
     using QObject::QObject;
 
     QCoro::Task<std::optional<QUrl>> pickImage(ImageSource source, int maxWidth, int maxHeight,
                                                int quality) override;
     QStringList nameFilters() const;
+    // Where the panel opens: the user's pictures, or home when there is no such folder.
+    static QUrl startFolder();
 
     Q_INVOKABLE void accept(const QUrl &file);
     Q_INVOKABLE void reject();
