@@ -343,6 +343,7 @@ def cmd_sessions(a):
     opens = {n: [] for n in counts}
     own = {n: [] for n in counts}
     flings = {n: [] for n in counts}
+    references = {n: [] for n in counts}
     for r in range(a.runs):
         for n in counts[r % len(counts):] + counts[:r % len(counts)]:
             marks = run_probe(a.build, ["sessions", str(a.rounds), str(n)], app_env(a.build, backends[n], extra))
@@ -352,9 +353,10 @@ def cmd_sessions(a):
                 if key == "open":
                     push, frame = float(fields["push"]), float(fields["frame"])
                     rows.append((frame - push, backends[n].time_within(push, frame)))
-                elif key == "fling":
+                elif key in ("fling", "reference"):
                     times = [float(t) for t in fields["times"].split(",") if t]
-                    flings[n].append([b - a_ for a_, b in zip(times, times[1:])])
+                    gaps = [b - a_ for a_, b in zip(times, times[1:])]
+                    (flings if key == "fling" else references)[n].append(gaps)
             for total, backend_time in rows[a.skip_first:]:
                 opens[n].append(total)
                 own[n].append(backend_time)
@@ -372,13 +374,14 @@ def cmd_sessions(a):
         print(f"  {many} vs {few}: {(med(opens[many]) - med(opens[few])) * 1000:+.1f} ms more"
               f" (client only: {((med(opens[many]) - med(own[many])) - (med(opens[few]) - med(own[few]))) * 1000:+.1f} ms)")
     for n in counts:
-        for i, gaps in enumerate(flings[n]):
+        for kind, series in (("reference (header only)", references[n]), ("fling", flings[n])):
+          for i, gaps in enumerate(series):
             if not gaps:
                 continue
             in_order = [g * 1000 for g in gaps]
             gaps_ms = sorted(in_order)
             late = sum(1 for g in gaps_ms if g > a.frame_budget_ms * 1.5)
-            print(f"  fling {i} of {n}: {len(gaps_ms) + 1} frames, interval median {med(gaps_ms):.1f} ms,"
+            print(f"  {kind} {i} of {n}: {len(gaps_ms) + 1} frames, interval median {med(gaps_ms):.1f} ms,"
                   f" 95th {gaps_ms[int(0.95 * (len(gaps_ms) - 1))]:.1f} ms, max {gaps_ms[-1]:.1f} ms;"
                   f" {late} over {a.frame_budget_ms * 1.5:.0f} ms (a frame dropped)")
             if a.verbose:

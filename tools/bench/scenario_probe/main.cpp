@@ -14,6 +14,8 @@
 //                         the sessions list (when it scrolls) four times
 //                         -> bench: open <i> push=<s> frame=<s>
 //                         -> bench: fling <k> times=<s>,<s>,...
+//                         -> bench: reference times=... (4 s of the header's
+//                            own animation before the flings)
 //   shots DIR             the window's own grab of sign-in, home, profile and
 //                         profile under a sheet, as DIR/<page>.png (to look at
 //                         what each scene-graph backend draws)
@@ -358,6 +360,18 @@ void waitForSignal(QObject *sender, const char *signal, int limitMs) {
 // Four flings of the sessions list, three down and one back up, as a wheel or
 // touchpad fling would start them; every frame's time while each one runs.
 void flingSessions(Scenario &s, QQuickItem *list) {
+    // The reference: the same window's frames while only the header animates
+    // (timer-driven), so a late frame here is the machine's, not the list's.
+    {
+        const double start = bench::monotonicSeconds();
+        QEventLoop loop;
+        QTimer::singleShot(4000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QStringList times;
+        for (double t : s.frameTimesSince(start)) times << QString::number(t, 'f', 6);
+        std::fprintf(stderr, "bench: reference start=%.6f times=%s\n", start, qPrintable(times.join(QLatin1Char(','))));
+        std::fflush(stderr);
+    }
     if (QQuickItem *content = s.page()->findChild<QQuickItem *>(QStringLiteral("content")))
         QMetaObject::invokeMethod(content, "reveal", Q_ARG(QVariant, QVariant::fromValue(list)));
     s.settle();
