@@ -87,6 +87,8 @@ TestCase {
     function rows(page) {
         const list = child(page, "sessionsList")
         const all = () => {
+            // the view takes in model changes once per frame: catch up before reading its rows
+            list.forceLayout()
             const result = []
             for (let i = 0; i < list.count; ++i) {
                 const item = list.itemAtIndex(i)

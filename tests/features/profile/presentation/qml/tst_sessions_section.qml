@@ -34,6 +34,7 @@ Item {
         }
         function tiles(section) {
             const list = child(section, "sessionsList")
+            list.forceLayout() // model changes reach the view once per frame
             const result = []
             for (let i = 0; i < list.count; ++i) {
                 const item = list.itemAtIndex(i)
