@@ -9,11 +9,7 @@ set -euo pipefail
 
 if [ "${1:-}" = "--on-bus" ]; then
   shift
-  printf %s pass | gnome-keyring-daemon --unlock --components=secrets >"$SCRATCH/keyring.out" 2>"$SCRATCH/keyring.err" || {
-    echo "gnome-keyring-daemon did not start:" >&2
-    cat "$SCRATCH/keyring.err" >&2
-    exit 1
-  }
+  start_unlocked_keyring "$SCRATCH"
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$SCRATCH/atspi.log" 2>&1 &
   launcher=$!
   trap 'kill $launcher 2>/dev/null || true' EXIT
@@ -46,10 +42,7 @@ done
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
 export SCRATCH
-export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run" XDG_DATA_HOME="$SCRATCH/data" \
-       XDG_CONFIG_HOME="$SCRATCH/config" XDG_CACHE_HOME="$SCRATCH/cache"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_scratch_home "$SCRATCH"
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY GNOME_KEYRING_CONTROL XDG_CURRENT_DESKTOP DESKTOP_SESSION
 unset VELTRIN_API_BASE_URL VELTRIN_IP_LOOKUP_JSON_URL VELTRIN_IP_LOOKUP_TEXT_URL
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1

@@ -11,11 +11,7 @@ set -euo pipefail
 
 if [ "${1:-}" = "--on-bus" ]; then
   shift
-  printf %s pass | gnome-keyring-daemon --unlock --components=secrets >"$SCRATCH/keyring.out" 2>"$SCRATCH/keyring.err" || {
-    echo "gnome-keyring-daemon did not start:" >&2
-    cat "$SCRATCH/keyring.err" >&2
-    exit 1
-  }
+  start_unlocked_keyring "$SCRATCH"
   status=0
   # Bounded here as well: a hung run must not wait for the runner's time-out.
   timeout --kill-after=10 200 "$@" || status=$?
@@ -35,10 +31,7 @@ done
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
 export SCRATCH VELTRIN_E2E_DEVSERVER="$devserver" VELTRIN_E2E_APP="$app"
-export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run" XDG_DATA_HOME="$SCRATCH/data" \
-       XDG_CONFIG_HOME="$SCRATCH/config" XDG_CACHE_HOME="$SCRATCH/cache"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_scratch_home "$SCRATCH"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY GNOME_KEYRING_CONTROL XDG_CURRENT_DESKTOP DESKTOP_SESSION
 [ "$QT_QPA_PLATFORM" = xcb ] || unset DISPLAY

@@ -19,3 +19,22 @@ write_private_bus_config() {
 </busconfig>
 CONF
 }
+
+# use_scratch_home DIR: fresh HOME and XDG folders inside DIR, so nothing of the
+# user's own keychain, settings or caches is touched.
+use_scratch_home() {
+  export HOME="$1/home" XDG_RUNTIME_DIR="$1/run" XDG_DATA_HOME="$1/data" \
+         XDG_CONFIG_HOME="$1/config" XDG_CACHE_HOME="$1/cache"
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# start_unlocked_keyring DIR: an unlocked gnome-keyring as the secret service of
+# the current session bus; its output goes to DIR, and is shown if it fails.
+start_unlocked_keyring() {
+  printf %s pass | gnome-keyring-daemon --unlock --components=secrets >"$1/keyring.out" 2>"$1/keyring.err" || {
+    echo "gnome-keyring-daemon did not start:" >&2
+    cat "$1/keyring.err" >&2
+    return 1
+  }
+}

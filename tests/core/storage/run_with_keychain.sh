@@ -14,7 +14,7 @@ if [ "${1:-}" = "--on-bus" ]; then
   mode=$1; shift
   case "$mode" in
     gnome-keyring)
-      printf %s pass | gnome-keyring-daemon --unlock --components=secrets >"$SCRATCH/keyring.out" 2>"$SCRATCH/keyring.err"
+      start_unlocked_keyring "$SCRATCH"
       ;;
     unresponsive)
       # The Debian interpreter, which has python3-dbus (another python3 may come first on PATH).
@@ -39,10 +39,7 @@ esac
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
 export SCRATCH
-export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run" XDG_DATA_HOME="$SCRATCH/data" \
-       XDG_CONFIG_HOME="$SCRATCH/config" XDG_CACHE_HOME="$SCRATCH/cache"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_scratch_home "$SCRATCH"
 unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY GNOME_KEYRING_CONTROL XDG_CURRENT_DESKTOP DESKTOP_SESSION
 export VELTRIN_KEYCHAIN_CASE="$mode" VELTRIN_KEYCHAIN_RELEASE_FILE="$SCRATCH/release"
 
