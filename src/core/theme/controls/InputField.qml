@@ -186,6 +186,7 @@ FocusScope {
         width: parent.width - 2 * x
         visible: text !== ""
         text: root.hasError ? root.errorText : root.supportingText
+        textFormat: Text.PlainText // an error may carry the backend's own words
         color: root.hasError ? Theme.components.inputErrorTextColor : Theme.components.inputHintColor
         font: Theme.fonts.bodySmall
         wrapMode: Text.Wrap

@@ -136,6 +136,16 @@ Item {
             verify(field.height < heightWithError, "the error takes room only while shown")
         }
 
+        // A message from the backend is shown as written, never read as markup.
+        function test_error_text_is_plain() {
+            const message = '<b>foglalt</b> <img src="x.png">'
+            field.errorText = message
+            const helper = findChild(field, "helperText")
+            compare(helper.text, message)
+            compare(helper.textFormat, Text.PlainText)
+            field.errorText = ""
+        }
+
         function test_inner_spacing_is_16() {
             compare(field.field.leftPadding, 16)
             compare(field.field.rightPadding, 16)
