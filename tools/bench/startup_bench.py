@@ -105,7 +105,7 @@ def run_to_first_frame(cmd, env, want=(), limit=60.0):
             proc.wait()
     if frame is None:
         raise RuntimeError(f"no frame from {cmd[0]} (exit {proc.returncode})")
-    for key in ("app-created", "root-loaded", "first-frame", "pages-started", "signin-frame"):
+    for key in ("app-created", "root-loaded", "first-frame", "pages-started", "signin-created", "signin-frame"):
         if key in marks:
             marks[key] = float(marks[key]) - t0
     return frame, marks
@@ -207,7 +207,7 @@ def main():
     envs["bare-sw"] = dict(env, QT_QUICK_BACKEND="software")
     envs["app-rhi"] = dict(env, QT_QUICK_BACKEND="rhi")
     envs["probe-rhi"] = envs["app-rhi"]
-    probe_marks = ("app-created", "root-loaded", "first-frame", "first-frame-page", "pages-started", "signin-frame")
+    probe_marks = ("app-created", "root-loaded", "first-frame", "first-frame-page", "pages-started", "signin-created", "signin-frame")
     wanted = {"app": (), "app-rhi": (), "bare": ("app-created", "first-frame"), "bare-sw": ("app-created", "first-frame"),
               "probe": probe_marks, "probe-rhi": probe_marks}
     if args.compare:

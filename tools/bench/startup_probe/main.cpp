@@ -4,6 +4,7 @@
 //   bench: first-frame <s>             when the window's first frame is swapped
 //   bench: first-frame-page <location> <page type>   what that frame showed
 //   bench: pages-started <s>           the start-up values are fixed, the router starts
+//   bench: signin-created <s>          the router moved to the sign-in page and the window made it
 //   bench: signin <s>                  the sign-in page is current and settled
 //   bench: signin-frame <s>            the first frame swapped that was synchronised with the
 //                                      sign-in page current and at rest (its text at its place)
@@ -133,6 +134,11 @@ int main(int argc, char *argv[]) {
         if (router.load()) return;
         router = services->router();
         std::fprintf(stderr, "bench: pages-started %.6f\n", bench::monotonicSeconds());
+        // after the window has made the page: the router's own connection comes first
+        QObject::connect(router.load(), &AppRouter::navigated, &app, [](int, const QString &location) {
+            if (location == QLatin1String("/login"))
+                std::fprintf(stderr, "bench: signin-created %.6f\n", bench::monotonicSeconds());
+        });
     });
     QTimer poll;
     poll.setInterval(10);
