@@ -31,8 +31,11 @@ Window {
         } else if (pages.depth === 0) {
             pages.push(url, properties, StackView.Immediate)
         } else {
+            // The splash gives way at once: nobody asked for that page change,
+            // and the first page is there a slide sooner.
+            const fromSplash = pages.depth === 1 && pages.currentItem && pages.currentItem.objectName === "splashScreen"
             leave(0)
-            pages.replace(null, url, properties)
+            pages.replace(null, url, properties, fromSplash ? StackView.Immediate : StackView.Transition)
         }
         tellStorageNotice()
     }
