@@ -107,7 +107,8 @@ T.AbstractButton {
             height: parent.height + 2 * margin
             layer.enabled: true
             layer.smooth: true
-            layer.textureSize: Qt.size(2 * width, 2 * height)
+            layer.textureSize.width: 2 * width
+            layer.textureSize.height: 2 * height
 
             Item {
                 id: disc

@@ -10,6 +10,7 @@
 // rectangle, so there a rectangular clip is exact. Over each end the band is a
 // row of one-pixel columns of the rounded end's own coverage (drawn once),
 // each at the band's opacity at that column's centre.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 
@@ -114,6 +115,7 @@ Item {
     Repeater {
         model: Math.ceil(shimmer.r)
         Item {
+            id: leftColumn
             required property int index
             readonly property real level: shimmer.strength(index + 0.5)
             x: index
@@ -126,13 +128,14 @@ Item {
                 height: shimmer.height
                 sourceItem: leftEnd
                 hideSource: true
-                sourceRect: Qt.rect(parent.index, 0, 1, shimmer.height)
+                sourceRect: Qt.rect(leftColumn.index, 0, 1, shimmer.height)
             }
         }
     }
     Repeater {
         model: Math.ceil(shimmer.r)
         Item {
+            id: rightColumn
             required property int index
             readonly property real at: shimmer.width - shimmer.r + index
             readonly property real level: shimmer.strength(at + 0.5)
@@ -146,7 +149,7 @@ Item {
                 height: shimmer.height
                 sourceItem: rightEnd
                 hideSource: true
-                sourceRect: Qt.rect(parent.index, 0, 1, shimmer.height)
+                sourceRect: Qt.rect(rightColumn.index, 0, 1, shimmer.height)
             }
         }
     }
