@@ -12,7 +12,9 @@ accessibility bus). Started with the Debian interpreter, which has pyatspi.
       the profile page opens: the three account sheets, two-factor set-up with
       its recovery codes, and disabling it again) by keyboard alone. On every page: each focusable
       object has a role and a name, each one is reached with Tab, and the
-      keyboard focus changes what the screen shows around it (the focus ring).
+      keyboard focus changes what the screen shows around it (the focus ring),
+      and every text the window's items show is told to assistive technology
+      (a showing object's name or description carries it).
 """
 
 import base64
@@ -226,6 +228,7 @@ def check_page(app, page, max_tabs=40):
             break
         previous = keys
     save_shot(page)
+    check_texts(page)
     if not controls:
         fail("%s: nothing can take the keyboard focus" % page)
     for o in controls:
@@ -276,9 +279,13 @@ def activate(app, name, role=None):
     key("space")
 
 
-def start_app(argv):
+def start_app(argv, probe=False):
     log = open(os.path.join(SCRATCH, "app.log"), "w+")
-    process = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, cwd=SCRATCH)
+    env = dict(os.environ)
+    if probe and os.environ.get("VELTRIN_TEXT_PROBE_DIR"):
+        env["QT_PLUGIN_PATH"] = os.environ["VELTRIN_TEXT_PROBE_DIR"]
+        env["QT_QPA_GENERIC_PLUGINS"] = "veltrintextprobe"
+    process = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, cwd=SCRATCH, env=env)
     return process, log
 
 
@@ -303,6 +310,57 @@ def stop_app(process):
 def visible_texts(app):
     """What the screen shows, for a failure message."""
     return ", ".join(describe(o) for o in descendants(app) if (o.name or "").strip())[:1500]
+
+
+# --- what the window's items show --------------------------------------------
+
+APP = None  # the application object on the bus; pages and dialogs are checked against all of it
+
+
+def probe_texts():
+    """The texts the window's item tree shows now (tests/support/text_probe), or None."""
+    try:
+        import dbus
+        probe = dbus.SessionBus().get_object("hu.veltrin.TextProbe", "/")
+        return [t["text"] for t in json.loads(str(probe.VisibleTexts(dbus_interface="hu.veltrin.TextProbe")))]
+    except Exception as error:  # the probe is not loaded: say so once per page
+        print("text probe: %s" % error, flush=True)
+        return None
+
+
+def spoken(text):
+    return " ".join((text or "").split())
+
+
+def bus_texts(root):
+    said = []
+    for o in descendants(root):
+        try:
+            said.append(spoken(o.name))
+            said.append(spoken(o.description))
+        except Exception:
+            pass
+    return [t for t in said if t]
+
+
+def check_texts(page):
+    """Every text a sighted person can read here is on the bus."""
+    shown = probe_texts()
+    if shown is None:
+        fail("%s: the text probe did not answer" % page)
+        return
+    # A clock-driven label may move on between the two reads: read the bus twice.
+    missing = []
+    for _ in range(2):
+        said = bus_texts(APP)
+        missing = sorted({t for t in map(spoken, shown) if t and not any(t in s for s in said)})
+        if not missing:
+            break
+        time.sleep(0.5)
+    for text in missing:
+        fail("%s: %r is shown but not on the accessibility bus" % (page, text))
+    if not missing:
+        print("%s: %d shown texts, all on the bus" % (page, len(shown)), flush=True)
 
 
 def finish():
@@ -386,7 +444,7 @@ def walk(app_path, devserver_path):
         if mail["to"] == email:
             urllib.request.urlopen(mail["link"], timeout=30).read()
     process, _ = start_app([app_path, "--api-base-url", base, "--ip-lookup-json-url", "http://127.0.0.1:9/",
-                            "--ip-lookup-text-url", "http://127.0.0.1:9/"])
+                            "--ip-lookup-text-url", "http://127.0.0.1:9/"], probe=True)
     try:
         app = find_app(process.pid)
         if app is None:
@@ -395,6 +453,8 @@ def walk(app_path, devserver_path):
         if wait_for_sign_in(app) is None:
             fail("the sign-in page did not appear")
             return finish()
+        global APP
+        APP = app
         give_keyboard(process)
         check_page(app, "sign-in")
 
