@@ -317,19 +317,32 @@ def visible_texts(app):
 APP = None  # the application object on the bus; pages and dialogs are checked against all of it
 
 
-def probe_texts():
-    """The texts the window's item tree shows now (tests/support/text_probe), or None."""
+def probe_items():
+    """The text items the window shows now (tests/support/text_probe), or None."""
     try:
         import dbus
         probe = dbus.SessionBus().get_object("hu.veltrin.TextProbe", "/")
-        return [t["text"] for t in json.loads(str(probe.VisibleTexts(dbus_interface="hu.veltrin.TextProbe")))]
-    except Exception as error:  # the probe is not loaded: say so once per page
+        return json.loads(str(probe.VisibleTexts(dbus_interface="hu.veltrin.TextProbe")))
+    except Exception as error:  # the probe is not loaded
         print("text probe: %s" % error, flush=True)
         return None
 
 
+def probe_texts():
+    items = probe_items()
+    return None if items is None else [t["text"] for t in items if t.get("objectName") not in KEPT_OFF]
+
+
 def spoken(text):
-    return " ".join((text or "").split())
+    # A label's colon is not read out: "Kézi kulcs:" names the key called "Kézi kulcs".
+    return " ".join((text or "").split()).rstrip(":")
+
+
+# Shown but kept off the bus, each with its reason.
+KEPT_OFF = {
+    # the avatar's initials repeat the name read beside them (greeting, header)
+    "avatarInitials",
+}
 
 
 def bus_texts(root):
@@ -577,9 +590,17 @@ def walk_profile_popups(app):
             key("Escape")
             continue
         print("sheet %r opened as dialog %r" % (name, dialog.name), flush=True)
+        inside = wait_for(lambda: (lambda f: f is not None and f.name != name and f)(focused(app)), 5)
+        if not inside:
+            fail("sheet %r: the keyboard focus did not move into it" % dialog.name)
         check_page(dialog, "sheet " + dialog.name)
         key("Escape")
-        wait_for(lambda: named_dialog(app) is None)
+        if wait_for(lambda: named_dialog(app) is None) is False:
+            fail("sheet %r: Escape did not close it" % dialog.name)
+        back = wait_for(lambda: (lambda f: f is not None and f.name == name and f)(focused(app)), 5)
+        if not back:
+            fail("sheet %r: after closing, the focus is on %s, not on %r that opened it"
+                 % (dialog.name, describe(focused(app)) if focused(app) else "nothing", name))
 
 
 def totp(secret, at=None):
@@ -627,10 +648,16 @@ def walk_two_factor_dialogs(app):
         return
     # The secret arrives from the backend; until then a progress ring shows.
     key_row = wait_for(lambda: find(dialog, name="Kézi kulcs"), 60)
-    secret = text_of(key_row).strip() if key_row is not None else ""
+    secret = re.sub(r"\s", "", text_of(key_row)) if key_row is not None else ""
     if not re.fullmatch(r"[A-Z2-7]{16,}", secret):
         fail("the set-up dialog shows no key to type in (%r); on screen: %s" % (secret, visible_texts(app)))
         return
+    # Read out as people type it: in groups of four.
+    grouped = " ".join(secret[i:i + 4] for i in range(0, len(secret), 4))
+    if key_row.description != grouped:
+        fail("the manual key is read as %r, not in groups of four (%r)" % (key_row.description, grouped))
+    if dialog.description.strip() == "":
+        fail("the set-up dialog is announced without its instruction")
     print("set-up dialog %r shows its key" % dialog.name, flush=True)
     check_page(dialog, "two-factor set-up")
     if find(dialog, role=pyatspi.ROLE_PUSH_BUTTON, name="Másolás") is None:
@@ -643,6 +670,14 @@ def walk_two_factor_dialogs(app):
              + visible_texts(app))
         return
     check_page(codes, "recovery codes")
+    # Each code can be reached and read on its own.
+    read_alone = {o.name for o in descendants(codes) if o.getRole() in READ_ONLY_ROLES}
+    shown_codes = [t["text"] for t in (probe_items() or []) if t.get("objectName") == "recoveryCode"]
+    if not shown_codes:
+        fail("recovery codes: no code is shown")
+    for code in shown_codes:
+        if code not in read_alone:
+            fail("recovery codes: %r is not read on its own" % code)
     activate(app, "Elmentettem, kész", pyatspi.ROLE_PUSH_BUTTON)
     if wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="Tartalék kódok") is None) is False:
         fail("\"Elmentettem, kész\" did not close the set-up dialog")
@@ -655,6 +690,8 @@ def walk_two_factor_dialogs(app):
         key("Escape")
         return
     check_page(dialog, "two-factor disable")
+    if not (dialog.description or "").strip():
+        fail("the disable dialog is announced without its explanatory text")
     activate(app, "Mégse", pyatspi.ROLE_PUSH_BUTTON)
     if wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="2FA kikapcsolása") is None) is False:
         fail("\"Mégse\" did not close the disable dialog")

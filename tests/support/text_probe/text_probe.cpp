@@ -45,7 +45,7 @@ public:
     }
 
 public slots:
-    // A JSON array of {"text", "x", "y", "width", "height"} in window coordinates.
+    // A JSON array of {"text", "objectName", "x", "y", "width", "height"} in window coordinates.
     QString VisibleTexts()
     {
         QJsonArray found;
@@ -73,6 +73,7 @@ private:
             const QRectF seen = box.intersected(clip);
             if (!text.isEmpty() && seen.width() >= 1 && seen.height() >= 1) {
                 found.append(QJsonObject{{QStringLiteral("text"), text},
+                    {QStringLiteral("objectName"), item->objectName()},
                     {QStringLiteral("x"), box.x()}, {QStringLiteral("y"), box.y()},
                     {QStringLiteral("width"), box.width()}, {QStringLiteral("height"), box.height()}});
             }
