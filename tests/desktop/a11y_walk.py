@@ -441,10 +441,10 @@ def start_devserver(path):
     raise RuntimeError("the development backend did not start")
 
 
-def http(method, url, body=None):
+def http(method, url, body=None, headers=None):
     data = json.dumps(body).encode() if body is not None else None
     request = urllib.request.Request(url, data=data, method=method,
-                                     headers={"Content-Type": "application/json"})
+                                     headers=dict({"Content-Type": "application/json"}, **(headers or {})))
     with urllib.request.urlopen(request, timeout=30) as reply:
         return reply.read()
 
@@ -456,6 +456,9 @@ def walk(app_path, devserver_path):
     for mail in json.loads(http("GET", base + "/dev/outbox")):
         if mail["to"] == email:
             urllib.request.urlopen(mail["link"], timeout=30).read()
+    # A second device, so that the sessions card offers to sign the others out.
+    http("POST", base + "/auth/login", {"email": email, "password": password},
+         {"X-Device-Platform": "linux", "X-Device-Model": "Munkahelyi laptop", "X-Device-Id": "walk-second-device"})
     process, _ = start_app([app_path, "--api-base-url", base, "--ip-lookup-json-url", "http://127.0.0.1:9/",
                             "--ip-lookup-text-url", "http://127.0.0.1:9/"], probe=True)
     try:
@@ -524,6 +527,7 @@ def walk(app_path, devserver_path):
         check_page(app, "profile")
         check_two_factor_switch(app, on=False)
         walk_profile_popups(app)
+        walk_revoke_others_question(app)
         walk_two_factor_dialogs(app)
     finally:
         stop_app(process)
@@ -601,6 +605,23 @@ def walk_profile_popups(app):
         if not back:
             fail("sheet %r: after closing, the focus is on %s, not on %r that opened it"
                  % (dialog.name, describe(focused(app)) if focused(app) else "nothing", name))
+
+
+def walk_revoke_others_question(app):
+    """The question before signing all other devices out is read with its explanation."""
+    name = "Összes többi kijelentkeztetése"
+    # below the fold: Tab brings it into view
+    activate(app, name)
+    dialog = wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="Összes többi munkamenet"), 15)
+    if dialog is None:
+        fail("%r opened no dialog named \"Összes többi munkamenet\"" % name)
+        return
+    if not (dialog.description or "").strip():
+        fail("the sign-out-all question is announced without its explanation")
+    check_page(dialog, "sign out all others")
+    activate(app, "Mégse", pyatspi.ROLE_PUSH_BUTTON)
+    if wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="Összes többi munkamenet") is None) is False:
+        fail("\"Mégse\" did not close the sign-out-all question")
 
 
 def totp(secret, at=None):
