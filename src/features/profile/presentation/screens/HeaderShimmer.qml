@@ -13,6 +13,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
+import Veltrin.Auth
+import Veltrin.Profile
 
 Item {
     id: shimmer
