@@ -3,7 +3,7 @@
 // eased values are set from outside, the clocks themselves are stopped.
 import QtQuick
 import QtQuick.Shapes
-import Veltrin.App
+import Veltrin.Profile
 
 Window {
     id: window

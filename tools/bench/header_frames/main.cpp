@@ -7,7 +7,6 @@
 // mean, and how many pixels differ by more than 2 and by more than 8.
 #include "app/app_services.h"
 #include "app/startup.h"
-#include "core/theme/theme_qml.h"
 #include "core/utils/provider_container.h"
 
 #include <QDir>
@@ -64,7 +63,6 @@ int main(int argc, char *argv[]) {
     ProviderContainer container(startupOverrides(StartupInfo{}));
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    registerThemeQml(container);
     AppServices::install(container, engine);
     QQuickWindow *windows[2] = {};
     for (int i = 0; i < 2; ++i) {

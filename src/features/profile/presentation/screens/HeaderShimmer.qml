@@ -36,6 +36,11 @@ Item {
         slidePercent: 1 - 2 * shimmer.t
     }
 
+    // The band reaches over the left or right end: only then do the end
+    // columns follow it (and only then are their levels worked out per frame).
+    readonly property bool overLeft: spanX + 0.35 * width < r && spanX + 0.65 * width > 0
+    readonly property bool overRight: spanX + 0.65 * width > width - r && spanX + 0.35 * width < width
+
     // The band's opacity relative to its peak at card column x (its centre).
     function strength(x) {
         if (shimmer.width <= 0) return 0
@@ -119,7 +124,7 @@ Item {
         Item {
             id: leftColumn
             required property int index
-            readonly property real level: shimmer.strength(index + 0.5)
+            readonly property real level: shimmer.overLeft ? shimmer.strength(index + 0.5) : 0
             x: index
             width: 1
             height: shimmer.height
@@ -140,7 +145,7 @@ Item {
             id: rightColumn
             required property int index
             readonly property real at: shimmer.width - shimmer.r + index
-            readonly property real level: shimmer.strength(at + 0.5)
+            readonly property real level: shimmer.overRight ? shimmer.strength(at + 0.5) : 0
             x: at
             width: 1
             height: shimmer.height
