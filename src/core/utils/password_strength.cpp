@@ -40,23 +40,21 @@ void addWord(QStringList &words, const QString &word) {
 } // namespace
 
 QStringList PasswordStrength::personalWords(const QString &email, const QString &fullName) {
-    QStringList words;
     static const QRegularExpression nameSeparators(QStringLiteral("[\\s\\-']+"));
     static const QRegularExpression localSeparators(QStringLiteral("[._+\\-0-9]+"));
-
-    const QString address = email.trimmed().toLower();
-    if (!address.isEmpty()) {
-        addWord(words, address);
-        const qsizetype at = address.lastIndexOf(u'@');
-        const QString local = at >= 0 ? address.left(at) : address;
-        addWord(words, local);
-        for (const QString &part : local.split(localSeparators, Qt::SkipEmptyParts)) addWord(words, part);
-    }
     const QString name = fullName.trimmed().toLower();
-    if (!name.isEmpty()) {
-        addWord(words, name);
-        for (const QString &part : name.split(nameSeparators, Qt::SkipEmptyParts)) addWord(words, part);
-    }
+    const QString address = email.trimmed().toLower();
+    const qsizetype at = address.lastIndexOf(u'@');
+    const QString local = at >= 0 ? address.left(at) : address;
+
+    // The estimator rates a known word by its place in the list: the parts
+    // people build passwords from come first, the whole texts after them.
+    QStringList words;
+    for (const QString &part : name.split(nameSeparators, Qt::SkipEmptyParts)) addWord(words, part);
+    for (const QString &part : local.split(localSeparators, Qt::SkipEmptyParts)) addWord(words, part);
+    addWord(words, name);
+    addWord(words, local);
+    addWord(words, address);
     return words;
 }
 
