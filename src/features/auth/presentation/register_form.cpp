@@ -35,9 +35,15 @@ void RegisterForm::submit() {
     m_passwordError = Validators::password(m_password).value_or(QString());
     m_confirmationError = Validators::confirmPassword(m_confirmation, m_password).value_or(QString());
     emit errorsChanged();
-    if (!m_fullNameError.isEmpty() || !m_emailError.isEmpty() || !m_passwordError.isEmpty() ||
-        !m_confirmationError.isEmpty())
+    const std::pair<const QString &, const char *> fields[] = {{m_fullNameError, "fullName"},
+                                                               {m_emailError, "email"},
+                                                               {m_passwordError, "password"},
+                                                               {m_confirmationError, "confirmation"}};
+    for (const auto &[error, field] : fields) {
+        if (error.isEmpty()) continue;
+        emit correct(QString::fromLatin1(field)); // the first one to correct, in reading order
         return;
+    }
 
     emit started();
     AuthController &auth = container()->read(authControllerProvider);

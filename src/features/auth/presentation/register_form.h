@@ -45,6 +45,10 @@ signals:
     void confirmationChanged();
     void errorsChanged();
 
+protected:
+    // The backend refuses mostly the address (already registered).
+    QString fieldToCorrect() const override { return QStringLiteral("email"); }
+
 private:
     QString m_fullName;
     QString m_email;
