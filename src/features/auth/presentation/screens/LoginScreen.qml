@@ -107,6 +107,8 @@ AuthShell {
                 anchors.horizontalCenter: parent.horizontalCenter
                 Text {
                     text: "Még nincs fiókod?"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font: Theme.fonts.bodyMedium
                     color: Theme.palette.textMuted
                     anchors.verticalCenter: parent.verticalCenter

@@ -95,6 +95,8 @@ AuthShell {
             anchors.horizontalCenter: parent.horizontalCenter
             Text {
                 text: "Van már fiókod?"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: Theme.fonts.bodyMedium
                 color: Theme.palette.textMuted
                 anchors.verticalCenter: parent.verticalCenter

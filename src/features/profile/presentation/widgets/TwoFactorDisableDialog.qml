@@ -20,6 +20,7 @@ ModalDialog {
     // not drawn (the shell draws the heading): a screen reader announces the
     // dialog by it
     title: "2FA kikapcsolása"
+    description: "A megerősítéshez írd be a hitelesítő appban látható kódot."
     header: null
     footer: null
     padding: 0
@@ -45,8 +46,10 @@ ModalDialog {
 
         Text {
             width: parent.width
-            text: "A megerősítéshez írd be a hitelesítő appban látható kódot."
+            text: dialog.description
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
             font: Theme.fonts.bodySmall
             color: Theme.palette.textMuted
