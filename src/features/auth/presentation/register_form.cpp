@@ -74,4 +74,8 @@ void VerifyEmailForm::proceed() {
     if (AppRouter *r = router()) r->go(QStringLiteral("/login"));
 }
 
-void VerifyEmailForm::resend() { emit snack(QStringLiteral("Megerősítő emailt újraküldtük.")); }
+// Nothing is sent (the backend has no such operation): the bar says so rather
+// than claim a mail went out.
+void VerifyEmailForm::resend() {
+    emit snack(QStringLiteral("A linket innen nem tudjuk újraküldeni. Nézd meg a levélszemét (spam) mappát is."));
+}

@@ -75,7 +75,7 @@ public:
 
     // "Tovább a bejelentkezéshez".
     Q_INVOKABLE void proceed();
-    // "Email újraküldése".
+    // "Email újraküldése": tells that the link cannot be sent again from here.
     Q_INVOKABLE void resend();
 
 signals:
