@@ -114,6 +114,8 @@ TestCase {
         const plainLine = findChild(fields.plain, "helperText")
         const description = () => fields.secret.input.field.Accessible.description
 
+        // the secret field starts with the focus: take it away first
+        fields.plain.input.field.forceActiveFocus()
         Backend.setCapsLock(true)
         fields.secret.input.field.forceActiveFocus()
         compare(line.text, warning, "read when the field takes the focus")
