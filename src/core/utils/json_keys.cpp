@@ -1,8 +1,8 @@
-#include "features/profile/data/models/json_reading.h"
+#include "core/utils/json_keys.h"
 
 using nlohmann::ordered_json;
 
-namespace profile_json {
+namespace json_keys {
 
 const ordered_json *firstPresent(const ordered_json &object, std::initializer_list<const char *> keys) {
     if (!object.is_object()) return nullptr;
@@ -23,12 +23,4 @@ QString firstText(const ordered_json &object, std::initializer_list<const char *
     return value ? textForm(*value) : fallback;
 }
 
-JsonTypeError listTypeError(const char *member) {
-    return JsonTypeError(std::string("A válasz \"") + member + "\" mezője nem lista.");
-}
-
-JsonTypeError sessionFlagTypeError(const char *key) {
-    return JsonTypeError(std::string("A munkamenet \"") + key + "\" mezője nem logikai érték.");
-}
-
-} // namespace profile_json
+} // namespace json_keys
