@@ -44,7 +44,7 @@ public:
         if (!m_built.empty()) {
             m_builtSlot = &(*m_built.back())[name];
         } else if (inSession()) {
-            m_slot = ActiveSession::readsMember(name) ? &m_session[name] : nullptr;
+            m_slot = sessionSlot(name);
         } else if (m_depth == 1 && m_topIsObject) {
             m_member = name == "sessions" ? &m_sessions : name == "items" ? &m_items : nullptr;
             if (m_member) *m_member = Candidate(); // a repeated member replaces the earlier one
@@ -90,7 +90,7 @@ private:
         if (!m_built.empty()) {
             place(ordered_json(value));
         } else if (inSession()) {
-            if (m_slot) *m_slot = value;
+            if (m_slot) assign(*m_slot, value);
         } else if (atMember()) {
             // null counts as absent
             m_member->state = std::is_null_pointer_v<T> ? Candidate::Absent : Candidate::NotAList;
@@ -109,7 +109,7 @@ private:
             }
         } else if (m_listDepth != 0 && m_depth == m_listDepth) {
             if (!array) {
-                m_session.clear();
+                m_sent = 0;
                 m_slot = nullptr;
                 m_sessionDepth = m_depth + 1;
             }
@@ -150,8 +150,38 @@ private:
         return true;
     }
 
+    // Where a member of the session goes; nullptr for one fromJson does not read.
+    ordered_json *sessionSlot(const std::string &name) {
+        auto &members = m_session.get_ref<ordered_json::object_t &>();
+        auto member = members.begin();
+        while (member != members.end() && member->first != name) ++member;
+        if (member == members.end()) {
+            if (!ActiveSession::readsMember(name)) return nullptr;
+            member = members.emplace(name, nullptr).first;
+        }
+        m_sent |= 1u << (member - members.begin());
+        return &member->second;
+    }
+
+    // A text into a slot that holds one keeps its storage.
+    template <class T>
+    static void assign(ordered_json &slot, const T &value) {
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (auto *text = slot.get_ptr<std::string *>()) {
+                *text = value;
+                return;
+            }
+        }
+        slot = value;
+    }
+
     void addSession() {
         if (m_list->error) return; // the list fails already
+        std::uint32_t bit = 1;
+        for (auto &member : m_session.get_ref<ordered_json::object_t &>()) {
+            if (!(m_sent & bit)) member.second = nullptr; // left from an earlier session
+            bit <<= 1;
+        }
         try {
             m_list->sessions.append(ActiveSession::fromJson(m_session));
         } catch (const JsonTypeError &error) {
@@ -170,7 +200,11 @@ private:
     Candidate *m_list = nullptr; // the list being read, at depth m_listDepth
     std::size_t m_listDepth = 0;
     std::size_t m_sessionDepth = 0; // of the session being read
+    // The read members of the session being read, kept from one session to the
+    // next so that their texts keep their storage; a member this session did
+    // not send is set to null (absent) before it is read.
     ordered_json m_session = ordered_json::object();
+    std::uint32_t m_sent = 0; // bit i: member i of m_session was sent (fromJson reads 15 keys)
     ordered_json *m_slot = nullptr; // where the session's current member goes; null: passed over
 
     std::vector<ordered_json *> m_built; // containers of a read member's value, innermost last
