@@ -60,6 +60,15 @@ void streamReadAndModel(benchmark::State &state) {
 }
 BENCHMARK(streamReadAndModel)->Unit(benchmark::kMillisecond);
 
+void handScannerReadAndModel(benchmark::State &state) {
+    for (auto _ : state) {
+        SessionListModel model;
+        model.reset(*hand_sessions_reader::read(body()));
+        benchmark::DoNotOptimize(model.count());
+    }
+}
+BENCHMARK(handScannerReadAndModel)->Unit(benchmark::kMillisecond);
+
 void streamRead(benchmark::State &state) {
     const std::string &text = body(int(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(sessions_reader::read(text));
