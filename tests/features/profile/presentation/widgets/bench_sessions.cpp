@@ -1,13 +1,13 @@
-// Cost of a /auth/sessions answer of 10,000 sessions: read straight from the
-// bytes (what the client does) against the document reader it replaced
-// (parse, then read), modelling them for the list (first load), and applying a
-// reload after one sign-out (narrow change by id).
+// Cost of a /auth/sessions answer of 10,000 sessions (some reads also at 100,
+// 1,000 and 100,000): read from the parser's events (what the client does)
+// against the parser's own cost with every event dropped and against the
+// document reader (parse, then read), modelling them for the list (first
+// load), and applying a reload after one sign-out (narrow change by id).
 // A benchmark, not a test: run build/tests/bench_sessions by hand.
 
 #include "features/profile/data/profile_repository.h"
 #include "features/profile/data/sessions_reader.h"
 #include "features/profile/presentation/widgets/session_list_model.h"
-#include "hand_sessions_reader.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -60,15 +60,6 @@ void streamReadAndModel(benchmark::State &state) {
 }
 BENCHMARK(streamReadAndModel)->Unit(benchmark::kMillisecond);
 
-void handScannerReadAndModel(benchmark::State &state) {
-    for (auto _ : state) {
-        SessionListModel model;
-        model.reset(*hand_sessions_reader::read(body()));
-        benchmark::DoNotOptimize(model.count());
-    }
-}
-BENCHMARK(handScannerReadAndModel)->Unit(benchmark::kMillisecond);
-
 void streamRead(benchmark::State &state) {
     const std::string &text = body(int(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(sessions_reader::read(text));
@@ -100,12 +91,6 @@ void saxEventsOnly(benchmark::State &state) {
     }
 }
 BENCHMARK(saxEventsOnly)->Apply(sizes)->Unit(benchmark::kMillisecond);
-
-void handScannerRead(benchmark::State &state) {
-    const std::string &text = body(int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(hand_sessions_reader::read(text));
-}
-BENCHMARK(handScannerRead)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 // The document reader: parse into ordered_json, then read.
 void parseReadAndModel(benchmark::State &state) {

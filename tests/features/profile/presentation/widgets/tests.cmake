@@ -18,7 +18,6 @@ list(APPEND VC_MANUAL_TESTS tst_qr_code_view)
 # the library is installed, run by hand (not a ctest test).
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
-  add_executable(bench_sessions ${CMAKE_CURRENT_LIST_DIR}/bench_sessions.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/hand_sessions_reader.cpp)
+  add_executable(bench_sessions ${CMAKE_CURRENT_LIST_DIR}/bench_sessions.cpp)
   target_link_libraries(bench_sessions PRIVATE vc_ui benchmark::benchmark)
 endif()
