@@ -70,7 +70,7 @@ QCoro::Task<void> ProfileRepository::disableTwoFactor(QString code) {
 
 QCoro::Task<QList<ActiveSession>> ProfileRepository::sessions() {
     const std::shared_ptr<ApiClient> client = m_client;
-    // A list of thousands of devices is read straight from the bytes.
+    // A list of thousands of devices is read from the parser's events, without a document.
     QVariantMap extra;
     extra.insert(QStringLiteral("rawBody"), true);
     const ApiResponse response = co_await guardApi(client->get(QStringLiteral("/auth/sessions"), std::move(extra)));
