@@ -2,11 +2,12 @@
 
 // Instants for the date tests, built and written without the code under test.
 
+#include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 
@@ -20,7 +21,9 @@ inline constexpr const char *kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 inline constexpr const char *kFarEast = "XST-14";
 
 inline void setZone(const char *tz) {
-    setenv("TZ", tz, 1);
+    // Through Qt's lock: QtTest's watchdog thread reads the environment at every
+    // test function, and a bare setenv() beside that read can crash it.
+    qputenv("TZ", tz);
     tzset();
 }
 
