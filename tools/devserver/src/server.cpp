@@ -1,9 +1,9 @@
 #include "server.h"
 
 #include "backend.h"
-#include "connection_pool.h"
 #include "http_reply.h"
 #include "messages.h"
+#include "request_heads.h"
 #include "routes.h"
 
 #include <arpa/inet.h>
@@ -47,8 +47,7 @@ bool isLoopbackAddress(const std::string &address) {
 
 struct DevServer::Impl {
     Backend backend;
-    httplib::Server http;
-    std::shared_ptr<ConnectionThreadsSlot> connectionThreads = std::make_shared<ConnectionThreadsSlot>();
+    GatedServer http;
     int listenFd = -1;
 
     explicit Impl(Config config) : backend(std::move(config)) {
@@ -64,10 +63,16 @@ struct DevServer::Impl {
     void configure() {
         const Config &config = backend.config;
         http.set_payload_max_length(config.maxBodyBytes);
-        http.set_keep_alive_max_count(100);
-        http.set_keep_alive_timeout(2);
-        const std::size_t threads = config.threads ? config.threads : 8;
-        http.new_task_queue = [threads, slot = connectionThreads] { return new ConnectionThreads(threads, slot); };
+        http.setThreads(config.threads ? config.threads : 8);
+        HeadLimits limits;
+        limits.keepAliveRequests = 100;
+        limits.idleTime = std::chrono::seconds(2);
+        const std::string refusal = dumpJson({{"detail", text::kBadRequest}});
+        limits.tooManyHeadersAnswer = "HTTP/1.1 431 Request Header Fields Too Large\r\n"
+                                      "Content-Type: application/json; charset=utf-8\r\n"
+                                      "Content-Length: "
+                                      + std::to_string(refusal.size()) + "\r\nConnection: close\r\n\r\n" + refusal;
+        http.setLimits(std::move(limits));
         http.set_socket_options([this](socket_t sock) {
             int yes = 1;
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -136,12 +141,7 @@ void DevServer::stop() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void DevServer::waitUntilIdle() {
-    // Holding the slot keeps the threads from being destroyed meanwhile; their
-    // destructor waits for the same thing.
-    std::lock_guard<std::mutex> lock(m_impl->connectionThreads->mutex);
-    if (m_impl->connectionThreads->current) m_impl->connectionThreads->current->waitUntilIdle();
-}
+void DevServer::waitUntilIdle() { m_impl->http.waitUntilIdle(); }
 
 std::string DevServer::baseUrl() const {
     return m_impl->backend.linkBase();
