@@ -28,7 +28,7 @@ void ConnectionThreads::enqueue(std::function<void()> task) {
         m_threads.push_back({std::thread([this, done] { work(*done); }), done});
         ++m_running;
     } catch (const std::system_error &) {
-        // No thread to be had: a running worker takes the connection later; with
+        // No thread to be had: a running worker takes the work later; with
         // none running it is served here rather than left waiting (or the accept
         // loop ending on the exception).
         if (m_running > 0) return;

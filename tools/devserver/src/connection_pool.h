@@ -1,5 +1,5 @@
 #pragma once
-// The threads that serve connections.
+// The worker threads that answer requests.
 
 #include <httplib.h>
 
@@ -17,17 +17,14 @@ namespace devserver {
 
 class ConnectionThreads;
 
-// Where the server finds its connection threads while it listens (the library
-// makes and destroys them inside listen()).
+// Where the current threads can be found while they exist.
 struct ConnectionThreadsSlot {
     std::mutex mutex;
     ConnectionThreads *current = nullptr;
 };
 
-// One thread per connection, at most `limit` at once, started when a connection
-// arrives. A fixed pool is held up by a few clients that send slowly (each byte
-// inside the read time-out) or keep idle connections: everyone else then waits.
-// Past the limit, connections wait for a free thread.
+// Threads started as work arrives, at most `limit` at once; each ends when no
+// work is left. Past the limit, work waits for a free thread.
 class ConnectionThreads : public httplib::TaskQueue {
 public:
     ConnectionThreads(std::size_t limit, std::shared_ptr<ConnectionThreadsSlot> slot);
@@ -36,9 +33,8 @@ public:
     void enqueue(std::function<void()> task) override;
     void shutdown() override { waitUntilIdle(); }
 
-    // Returns once no connection is being served and every thread that served
-    // one has ended: joined, so its thread-exit clean-up (OpenSSL's per-thread
-    // error state, for one) has run as well.
+    // Returns once no work is left and every thread has ended: joined, so its
+    // thread-exit clean-up (OpenSSL's per-thread error state, for one) has run as well.
     void waitUntilIdle();
 
 private:

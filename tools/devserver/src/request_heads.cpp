@@ -32,7 +32,9 @@ int waitFor(int fd, short events, int timeoutMs) {
     }
 }
 
-int milliseconds(time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); }
+int milliseconds(time_t sec, time_t usec) {
+    return static_cast<int>(sec * 1000 + usec / 1000);
+}
 
 void ipAndPort(const sockaddr_storage &address, std::string &ip, int &port) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -90,14 +92,12 @@ public:
     void get_remote_ip_and_port(std::string &ip, int &port) const override {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
-        if (::getpeername(m_connection.fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            ipAndPort(address, ip, port);
+        if (::getpeername(m_connection.fd, reinterpret_cast<sockaddr *>(&address), &length) == 0) ipAndPort(address, ip, port);
     }
     void get_local_ip_and_port(std::string &ip, int &port) const override {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
-        if (::getsockname(m_connection.fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            ipAndPort(address, ip, port);
+        if (::getsockname(m_connection.fd, reinterpret_cast<sockaddr *>(&address), &length) == 0) ipAndPort(address, ip, port);
     }
     socket_t socket() const override { return m_connection.fd; }
 
@@ -122,6 +122,7 @@ class HeadGate : public httplib::TaskQueue {
 public:
     explicit HeadGate(GatedServer &server)
         : m_server(server), m_limits(server.m_limits), m_workers(server.m_threads, std::make_shared<ConnectionThreadsSlot>()),
+          m_silence(milliseconds(server.read_timeout_sec_, server.read_timeout_usec_)),
           m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         if (m_wakeFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
         m_thread = std::thread([this] { run(); });
@@ -161,8 +162,10 @@ public:
                 connection = nullptr;
             }
         }
-        if (connection) close(*connection);
-        else wake();
+        if (connection)
+            close(*connection);
+        else
+            wake();
     }
 
     void waitUntilIdle() {
@@ -175,14 +178,18 @@ public:
 
 private:
     enum class Phase { Idle, Head, Draining };
-    enum class Head { Incomplete, Complete, TooManyHeaders, LineTooLong };
+    // Refused: the library refuses it from what came (a line too long, a request line not ended by CRLF).
+    enum class Head { Incomplete, Complete, TooManyHeaders, Refused };
     struct Held {
         std::shared_ptr<Connection> connection;
         Phase phase;
         Clock::time_point deadline;
-        // Where the scan of the head goes on, and the lines it has seen.
+        Clock::time_point headEnds{};
+        // Where the scan of the head goes on, the lines it has seen, and how far
+        // the line it stands on is known to go on without an end.
         std::size_t scanned = 0;
         std::size_t lines = 0;
+        std::size_t searched = 0;
     };
     struct Incoming {
         std::shared_ptr<Connection> connection;
@@ -210,12 +217,16 @@ private:
     Head scan(Held &held) const {
         const std::string &bytes = held.connection->buffered;
         for (;;) {
-            const auto end = bytes.find('\n', held.scanned);
+            const auto end = bytes.find('\n', std::max(held.scanned, held.searched));
+            held.searched = end == std::string::npos ? bytes.size() : 0;
             if (end == std::string::npos)
-                return bytes.size() - held.scanned > m_limits.maxLineBytes ? Head::LineTooLong : Head::Incomplete;
+                return bytes.size() - held.scanned > m_limits.maxLineBytes ? Head::Refused : Head::Incomplete;
             const std::size_t length = end + 1 - held.scanned;
             if (held.lines > 0 && length == 2 && bytes[held.scanned] == '\r') return Head::Complete;
-            if (length > m_limits.maxLineBytes) return Head::LineTooLong;
+            if (length > m_limits.maxLineBytes) return Head::Refused;
+            // The library reads the request line up to a NUL and wants CRLF at its end.
+            if (held.lines == 0 && (length < 2 || bytes[end - 1] != '\r' || bytes.find('\0', held.scanned) < end))
+                return Head::Refused;
             held.scanned = end + 1;
             if (++held.lines > m_limits.maxHeaders + 1) return Head::TooManyHeaders;
         }
@@ -233,11 +244,26 @@ private:
             held.connection->buffered.clear();
             return true;
         }
-        if (held.connection->buffered.empty()) return true;
+        std::string &buffered = held.connection->buffered;
+        const auto now = Clock::now();
+        if (held.lines == 0 && held.scanned == 0) {
+            // Empty lines before a request line are ignored, as HTTP allows: what a
+            // refused request left behind does not make a second answer.
+            std::size_t skip = 0;
+            while (buffered.compare(skip, 2, "\r\n") == 0) skip += 2;
+            buffered.erase(0, skip);
+            if (skip > 0) held.searched = 0;
+            if (buffered.empty() && held.phase == Phase::Head) {
+                held.phase = Phase::Idle;
+                held.deadline = now + m_limits.idleTime;
+            }
+        }
+        if (buffered.empty()) return true;
         if (held.phase == Phase::Idle) {
             held.phase = Phase::Head;
-            held.deadline = Clock::now() + m_limits.headTime;
+            held.headEnds = now + m_limits.headTime;
         }
+        held.deadline = std::min(held.headEnds, now + m_silence);
         switch (scan(held)) {
         case Head::Incomplete: return true;
         case Head::TooManyHeaders: {
@@ -247,7 +273,7 @@ private:
             startDraining(held);
             return true;
         }
-        case Head::LineTooLong: held.connection->cut = true; break;
+        case Head::Refused: held.connection->cut = true; break;
         case Head::Complete: break;
         }
         handOver(std::move(held.connection));
@@ -257,9 +283,12 @@ private:
     void handOver(std::shared_ptr<Connection> connection) {
         m_workers.enqueue([this, connection] {
             const bool open = m_server.serveOne(*connection);
-            if (connection->cut) admit(connection, false, true);
-            else if (open) admit(connection, false, false);
-            else close(*connection);
+            if (connection->cut)
+                admit(connection, false, true);
+            else if (open)
+                admit(connection, false, false);
+            else
+                close(*connection);
         });
     }
 
@@ -310,10 +339,20 @@ private:
                         open = false;
                     }
                 }
-                // Too slow a head, an idle kept-alive connection, or the end of draining.
-                if (open && after >= h.deadline) open = false;
-                if (open) kept.push_back(std::move(h));
-                else close(*h.connection);
+                if (open && after >= h.deadline) {
+                    // Too slow a head is answered as the library answers a read time-out.
+                    if (h.phase == Phase::Head) {
+                        h.connection->cut = true;
+                        handOver(std::move(h.connection));
+                        continue;
+                    }
+                    // An idle kept-alive connection, or the end of draining.
+                    open = false;
+                }
+                if (open)
+                    kept.push_back(std::move(h));
+                else
+                    close(*h.connection);
             }
             held.swap(kept);
         }
@@ -329,6 +368,7 @@ private:
     GatedServer &m_server;
     const HeadLimits &m_limits;
     ConnectionThreads m_workers;
+    const std::chrono::milliseconds m_silence;
     const int m_wakeFd;
     std::mutex m_mutex;
     std::condition_variable m_idle;

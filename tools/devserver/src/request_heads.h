@@ -22,7 +22,8 @@ struct HeadLimits {
     std::size_t maxHeaders = 100;
     // Longer lines are answered by the library (414 or 400) from what came so far.
     std::size_t maxLineBytes = 8192 + 2;
-    // From the first byte of a head to its blank line.
+    // From the first byte of a head to its blank line. When it runs out, or the
+    // client falls silent for the read time-out, the library answers from what came.
     std::chrono::milliseconds headTime{10000};
     // Before the first byte of a head, on a new or kept-alive connection.
     std::chrono::milliseconds idleTime{2000};
@@ -35,7 +36,7 @@ struct HeadLimits {
 struct Connection {
     int fd = -1;
     std::string buffered;
-    // The head is cut short (a line too long): after `buffered` the request reads an end.
+    // The head is cut short (a line too long, too slow): after `buffered` the request reads an end.
     bool cut = false;
     std::size_t served = 0;
 };

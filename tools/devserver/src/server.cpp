@@ -45,6 +45,13 @@ bool isLoopbackAddress(const std::string &address) {
     return (ntohl(parsed.s_addr) >> 24) == 127;
 }
 
+namespace {
+
+constexpr std::size_t kKeepAliveRequests = 100;
+constexpr int kKeepAliveSeconds = 2;
+
+} // namespace
+
 struct DevServer::Impl {
     Backend backend;
     GatedServer http;
@@ -64,9 +71,11 @@ struct DevServer::Impl {
         const Config &config = backend.config;
         http.set_payload_max_length(config.maxBodyBytes);
         http.setThreads(config.threads ? config.threads : 8);
+        http.set_keep_alive_max_count(kKeepAliveRequests);
+        http.set_keep_alive_timeout(kKeepAliveSeconds);
         HeadLimits limits;
-        limits.keepAliveRequests = 100;
-        limits.idleTime = std::chrono::seconds(2);
+        limits.keepAliveRequests = kKeepAliveRequests;
+        limits.idleTime = std::chrono::seconds(kKeepAliveSeconds);
         const std::string refusal = dumpJson({{"detail", text::kBadRequest}});
         limits.tooManyHeadersAnswer = "HTTP/1.1 431 Request Header Fields Too Large\r\n"
                                       "Content-Type: application/json; charset=utf-8\r\n"
@@ -141,7 +150,9 @@ void DevServer::stop() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void DevServer::waitUntilIdle() { m_impl->http.waitUntilIdle(); }
+void DevServer::waitUntilIdle() {
+    m_impl->http.waitUntilIdle();
+}
 
 std::string DevServer::baseUrl() const {
     return m_impl->backend.linkBase();

@@ -20,7 +20,8 @@ struct Config {
     std::optional<std::string> signingKey;
     int passwordIterations = 600000;
     std::size_t maxBodyBytes = 64 * 1024;
-    // Connections served at once, each on its own thread while it lasts.
+    // Requests answered at once, each on its own worker thread while it lasts;
+    // connections wait for their request head without one.
     std::size_t threads = 512;
     // Microseconds since the Unix epoch; tests move it to check expiry and code windows.
     std::function<std::int64_t()> clock;

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -248,6 +249,7 @@ TEST_CASE(hostile_six_hundred_slow_senders_hold_up_no_one) {
       for (int w = 0; w < 20 && !stop; ++w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
+  const auto trickleStarted = std::chrono::steady_clock::now();
   // Every slow connection is accepted and has sent a few bytes by now.
   std::this_thread::sleep_for(std::chrono::seconds(3));
   for (int i = 0; i < 3; ++i) {
@@ -260,6 +262,27 @@ TEST_CASE(hostile_six_hundred_slow_senders_hold_up_no_one) {
     CHECK(took < std::chrono::seconds(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
+  // A head gets ten seconds: past them each slow connection is answered and closed
+  // rather than kept open for as long as its sender likes.
+  std::this_thread::sleep_until(trickleStarted + std::chrono::seconds(12));
+  int unanswered = 0;
+  std::string example;
+  for (int fd : fds) {
+    std::string bytes;
+    char buffer[4096];
+    pollfd entry{fd, POLLIN, 0};
+    while (::poll(&entry, 1, 2000) > 0) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (bytes.rfind("HTTP/1.1 400", 0) != 0) {
+      ++unanswered;
+      example = bytes.substr(0, 40);
+    }
+  }
+  if (unanswered != 0)
+    fail(__FILE__, __LINE__, std::to_string(unanswered) + " slow connections not answered 400, one with: " + example);
   stop = true;
   trickler.join();
   for (int fd : fds) ::close(fd);
@@ -319,6 +342,33 @@ TEST_CASE(hostile_header_count_limit) {
   if (secondAnswer.rfind("HTTP/1.1 431", 0) != 0)
     fail(__FILE__, __LINE__, "kept-alive connection, 152 headers: answered " + secondAnswer.substr(0, 20));
   ::close(fd);
+  a.checkVictimUntouched();
+}
+
+// Heads the server refuses on what came so far are answered at once, not after
+// waiting for a blank line or a time-out.
+TEST_CASE(hostile_refused_heads_answered_at_once) {
+  Accounts a;
+  struct Row {
+    const char *name;
+    std::string bytes;
+    int status;
+  };
+  const std::vector<Row> rows = {
+      {"request line ended by LF alone", "GET / HTTP/1.1\nHost: x\n\n", 400},
+      {"NUL in the request line", std::string("GET /\0 HTTP/1.1\r\n", 18), 400},
+      {"request line of 64 KiB, no end", "GET /" + std::string(64 * 1024, 'x'), 414},
+      {"header line of 64 KiB, no end", "GET / HTTP/1.1\r\nX-Big: " + std::string(64 * 1024, 'b'), 400},
+  };
+  for (const auto &row : rows) {
+    const auto started = std::chrono::steady_clock::now();
+    const RawAnswer answer = rawExchange(a.server.port(), row.bytes, 10000, true);
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (answer.status() != row.status || took > std::chrono::seconds(3))
+      fail(__FILE__, __LINE__,
+           std::string(row.name) + ": answered " + std::to_string(answer.status()) + " after " +
+               std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms");
+  }
   a.checkVictimUntouched();
 }
 
