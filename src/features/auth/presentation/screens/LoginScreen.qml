@@ -2,9 +2,7 @@
 // the code step in the same frame, in place of the address and password.
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
 
 AuthShell {
     id: page
@@ -100,6 +98,8 @@ AuthShell {
                 anchors.horizontalCenter: parent.horizontalCenter
                 Text {
                     text: "Még nincs fiókod?"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font: Theme.fonts.bodyMedium
                     color: Theme.palette.textMuted
                     anchors.verticalCenter: parent.verticalCenter

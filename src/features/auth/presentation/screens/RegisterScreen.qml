@@ -1,9 +1,7 @@
 // The registration page at /register.
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
 
 AuthShell {
     id: page
@@ -90,6 +88,8 @@ AuthShell {
             anchors.horizontalCenter: parent.horizontalCenter
             Text {
                 text: "Van már fiókod?"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: Theme.fonts.bodyMedium
                 color: Theme.palette.textMuted
                 anchors.verticalCenter: parent.verticalCenter

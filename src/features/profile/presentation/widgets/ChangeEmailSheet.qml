@@ -3,8 +3,8 @@
 //   currentEmail: the address the sheet is opened with
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 SheetFrame {
     id: sheet
@@ -12,6 +12,7 @@ SheetFrame {
     property string currentEmail: ""
     readonly property alias form: form
     title: "Email cím módosítása"
+    description: "Megerősítő linket küldünk az új címre. A változás csak a megerősítés után lép életbe."
     errorText: form.errorText
     onClosed: form.close()
 
@@ -26,8 +27,10 @@ SheetFrame {
     Text {
         objectName: "emailNotice"
         width: parent.width
-        text: "Megerősítő linket küldünk az új címre. A változás csak a megerősítés után lép életbe."
+        text: sheet.description
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         wrapMode: Text.Wrap
         font: Theme.fonts.bodySmall
         lineHeightMode: Text.FixedHeight

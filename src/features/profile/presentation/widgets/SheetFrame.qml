@@ -4,11 +4,12 @@
 // on-screen keyboard below. It may grow to the full window height; taller
 // content scrolls. Escape, a click outside or a drag down dismisses it with
 // no value (`finished(undefined)`); `finish(true)` closes it with true.
-//   title, errorText
+//   title, description (read with the title), errorText
 //   children: the form, stretched to the sheet's width
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 BottomSheet {
     id: frame
@@ -25,9 +26,12 @@ BottomSheet {
     rightPadding: 24
     bottomPadding: 24 + Math.max(0, Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
     contentHeight: column.implicitHeight
+    // the sheet's explanatory text, announced with its title
+    property string description: ""
     // read out as a dialog called by its title
     Accessible.role: Accessible.Dialog
     Accessible.name: title
+    Accessible.description: description
 
     contentItem: Flickable {
         id: scroller
@@ -35,9 +39,6 @@ BottomSheet {
         clip: true
         contentWidth: width
         contentHeight: column.implicitHeight
-    // read out as a dialog called by its title
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
 
