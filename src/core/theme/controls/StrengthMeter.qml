@@ -47,6 +47,10 @@ Item {
         objectName: "strengthLabel"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
+        // a quarter of the width at least, so the segments keep their length
+        // from step to step
+        width: Math.max(implicitWidth, root.width / 4)
+        horizontalAlignment: Text.AlignRight
         text: root.label
         textFormat: Text.PlainText
         font: Theme.fonts.bodySmall
