@@ -5,6 +5,7 @@
 //   fillColor: (read-only) the filled segments' colour: the error colour for the
 //              two weak steps, the palette's warm accent for the middle one,
 //              the primary colour for the strongest
+pragma ComponentBehavior: Bound
 import QtQuick
 import Veltrin.Theme
 
