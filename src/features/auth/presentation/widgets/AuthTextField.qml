@@ -14,8 +14,7 @@
 //   signal submitted(string text): Enter was pressed (after the focus moved)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.App
+import Veltrin.Auth
 
 FocusScope {
     id: root
