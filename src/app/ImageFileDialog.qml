@@ -5,10 +5,19 @@ import QtQuick.Dialogs
 import Veltrin.App
 
 FileDialog {
+    id: dialog
     title: "Kép kiválasztása"
     fileMode: FileDialog.OpenFile
     nameFilters: App.imagePicker ? App.imagePicker.nameFilters : []
     currentFolder: App.imagePicker ? App.imagePicker.startFolder : ""
     onAccepted: App.imagePicker.accept(selectedFile)
     onRejected: App.imagePicker.reject()
+    // Loaded by the first request, which it answers at once.
+    Component.onCompleted: open()
+
+    Connections {
+        target: App.imagePicker
+        ignoreUnknownSignals: true
+        function onOpenRequested() { dialog.open() }
+    }
 }

@@ -1,9 +1,12 @@
 // CrmApp: the application window. The router decides the pages; the Theme
 // singleton carries the light and dark themes, the mode and the 200 ms fade.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import QtQuick.Controls.Basic
 import Veltrin.Theme
+import Veltrin.Profile
 import Veltrin.App
 
 Window {
@@ -74,7 +77,7 @@ Window {
 
     // Back for pushed pages (Alt+Left).
     Shortcut {
-        sequences: [StandardKey.Back]
+        sequences: App.backShortcuts
         enabled: App.started && App.router.canGoBack
         onActivated: App.router.back()
     }
@@ -92,15 +95,12 @@ Window {
         objectName: "imageDialogLoader"
         active: false
         source: "ImageFileDialog.qml"
-        onLoaded: item.open()
     }
 
+    // The first request loads the dialog, which opens itself and answers later ones.
     Connections {
         target: App.imagePicker
         ignoreUnknownSignals: true
-        function onOpenRequested() {
-            if (imageDialog.item) imageDialog.item.open()
-            else imageDialog.active = true
-        }
+        function onOpenRequested() { imageDialog.active = true }
     }
 }

@@ -1,6 +1,8 @@
 // The design system on one screen: every control of Veltrin.Controls in the
 // theme of its engine. The gallery executable opens one window per theme side
 // by side.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import QtQuick.Layouts

@@ -8,7 +8,6 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Shapes
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 T.AbstractButton {
@@ -53,7 +52,9 @@ T.AbstractButton {
     }
 
     // Only this item's scale and the glow's scale and opacity change per frame.
-    contentItem: Item {
+    // made with the control, not deferred: the glow refers to itself by id
+    contentItem: _content
+    readonly property Item _content: Item {
         objectName: "avatarPulse"
         scale: 1 + 0.05 * control.t
 

@@ -2,11 +2,13 @@
 // FileDialogSavePicker) with the chosen file or a cancel.
 import QtQuick
 import QtQuick.Dialogs
-import Veltrin.Auth
 import Veltrin.Profile
 
 FileDialog {
-    property var picker: null
+    id: dialog
+    required property FileDialogSavePicker picker
+    // the file the request that loaded the panel proposed
+    required property url firstFile
 
     objectName: "saveFileDialog"
     title: "Mentés fájlba"
@@ -18,6 +20,12 @@ FileDialog {
         open()
     }
 
-    onAccepted: if (picker) picker.accept(selectedFile)
-    onRejected: if (picker) picker.reject()
+    onAccepted: picker.accept(selectedFile)
+    onRejected: picker.reject()
+    Component.onCompleted: openFor(firstFile)
+
+    Connections {
+        target: dialog.picker
+        function onOpenRequested(proposedFile) { dialog.openFor(proposedFile) }
+    }
 }

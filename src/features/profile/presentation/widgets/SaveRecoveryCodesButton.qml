@@ -8,7 +8,6 @@
 //   signal snack(string message)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 OutlinedButton {
@@ -33,22 +32,14 @@ OutlinedButton {
     Loader {
         id: panel
         objectName: "savePanelLoader"
-        active: false
-        source: "SaveFileDialog.qml"
-        property url proposedFile
-        onLoaded: {
-            item.picker = saver.panel
-            item.openFor(proposedFile)
-        }
     }
 
+    // The first request loads the panel, which opens itself and answers later ones.
     Connections {
-        target: saver.panel
+        target: panel.status === Loader.Null ? saver.panel : null
         ignoreUnknownSignals: true
         function onOpenRequested(proposedFile) {
-            panel.proposedFile = proposedFile
-            if (panel.item) panel.item.openFor(proposedFile)
-            else panel.active = true
+            panel.setSource("SaveFileDialog.qml", { picker: saver.panel, firstFile: proposedFile })
         }
     }
 }

@@ -8,7 +8,6 @@
 //   children: the form, stretched to the sheet's width
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 BottomSheet {
@@ -24,13 +23,17 @@ BottomSheet {
     topPadding: 16 + 4 + 20
     leftPadding: 24
     rightPadding: 24
-    bottomPadding: 24 + Math.max(0, Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
+    bottomPadding: 24 + Math.max(0, InputMethod.visible ? InputMethod.keyboardRectangle.height : 0)
     contentHeight: column.implicitHeight
     // read out as a dialog called by its title
     Accessible.role: Accessible.Dialog
-    Accessible.name: title
+    Accessible.name: frame.title
 
-    contentItem: Flickable {
+    // made with the control, not deferred: its ids are used outside it
+
+    contentItem: _content
+
+    readonly property Item _content: Flickable {
         id: scroller
         objectName: "sheetScroller"
         clip: true
@@ -38,7 +41,7 @@ BottomSheet {
         contentHeight: column.implicitHeight
     // read out as a dialog called by its title
     Accessible.role: Accessible.Dialog
-    Accessible.name: title
+    Accessible.name: frame.title
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
 
