@@ -12,12 +12,23 @@ FileDialog {
     currentFolder: App.imagePicker ? App.imagePicker.startFolder : ""
     onAccepted: App.imagePicker.accept(selectedFile)
     onRejected: App.imagePicker.reject()
+
+    // A panel that does not show, or closes without an answer, ends the pick
+    // (an answer given meanwhile wins: the picker takes only the first). On
+    // the next turn: a closing panel reports its answer after it hides.
+    function show() {
+        open()
+        Qt.callLater(dialog.checkShown)
+    }
+    function checkShown() { if (!dialog.visible && App.imagePicker) App.imagePicker.panelLost() }
+    onVisibleChanged: if (!visible) Qt.callLater(dialog.checkShown)
+    Component.onDestruction: if (App.imagePicker) App.imagePicker.panelLost()
     // Loaded by the first request, which it answers at once.
-    Component.onCompleted: open()
+    Component.onCompleted: show()
 
     Connections {
         target: App.imagePicker
         ignoreUnknownSignals: true
-        function onOpenRequested() { dialog.open() }
+        function onOpenRequested() { dialog.show() }
     }
 }

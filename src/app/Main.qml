@@ -95,12 +95,17 @@ Window {
         objectName: "imageDialogLoader"
         active: false
         source: "ImageFileDialog.qml"
+        // no panel to pick in: the pick ends with its failure message
+        onStatusChanged: if (status === Loader.Error && App.imagePicker) App.imagePicker.panelLost()
     }
 
     // The first request loads the dialog, which opens itself and answers later ones.
     Connections {
         target: App.imagePicker
         ignoreUnknownSignals: true
-        function onOpenRequested() { imageDialog.active = true }
+        function onOpenRequested() {
+            if (imageDialog.status === Loader.Error) App.imagePicker.panelLost()
+            else imageDialog.active = true
+        }
     }
 }

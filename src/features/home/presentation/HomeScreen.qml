@@ -80,6 +80,8 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 text: home.greeting
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 font: Theme.fonts.headlineSmall
                 lineHeightMode: Text.FixedHeight
                 lineHeight: Theme.lineHeights.headlineSmall
@@ -93,6 +95,8 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 text: "Sikeres bejelentkezés. Ide kerül a CRM dashboard\n(ügyfelek, üzletek, feladatok) a következő sub-projectben."
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: Theme.fonts.bodyMedium
                 lineHeightMode: Text.FixedHeight
                 lineHeight: Theme.lineHeights.bodyMedium

@@ -103,6 +103,8 @@ Item {
                 width: parent.width
                 text: model.name
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: "#FFFFFFFF"
                 font.family: Theme.fonts.bodyLarge.family
                 font.pixelSize: 19
@@ -116,6 +118,8 @@ Item {
                 topPadding: 4
                 text: header.email
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.family: Theme.fonts.bodyLarge.family
                 font.pixelSize: 14
@@ -129,6 +133,8 @@ Item {
                 topPadding: 6
                 text: model.memberSince
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Qt.rgba(1, 1, 1, 0.54)
                 font.family: Theme.fonts.bodyLarge.family
                 font.pixelSize: 12

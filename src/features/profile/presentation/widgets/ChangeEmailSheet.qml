@@ -12,6 +12,7 @@ SheetFrame {
     property string currentEmail: ""
     readonly property alias form: form
     title: "Email cím módosítása"
+    description: "Megerősítő linket küldünk az új címre. A változás csak a megerősítés után lép életbe."
     errorText: form.errorText
     onClosed: form.close()
 
@@ -21,13 +22,16 @@ SheetFrame {
         newEmail: emailField.text
         password: passwordField.text
         onSucceeded: sheet.finish(true)
+        onCorrect: (field) => (field === "newEmail" ? emailField : passwordField).input.field.forceActiveFocus()
     }
 
     Text {
         objectName: "emailNotice"
         width: parent.width
-        text: "Megerősítő linket küldünk az új címre. A változás csak a megerősítés után lép életbe."
+        text: sheet.description
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         wrapMode: Text.Wrap
         font: Theme.fonts.bodySmall
         lineHeightMode: Text.FixedHeight

@@ -13,6 +13,7 @@ DialogShell {
     id: view
     property var codes: []
     property string monospaceFamily: "monospace"
+    readonly property string intro: "Mentsd el ezeket biztonságos helyre. Ha elveszíted a telefonod, ezekkel tudsz belépni. Minden kód csak egyszer használható."
     signal copyAll()
     signal done()
     signal snack(string message)
@@ -21,8 +22,10 @@ DialogShell {
 
     Text {
         width: parent.width
-        text: "Mentsd el ezeket biztonságos helyre. Ha elveszíted a telefonod, ezekkel tudsz belépni. Minden kód csak egyszer használható."
+        text: view.intro
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         wrapMode: Text.Wrap
         font: Theme.fonts.bodySmall
         color: Theme.palette.textMuted
@@ -65,6 +68,9 @@ DialogShell {
                     objectName: "recoveryCode"
                     text: modelData
                     textFormat: Text.PlainText
+                    // each code is reached and read on its own
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.family: view.monospaceFamily
                     font.pixelSize: 15
                     font.weight: Font.DemiBold

@@ -18,10 +18,20 @@ FileDialog {
     function openFor(proposedFile) {
         selectedFile = proposedFile
         open()
+        Qt.callLater(dialog.checkShown)
     }
 
-    onAccepted: picker.accept(selectedFile)
-    onRejected: picker.reject()
+    onAccepted: if (picker) picker.accept(selectedFile)
+    onRejected: if (picker) picker.reject()
+
+    // A panel that does not show, or closes without an answer, ends the save
+    // with its failure message (an answer given meanwhile wins: the picker
+    // takes only the first). On the next turn: a closing panel reports its
+    // answer after it hides.
+    function checkShown() { if (!dialog.visible && dialog.picker) dialog.picker.panelLost() }
+    onVisibleChanged: if (!visible) Qt.callLater(dialog.checkShown)
+    Component.onDestruction: if (picker) picker.panelLost()
+    // Loaded by the first request, which it answers at once.
     Component.onCompleted: openFor(firstFile)
 
     Connections {

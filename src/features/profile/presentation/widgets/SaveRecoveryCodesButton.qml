@@ -32,14 +32,18 @@ OutlinedButton {
     Loader {
         id: panel
         objectName: "savePanelLoader"
+        // no panel to choose in: the save ends with its failure message
+        onStatusChanged: if (status === Loader.Error && saver.panel) saver.panel.panelLost()
     }
 
     // The first request loads the panel, which opens itself and answers later ones.
     Connections {
-        target: panel.status === Loader.Null ? saver.panel : null
+        target: saver.panel
         ignoreUnknownSignals: true
         function onOpenRequested(proposedFile) {
-            panel.setSource("SaveFileDialog.qml", { picker: saver.panel, firstFile: proposedFile })
+            if (panel.status === Loader.Error) saver.panel.panelLost()
+            else if (panel.status === Loader.Null)
+                panel.setSource("SaveFileDialog.qml", { picker: saver.panel, firstFile: proposedFile })
         }
     }
 }

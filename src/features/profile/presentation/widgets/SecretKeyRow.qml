@@ -18,6 +18,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: "Kézi kulcs: "
         textFormat: Text.PlainText
+        // the key below is called by it
+        Accessible.ignored: true
         color: "#FF5B6478"
         font.family: Theme.fonts.bodySmall.family
         font.pixelSize: 13
@@ -36,6 +38,8 @@ Item {
         font.weight: Font.DemiBold
         color: Theme.palette.textPrimary
         Accessible.name: "Kézi kulcs"
+        // read in groups of four, as people type it
+        Accessible.description: row.secret.replace(/(.{4})(?=.)/g, "$1 ")
     }
     IconButton {
         id: copyButton

@@ -21,6 +21,7 @@ Item {
     implicitHeight: Math.max(texts.implicitHeight, revokeButton.visible ? revokeButton.implicitHeight : 0) + 28
     Accessible.role: Accessible.ListItem
     Accessible.name: deviceName + (isCurrent ? ", ez az eszköz" : "")
+    Accessible.description: ipAddress + " \u2022 " + lastSeen
 
     AppIcon {
         id: platformIcon

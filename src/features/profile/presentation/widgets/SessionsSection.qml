@@ -69,6 +69,8 @@ ProfileSection {
 
     SessionsSectionModel {
         id: sessionsModel
+        // the last-seen labels follow the clock only while the list can be seen
+        shown: listActivity.active
         onSnack: (message) => { if (section.snackHost) section.snackHost.enqueueMessage(message) }
     }
 
@@ -109,6 +111,8 @@ ProfileSection {
         color: Theme.palette.textMuted
         font: Theme.fonts.bodyMedium
     }
+
+    ViewActivity { id: listActivity; target: list }
 
     ListView {
         id: list
@@ -195,11 +199,14 @@ ProfileSection {
         id: confirm
         objectName: "revokeOthersDialog"
         title: "Összes többi munkamenet"
+        description: "Minden más eszközön kijelentkeztetünk. Ez az eszköz bejelentkezve marad."
         dismissible: true
         Text {
             width: Math.min(implicitWidth, 400)
-            text: "Minden más eszközön kijelentkeztetünk. Ez az eszköz bejelentkezve marad."
+            text: confirm.description
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
             font: Theme.fonts.bodyMedium
             color: Theme.palette.textMuted

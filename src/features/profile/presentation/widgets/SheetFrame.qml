@@ -4,7 +4,7 @@
 // on-screen keyboard below. It may grow to the full window height; taller
 // content scrolls. Escape, a click outside or a drag down dismisses it with
 // no value (`finished(undefined)`); `finish(true)` closes it with true.
-//   title, errorText
+//   title, description (read with the title), errorText
 //   children: the form, stretched to the sheet's width
 import QtQuick
 import Veltrin.Theme
@@ -25,23 +25,21 @@ BottomSheet {
     rightPadding: 24
     bottomPadding: 24 + Math.max(0, InputMethod.visible ? InputMethod.keyboardRectangle.height : 0)
     contentHeight: column.implicitHeight
+    // the sheet's explanatory text, announced with its title
+    property string description: ""
     // read out as a dialog called by its title
     Accessible.role: Accessible.Dialog
     Accessible.name: frame.title
+    Accessible.description: frame.description
 
     // made with the control, not deferred: its ids are used outside it
-
     contentItem: _content
-
     readonly property Item _content: Flickable {
         id: scroller
         objectName: "sheetScroller"
         clip: true
         contentWidth: width
         contentHeight: column.implicitHeight
-    // read out as a dialog called by its title
-    Accessible.role: Accessible.Dialog
-    Accessible.name: frame.title
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
 

@@ -18,6 +18,7 @@ ModalDialog {
     // not drawn (the shell draws the heading): a screen reader announces the
     // dialog by it
     title: "2FA kikapcsolása"
+    description: "A megerősítéshez írd be a hitelesítő appban látható kódot."
     header: null
     footer: null
     padding: 0
@@ -29,6 +30,7 @@ ModalDialog {
     TwoFactorDisableModel {
         id: model
         onFinished: (result) => { dialog._result = result; dialog._answered = true; dialog.close() }
+        onRetry: codeField.field.forceActiveFocus()
     }
     // closed from outside (tap beside it, Escape): no value, and a late
     // answer is dropped
@@ -46,8 +48,10 @@ ModalDialog {
 
         Text {
             width: parent.width
-            text: "A megerősítéshez írd be a hitelesítő appban látható kódot."
+            text: dialog.description
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
             font: Theme.fonts.bodySmall
             color: Theme.palette.textMuted
@@ -57,6 +61,8 @@ ModalDialog {
             objectName: "disableCodeField"
             width: parent.width
             focus: true
+            onAccepted: model.submit(codeField.text)
+            onTextEdited: model.codeEdited()
         }
         InlineError {
             objectName: "disableErrorText"

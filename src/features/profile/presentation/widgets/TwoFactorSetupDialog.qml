@@ -22,6 +22,8 @@ ModalDialog {
     // not drawn (the screens draw their own headings): a screen reader
     // announces the dialog by it
     title: model.stage === TwoFactorSetupModel.RecoveryCodes ? "Tartalék kódok" : "Kétlépcsős hitelesítés"
+    description: model.stage === TwoFactorSetupModel.RecoveryCodes ? codes.intro
+                 : model.stage === TwoFactorSetupModel.Ready ? instruction.text : ""
     header: null
     footer: null
     padding: 0
@@ -34,6 +36,7 @@ ModalDialog {
         id: model
         onFinished: (result) => { dialog._result = result; dialog.close() }
         onSnack: (message) => { if (dialog.snackHost) dialog.snackHost.enqueueMessage(message) }
+        onRetry: codeField.field.forceActiveFocus()
     }
     Component.onCompleted: model.start()
     onClosed: dialog.finished(dialog._result)
@@ -82,10 +85,13 @@ ModalDialog {
             }
 
             Text {
+                id: instruction
                 visible: model.stage === TwoFactorSetupModel.Ready
                 width: parent.width
                 text: "Olvasd be a QR-kódot a hitelesítő appoddal (pl. Google Authenticator), majd írd be a megjelenő 6 jegyű kódot."
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 wrapMode: Text.Wrap
                 font: Theme.fonts.bodySmall
                 color: Theme.palette.textMuted
@@ -126,6 +132,8 @@ ModalDialog {
                 visible: model.stage === TwoFactorSetupModel.Ready
                 width: parent.width
                 focus: visible
+                onAccepted: model.verify(codeField.text)
+                onTextEdited: model.codeEdited()
             }
             InlineError {
                 objectName: "setupErrorText"
