@@ -229,12 +229,14 @@ Window {
                     refreshing: true
                     model: ["MacBook Pro · Budapest", "iPhone 15 · Szeged", "Linux munkaállomás · Győr"]
                     delegate: Item {
+                        id: row
+                        required property string modelData
                         width: ListView.view.width
                         height: 48
                         Text {
                             x: 16
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData
+                            text: row.modelData
                             font: Theme.fonts.bodyMedium
                             color: Theme.palette.textPrimary
                         }

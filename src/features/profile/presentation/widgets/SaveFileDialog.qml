@@ -18,7 +18,7 @@ FileDialog {
     function openFor(proposedFile) {
         selectedFile = proposedFile
         open()
-        Qt.callLater(dialog.checkShown)
+        shownCheck.restart()
     }
 
     onAccepted: if (picker) picker.accept(selectedFile)
@@ -29,7 +29,7 @@ FileDialog {
     // takes only the first). On the next turn: a closing panel reports its
     // answer after it hides.
     function checkShown() { if (!dialog.visible && dialog.picker) dialog.picker.panelLost() }
-    onVisibleChanged: if (!visible) Qt.callLater(dialog.checkShown)
+    onVisibleChanged: if (!visible) shownCheck.restart()
     Component.onDestruction: if (picker) picker.panelLost()
     // Loaded by the first request, which it answers at once.
     Component.onCompleted: openFor(firstFile)
@@ -37,5 +37,12 @@ FileDialog {
     Connections {
         target: dialog.picker
         function onOpenRequested(proposedFile) { dialog.openFor(proposedFile) }
+    }
+
+    // the next turn of the event loop, once
+    Timer {
+        id: shownCheck
+        interval: 0
+        onTriggered: dialog.checkShown()
     }
 }

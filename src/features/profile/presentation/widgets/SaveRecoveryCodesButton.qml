@@ -32,6 +32,8 @@ OutlinedButton {
     Loader {
         id: panel
         objectName: "savePanelLoader"
+        active: false
+        source: "SaveFileDialog.qml"
         // no panel to choose in: the save ends with its failure message
         onStatusChanged: if (status === Loader.Error && saver.panel) saver.panel.panelLost()
     }
@@ -41,9 +43,12 @@ OutlinedButton {
         target: saver.panel
         ignoreUnknownSignals: true
         function onOpenRequested(proposedFile) {
-            if (panel.status === Loader.Error) saver.panel.panelLost()
-            else if (panel.status === Loader.Null)
-                panel.setSource("SaveFileDialog.qml", { picker: saver.panel, firstFile: proposedFile })
+            if (panel.status === Loader.Error) {
+                saver.panel.panelLost()
+            } else if (!panel.item) {
+                panel.setSource(panel.source, { picker: saver.panel, firstFile: proposedFile })
+                panel.active = true
+            }
         }
     }
 }
