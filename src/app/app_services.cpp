@@ -44,7 +44,8 @@ AppServices *AppServices::install(ProviderContainer &container, QQmlEngine &engi
     container.read(tokenStorageProvider).onUnsavedSession([services = QPointer<AppServices>(services)] {
         if (services) emit services->storageNoticeReady();
     });
-    engine.addImageProvider(QLatin1String(AvatarImageProvider::name), new AvatarImageProvider(container.readShared(avatarPictureStoreProvider)));
+    engine.addImageProvider(QLatin1String(AvatarImageProvider::name),
+                            new AvatarImageProvider(container.readShared(avatarPictureStoreProvider)));
     return services;
 }
 
