@@ -40,36 +40,13 @@ for tool in Xvfb dbus-run-session gnome-keyring-daemon xprop xdotool /usr/libexe
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 SCRATCH=$(mktemp -d)
-xvfb=""
-stop_xvfb() {
-  # Waited for: a server still shutting down removes the socket of a display
-  # number that a next session may already have been given.
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$SCRATCH"
-}
-trap stop_xvfb EXIT
+trap 'stop_xvfb; rm -rf "$SCRATCH"' EXIT
 export SCRATCH
 use_scratch_home "$SCRATCH"
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY GNOME_KEYRING_CONTROL XDG_CURRENT_DESKTOP DESKTOP_SESSION
 unset VELTRIN_API_BASE_URL VELTRIN_IP_LOOKUP_JSON_URL VELTRIN_IP_LOOKUP_TEXT_URL
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-# Xvfb picks a free display number itself (-displayfd): guessing one from the
-# lock files, as xvfb-run -a does, races the other X servers of this machine,
-# and a session was once left with a display nobody answered on.
-Xvfb -displayfd 3 -screen 0 "${VELTRIN_SCREEN:-1280x800x24}" -nolisten tcp -noreset \
-  3>"$SCRATCH/display" >"$SCRATCH/xvfb.log" 2>&1 &
-xvfb=$!
-number=""
-for _ in $(seq 300); do
-  number=$(cat "$SCRATCH/display" 2>/dev/null || true)
-  [ -n "$number" ] && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$number" ] || { echo "Xvfb did not start:" >&2; cat "$SCRATCH/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$number"
-unset XAUTHORITY
-xprop -root >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY does not answer:" >&2; cat "$SCRATCH/xvfb.log" >&2; exit 1; }
+start_xvfb "$SCRATCH" "${VELTRIN_SCREEN:-1280x800x24}"
 status=0
 bash "$0" --on-screen "$@" || status=$?
 exit "$status"
