@@ -2,9 +2,7 @@
 // same page shows its confirmation for good.
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
 
 AuthShell {
     id: page
@@ -21,6 +19,7 @@ AuthShell {
         email: emailField.text
         onSnack: (message) => page.snackbar.showMessage(message)
         onStarted: page.releaseFocus()
+        onCorrect: emailField.input.field.forceActiveFocus()
         onSentChanged: if (sent) backButton.forceActiveFocus()
     }
 

@@ -2,9 +2,7 @@
 // the code step in the same frame, in place of the address and password.
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
 
 AuthShell {
     id: page
@@ -25,6 +23,13 @@ AuthShell {
         onSnack: (message) => page.snackbar.showMessage(message)
         onStarted: page.releaseFocus()
         onStepChanged: page.stepShown()
+        onCorrect: (field) => page.focusField(field)
+    }
+
+    function focusField(field) {
+        const fields = { email: emailField.input.field, password: passwordField.input.field,
+                         code: codeField.field, recoveryCode: recoveryField.input.field }
+        if (fields[field]) fields[field].forceActiveFocus()
     }
 
     // The step's first field takes the keyboard focus; the code fields start empty.

@@ -1,9 +1,7 @@
 // The registration page at /register.
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
 
 AuthShell {
     id: page
@@ -21,6 +19,11 @@ AuthShell {
         confirmation: confirmField.text
         onSnack: (message) => page.snackbar.showMessage(message)
         onStarted: page.releaseFocus()
+        onCorrect: (field) => {
+            const fields = { fullName: nameField, email: emailField, password: passwordField,
+                             confirmation: confirmField }
+            if (fields[field]) fields[field].input.field.forceActiveFocus()
+        }
     }
 
     Column {
@@ -63,6 +66,8 @@ AuthShell {
             prefixIcon: "lock_outline"
             autofillHints: ["newPassword"]
             errorText: registerForm.passwordError
+            strength: registerForm.passwordStrength
+            strengthLabel: registerForm.passwordStrengthLabel
         }
         Item { width: 1; height: 20 }
         AuthTextField {

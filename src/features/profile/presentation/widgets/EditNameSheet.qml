@@ -1,8 +1,8 @@
 // The name sheet ("Név módosítása"): one field with the current name.
 //   currentName: the name the sheet starts with (may be empty)
 import QtQuick
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 SheetFrame {
     id: sheet
@@ -17,6 +17,7 @@ SheetFrame {
         id: form
         name: nameField.text
         onSucceeded: sheet.finish(true)
+        onCorrect: nameField.input.field.forceActiveFocus()
     }
 
     AuthTextField {

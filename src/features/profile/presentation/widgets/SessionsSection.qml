@@ -6,9 +6,8 @@
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 ProfileSection {
     id: section
@@ -69,6 +68,8 @@ ProfileSection {
 
     SessionsSectionModel {
         id: sessionsModel
+        // the last-seen labels follow the clock only while the list can be seen
+        shown: listActivity.active
         onSnack: (message) => { if (section.snackHost) section.snackHost.enqueueMessage(message) }
     }
 
@@ -109,6 +110,8 @@ ProfileSection {
         color: Theme.palette.textMuted
         font: Theme.fonts.bodyMedium
     }
+
+    ViewActivity { id: listActivity; target: list }
 
     ListView {
         id: list

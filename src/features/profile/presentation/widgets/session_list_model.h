@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -17,6 +18,8 @@
 // Sessions with the same id (or none) are told apart by their order.
 class SessionListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by SessionsSectionModel")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // Some session is not this device's: "sign out all others" has work to do.
     Q_PROPERTY(bool hasOthers READ hasOthers NOTIFY hasOthersChanged)
@@ -56,6 +59,13 @@ public:
     void reset(const QList<ActiveSession> &sessions);
     // Applies the backend's new list by id.
     void update(const QList<ActiveSession> &sessions);
+
+    // The last-seen labels against the clock now; only rows whose text changes
+    // are reported.
+    void relabel();
+    // When the labels were last computed.
+    TimePoint labelsAt() const { return m_labelsAt; }
+    TimePoint now() const { return m_clock(); }
 
     // The clock the last-seen labels are computed against (tests fix it).
     void setClock(Clock clock) { m_clock = std::move(clock); }

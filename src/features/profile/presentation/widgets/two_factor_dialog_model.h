@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@ public:
 
     // The dialog went away without a choice (tapped beside it): no value.
     Q_INVOKABLE void dismiss();
+    // The person edited the code: the message about the previous one goes,
+    // unless a request is on its way.
+    Q_INVOKABLE void codeEdited();
 
     // "Add meg a 6 jegyű kódot." for a trimmed code shorter than 6, else empty.
     static QString codeError(const QString &trimmedCode);
@@ -49,11 +53,15 @@ signals:
     void finished(const QVariant &result);
     // A snack bar to add to the page's host.
     void snack(const QString &message);
+    // The code was refused (too short, or by the backend): the dialog gives
+    // the code field the keyboard focus for another try.
+    void retry();
 
 protected:
     void attach(ProviderContainer *container);
     void close(const QVariant &result);
     void setError(const QString &error);
+    virtual bool requestRunning() const = 0;
 
     std::shared_ptr<ProfileController> m_controller;
     QString m_error;
@@ -64,6 +72,7 @@ protected:
 // the first code, switches two-factor on and shows the recovery codes.
 class TwoFactorSetupModel : public TwoFactorDialogModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(Stage stage READ stage NOTIFY changed)
     Q_PROPERTY(bool verifying READ verifying NOTIFY changed)
     Q_PROPERTY(QString secret READ secret NOTIFY changed)
@@ -95,6 +104,9 @@ public:
     Q_INVOKABLE void copySecret();
     Q_INVOKABLE void copyRecoveryCodes();
 
+protected:
+    bool requestRunning() const override { return m_verifying || m_loading; }
+
 private:
     bool m_started = false;
     bool m_loading = true;
@@ -106,6 +118,7 @@ private:
 // The disable dialog: takes a current code and switches two-factor off.
 class TwoFactorDisableModel : public TwoFactorDialogModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
     using TwoFactorDialogModel::TwoFactorDialogModel;
@@ -116,6 +129,9 @@ public:
     Q_INVOKABLE void submit(const QString &code);
     // "Mégse" (not while busy): closes with false.
     Q_INVOKABLE void cancel();
+
+protected:
+    bool requestRunning() const override { return m_busy; }
 
 private:
     bool m_busy = false;
