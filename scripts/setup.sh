@@ -19,6 +19,7 @@ APT_PACKAGES=(
   curl fonts-noto-color-emoji woff2
   libbenchmark-dev
   desktop-file-utils appstream dpkg-dev file lintian
+  clang-format clang-tidy lld
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool
 )
 

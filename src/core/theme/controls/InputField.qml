@@ -173,14 +173,16 @@ FocusScope {
             x: input.pad
             anchors.verticalCenter: parent.verticalCenter
         }
+    }
 
-        Row {
-            id: trailingSlot
-            anchors.right: parent.right
-            anchors.rightMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 0
-        }
+    // Beside the text field, not inside it: a key that a trailing button
+    // (the eye of a secret) leaves unhandled would else be typed into the text.
+    Row {
+        id: trailingSlot
+        anchors.right: input.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: input.verticalCenter
+        spacing: 0
     }
 
     Text {

@@ -52,9 +52,15 @@ void RegisterForm::submit() {
     m_passwordError = Validators::password(m_password).value_or(QString());
     m_confirmationError = Validators::confirmPassword(m_confirmation, m_password).value_or(QString());
     emit errorsChanged();
-    if (!m_fullNameError.isEmpty() || !m_emailError.isEmpty() || !m_passwordError.isEmpty() ||
-        !m_confirmationError.isEmpty())
+    const std::pair<const QString &, const char *> fields[] = {{m_fullNameError, "fullName"},
+                                                               {m_emailError, "email"},
+                                                               {m_passwordError, "password"},
+                                                               {m_confirmationError, "confirmation"}};
+    for (const auto &[error, field] : fields) {
+        if (error.isEmpty()) continue;
+        emit correct(QString::fromLatin1(field)); // the first one to correct, in reading order
         return;
+    }
 
     emit started();
     AuthController &auth = container()->read(authControllerProvider);
@@ -85,4 +91,8 @@ void VerifyEmailForm::proceed() {
     if (AppRouter *r = router()) r->go(QStringLiteral("/login"));
 }
 
-void VerifyEmailForm::resend() { emit snack(QStringLiteral("Megerősítő emailt újraküldtük.")); }
+// Nothing is sent (the backend has no such operation): the bar says so rather
+// than claim a mail went out.
+void VerifyEmailForm::resend() {
+    emit snack(QStringLiteral("A linket innen nem tudjuk újraküldeni. Nézd meg a levélszemét (spam) mappát is."));
+}

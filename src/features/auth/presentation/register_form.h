@@ -56,6 +56,10 @@ signals:
     void errorsChanged();
     void passwordStrengthChanged();
 
+protected:
+    // The backend refuses mostly the address (already registered).
+    QString fieldToCorrect() const override { return QStringLiteral("email"); }
+
 private:
     void updateStrength();
 
@@ -86,7 +90,7 @@ public:
 
     // "Tovább a bejelentkezéshez".
     Q_INVOKABLE void proceed();
-    // "Email újraküldése".
+    // "Email újraküldése": tells that the link cannot be sent again from here.
     Q_INVOKABLE void resend();
 
 signals:

@@ -8,7 +8,9 @@
 
 #include "core/utils/password_strength.h"
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class ProfileController;
 class ProviderContainer;
@@ -50,10 +52,19 @@ signals:
     void fieldErrorsChanged();
     // The change went through while the sheet was open: close with true.
     void succeeded();
+    // Something must be corrected in `field` (a name the sheet knows): the
+    // sheet gives it the keyboard focus. After a refused submit and after a
+    // failed request.
+    void correct(const QString &field);
 
 protected:
     ProfileController *controller() const;
     void setErrorText(const QString &text);
+    // The field that a failed request leaves to correct.
+    virtual QString fieldToCorrect() const = 0;
+    // Emits correct() for the first field, in reading order, whose message is
+    // not empty; gives true when there was one.
+    bool refuse(std::initializer_list<std::pair<const QString *, const char *>> fields);
     // Sets busy, clears the banner and runs `call`; see the class comment.
     void perform(QCoro::Task<void> call, QString fallback);
 
@@ -88,6 +99,9 @@ public:
 
 signals:
     void nameChanged();
+
+protected:
+    QString fieldToCorrect() const override { return QStringLiteral("name"); }
 
 private:
     QString m_name;
@@ -131,6 +145,10 @@ signals:
     void textsChanged();
     void newPasswordStrengthChanged();
 
+protected:
+    // The backend refuses the current password.
+    QString fieldToCorrect() const override { return QStringLiteral("currentPassword"); }
+
 private:
     void updateStrength();
 
@@ -172,6 +190,11 @@ public:
 
 signals:
     void textsChanged();
+
+protected:
+    // The backend refuses the password, or the address (taken): the password
+    // is what the person retypes.
+    QString fieldToCorrect() const override { return QStringLiteral("password"); }
 
 private:
     QString m_currentEmail;

@@ -628,7 +628,9 @@ private slots:
         form.resend();
         form.resend();
         QCOMPARE(snack.count(), 2);
-        QCOMPARE(snack.at(1).at(0).toString(), QStringLiteral("Megerősítő emailt újraküldtük."));
+        // No mail went out, and the bar does not claim one did.
+        QCOMPARE(snack.at(1).at(0).toString(),
+                 QStringLiteral("A linket innen nem tudjuk újraküldeni. Nézd meg a levélszemét (spam) mappát is."));
         QTest::qWait(50);
         QCOMPARE(app->server.requests().size(), 0);
     }

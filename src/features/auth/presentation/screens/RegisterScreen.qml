@@ -19,6 +19,11 @@ AuthShell {
         confirmation: confirmField.text
         onSnack: (message) => page.snackbar.showMessage(message)
         onStarted: page.releaseFocus()
+        onCorrect: (field) => {
+            const fields = { fullName: nameField, email: emailField, password: passwordField,
+                             confirmation: confirmField }
+            if (fields[field]) fields[field].input.field.forceActiveFocus()
+        }
     }
 
     Column {

@@ -39,8 +39,10 @@ Item {
             width: 300
             spacing: 12
             property alias secret: secret
+            property alias after: after
             property alias plain: plain
-            AuthTextField { id: secret; width: parent.width; label: "Jelszó"; obscure: true }
+            AuthTextField { id: secret; width: parent.width; label: "Jelenlegi jelszó"; obscure: true; focus: true }
+            AuthTextField { id: after; width: parent.width; label: "Új jelszó" }
             AuthTextField { id: plain; width: parent.width; label: "Email" }
         }
     }
@@ -140,6 +142,37 @@ TestCase {
         Backend.setCapsLock(null)
         keyClick(Qt.Key_A)
         compare(line.text, "", "unknown: nothing shown")
+    }
+
+    // Keys typed while the eye button has the focus never edit the secret:
+    // Tab from the field lands on its eye, and typing there is not typing.
+    function test_keysOnTheEyeButtonStayOffTheField_data() {
+        return [
+            { tag: "letter", key: "x", modifiers: Qt.NoModifier },
+            { tag: "digit", key: "7", modifiers: Qt.NoModifier },
+            { tag: "backspace", key: Qt.Key_Backspace, modifiers: Qt.NoModifier },
+            { tag: "delete", key: Qt.Key_Delete, modifiers: Qt.NoModifier },
+            { tag: "select all", key: Qt.Key_A, modifiers: Qt.ControlModifier },
+            { tag: "cut", key: Qt.Key_X, modifiers: Qt.ControlModifier },
+        ]
+    }
+    function test_keysOnTheEyeButtonStayOffTheField(data) {
+        const fields = createTemporaryObject(secretComponent, root)
+        const field = fields.secret.input.field
+        field.forceActiveFocus()
+        for (const c of "titok123") keyClick(c)
+        keyClick(Qt.Key_Tab)
+        verify(fields.secret.toggle.activeFocus, "Tab lands on the eye")
+        keyClick(data.key, data.modifiers)
+        keyClick("y")
+        compare(fields.secret.text, "titok123")
+        verify(fields.secret.toggle.activeFocus)
+        compare(field.selectedText, "")
+        // the eye still does its own job, and Tab still moves on
+        keyClick(Qt.Key_Space)
+        compare(fields.secret.obscured, false)
+        keyClick(Qt.Key_Tab)
+        verify(fields.after.input.field.activeFocus)
     }
 
     // Enter in a field without an action given ends editing; in a "next" field

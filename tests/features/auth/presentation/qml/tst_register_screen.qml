@@ -226,10 +226,10 @@ TestCase {
         waitForRendering(notice)
         notice.snackbar.transitionDuration = 0
         mouseClick(child("resendButton", notice))
-        tryCompare(notice.snackbar, "currentText", "Megerősítő emailt újraküldtük.")
+        tryCompare(notice.snackbar, "currentText", "A linket innen nem tudjuk újraküldeni. Nézd meg a levélszemét (spam) mappát is.")
         child("resendButton", notice).forceActiveFocus()
         keyClick(Qt.Key_Return)
-        tryCompare(notice.snackbar, "currentText", "Megerősítő emailt újraküldtük.")
+        tryCompare(notice.snackbar, "currentText", "A linket innen nem tudjuk újraküldeni. Nézd meg a levélszemét (spam) mappát is.")
         compare(notice.snackbar.pendingCount, 0)
         wait(100)
         compare(Backend.totalRequests(), 0)

@@ -996,14 +996,23 @@ TestCase {
         verify(current.errorText !== "", "the current password is held to the rule")
         verify(confirm.errorText !== "", "a trailing blank does not confirm")
         compare(Backend.totalRequests(), 0)
+        verify(current.input.field.activeFocus, "refused: the first field to correct has the keys")
+
+        // Tab from the current password lands on its eye: what is typed there
+        // stays out of the password
+        typeInto(current, "regijelszo")
+        keyClick(Qt.Key_Tab)
+        verify(current.toggle.activeFocus)
+        for (const c of "ujjelszo1") keyClick(c)
+        compare(current.text, "regijelszo")
 
         Backend.answer("POST", "/auth/change-password", 400, '{"detail":"Hibás jelenlegi jelszó."}')
-        typeInto(current, "regijelszo")
         typeInto(confirm, "ujjelszo1")
         keyClick(Qt.Key_Return)
         tryCompare(child(c, "bannerText"), "text", "Hibás jelenlegi jelszó.")
         compare(Backend.lastBody("/auth/change-password"),
                 '{"current_password":"regijelszo","new_password":"ujjelszo1"}')
+        tryVerify(() => current.input.field.activeFocus, 1000, "refused by the backend: back to the current password")
         waitForRendering(c)
 
         Backend.answer("POST", "/auth/change-password", 200, '{"message":"ok"}')
@@ -1056,6 +1065,7 @@ TestCase {
         compare(child(c, "bannerText").text, "Ez már a jelenlegi email címed.")
         compare(sheet.form.busy, false)
         compare(Backend.totalRequests(), 0)
+        verify(address.input.field.activeFocus, "the address to correct has the keys")
         waitForRendering(c)
 
         Backend.answer("POST", "/auth/change-email", 409, '{"detail":"Ez az email cím már foglalt."}')
@@ -1066,6 +1076,7 @@ TestCase {
         tryCompare(child(c, "bannerText"), "text", "Ez az email cím már foglalt.")
         compare(Backend.lastBody("/auth/change-email"),
                 '{"new_email":"Uj.Cim@example.com","current_password":"jelszo123"}')
+        tryVerify(() => password.input.field.activeFocus, 1000, "refused by the backend: back to the password")
 
         Backend.answer("POST", "/auth/change-email", 200, '{"message":"ok"}')
         mouseClick(child(c, "submitButton"))
