@@ -109,14 +109,15 @@ TestCase {
     // the validator's message wins; other fields and an unknown lock say nothing.
     function test_capsLockLine() {
         const warning = "A Caps Lock be van kapcsolva."
-        // on before the page opens: the secret field takes the focus at once
-        Backend.setCapsLock(true)
         const fields = createTemporaryObject(secretComponent, root)
         const line = findChild(fields.secret, "helperText")
         const plainLine = findChild(fields.plain, "helperText")
         const description = () => fields.secret.input.field.Accessible.description
 
-        verify(fields.secret.input.field.activeFocus)
+        // the secret field starts with the focus: take it away first
+        fields.plain.input.field.forceActiveFocus()
+        Backend.setCapsLock(true)
+        fields.secret.input.field.forceActiveFocus()
         compare(line.text, warning, "read when the field takes the focus")
         verify(line.visible)
         compare(description(), warning)

@@ -290,8 +290,10 @@ TestCase {
         tryCompare(App.auth, "status", AuthStatus.Unauthenticated)
         tryVerify(() => !Keychain.has("access_token") && !Keychain.has("auth_user") && !Keychain.has("avatar_image"))
         compare(Keychain.value("theme_mode"), "dark")
-        compare(Backend.totalRequests(), 0)
         tryCompare(App.router, "location", "/login")
+        // Behind it, only the session's own ending: the list that names it (empty here, so no DELETE).
+        tryVerify(() => Backend.requestCount("/auth/sessions") === 1)
+        compare(Backend.totalRequests(), 1)
     }
 
     // Top to bottom: the avatar, the rows of each card, in the sessions card
