@@ -39,6 +39,13 @@ struct Connection {
     // The head is cut short (a line too long, too slow): after `buffered` the request reads an end.
     bool cut = false;
     std::size_t served = 0;
+    // Where the scan of the head goes on, the lines it has seen, and how far the
+    // line it stands on is known to go on without an end.
+    std::size_t scanned = 0;
+    std::size_t lines = 0;
+    std::size_t searched = 0;
+
+    void newHead() { scanned = lines = searched = 0; }
 };
 
 class HeadGate;
