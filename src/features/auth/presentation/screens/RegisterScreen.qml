@@ -19,6 +19,11 @@ AuthShell {
         confirmation: confirmField.text
         onSnack: (message) => page.snackbar.showMessage(message)
         onStarted: page.releaseFocus()
+        onCorrect: (field) => {
+            const fields = { fullName: nameField, email: emailField, password: passwordField,
+                             confirmation: confirmField }
+            if (fields[field]) fields[field].input.field.forceActiveFocus()
+        }
     }
 
     Column {
@@ -61,6 +66,8 @@ AuthShell {
             prefixIcon: "lock_outline"
             autofillHints: ["newPassword"]
             errorText: registerForm.passwordError
+            strength: registerForm.passwordStrength
+            strengthLabel: registerForm.passwordStrengthLabel
         }
         Item { width: 1; height: 20 }
         AuthTextField {

@@ -17,6 +17,10 @@ SheetFrame {
         newPassword: newField.text
         confirmation: confirmField.text
         onSucceeded: sheet.finish(true)
+        onCorrect: (field) => {
+            const fields = { currentPassword: currentField, newPassword: newField, confirmation: confirmField }
+            if (fields[field]) fields[field].input.field.forceActiveFocus()
+        }
     }
 
     AuthTextField {
@@ -40,6 +44,8 @@ SheetFrame {
         obscure: true
         textInputAction: "next"
         errorText: form.newPasswordError
+        strength: form.newPasswordStrength
+        strengthLabel: form.newPasswordStrengthLabel
     }
     Item { width: 1; height: 16 }
     AuthTextField {
