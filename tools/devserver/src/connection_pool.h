@@ -53,7 +53,7 @@ private:
     std::deque<std::function<void()>> m_pending;
     std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> m_threads;
     std::size_t m_running = 0;
-    std::size_t m_waiting = 0;    // threads waiting for work
+    std::size_t m_waiting = 0; // threads waiting for work
     std::size_t m_endWaiting = 0; // callers of waitUntilIdle that want waiting threads gone
 };
 

@@ -1,7 +1,7 @@
 #include "request_heads.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "buffered_stream.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <stdexcept>
 #include <system_error>
-#include <cstring>
 
 namespace devserver {
 
@@ -26,96 +25,6 @@ constexpr std::chrono::milliseconds kDrainTime{1000};
 // How long a worker waits for the next request on a kept-alive connection.
 constexpr int kNextHeadWaitMs = 100;
 
-int waitFor(int fd, short events, int timeoutMs) {
-    pollfd entry{fd, events, 0};
-    for (;;) {
-        const int ready = ::poll(&entry, 1, timeoutMs);
-        if (ready >= 0 || errno != EINTR) return ready;
-    }
-}
-
-int milliseconds(time_t sec, time_t usec) {
-    return static_cast<int>(sec * 1000 + usec / 1000);
-}
-
-void ipAndPort(const sockaddr_storage &address, std::string &ip, int &port) {
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address.ss_family == AF_INET) {
-        const auto &v4 = reinterpret_cast<const sockaddr_in &>(address);
-        if (inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text)) ip = text;
-        port = ntohs(v4.sin_port);
-    } else if (address.ss_family == AF_INET6) {
-        const auto &v6 = reinterpret_cast<const sockaddr_in6 &>(address);
-        if (inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text)) ip = text;
-        port = ntohs(v6.sin6_port);
-    }
-}
-
-// The connection's buffered bytes first, then the socket (or an end, when the head was cut).
-class BufferedStream : public httplib::Stream {
-public:
-    BufferedStream(Connection &connection, int readTimeoutMs, int writeTimeoutMs)
-        : m_connection(connection), m_readTimeoutMs(readTimeoutMs), m_writeTimeoutMs(writeTimeoutMs) {}
-
-    bool is_readable() const override {
-        return m_offset < m_connection.buffered.size() || m_connection.cut
-               || waitFor(m_connection.fd, POLLIN, m_readTimeoutMs) > 0;
-    }
-    bool is_writable() const override { return waitFor(m_connection.fd, POLLOUT, m_writeTimeoutMs) > 0; }
-
-    ssize_t read(char *ptr, size_t size) override {
-        std::string &buffered = m_connection.buffered;
-        if (m_offset >= buffered.size()) {
-            if (m_connection.cut) return 0;
-            buffered.clear();
-            m_offset = 0;
-            if (waitFor(m_connection.fd, POLLIN, m_readTimeoutMs) <= 0) return -1;
-            char chunk[4096];
-            ssize_t n;
-            do n = ::recv(m_connection.fd, chunk, sizeof chunk, 0);
-            while (n < 0 && errno == EINTR);
-            if (n <= 0) return n;
-            buffered.append(chunk, static_cast<std::size_t>(n));
-        }
-        const std::size_t n = std::min(size, buffered.size() - m_offset);
-        std::memcpy(ptr, buffered.data() + m_offset, n);
-        m_offset += n;
-        return static_cast<ssize_t>(n);
-    }
-
-    ssize_t write(const char *ptr, size_t size) override {
-        if (!is_writable()) return -1;
-        ssize_t n;
-        do n = ::send(m_connection.fd, ptr, size, MSG_NOSIGNAL);
-        while (n < 0 && errno == EINTR);
-        return n;
-    }
-
-    void get_remote_ip_and_port(std::string &ip, int &port) const override {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (::getpeername(m_connection.fd, reinterpret_cast<sockaddr *>(&address), &length) == 0) ipAndPort(address, ip, port);
-    }
-    void get_local_ip_and_port(std::string &ip, int &port) const override {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (::getsockname(m_connection.fd, reinterpret_cast<sockaddr *>(&address), &length) == 0) ipAndPort(address, ip, port);
-    }
-    socket_t socket() const override { return m_connection.fd; }
-
-    // What the request left unread stays for the next one on the connection.
-    void keepRest() {
-        m_connection.buffered.erase(0, std::min(m_offset, m_connection.buffered.size()));
-        m_offset = 0;
-    }
-
-private:
-    Connection &m_connection;
-    const int m_readTimeoutMs;
-    const int m_writeTimeoutMs;
-    std::size_t m_offset = 0;
-};
-
 } // namespace
 
 // Holds connections until their head is in, on one thread; the workers answer them.
@@ -123,7 +32,9 @@ private:
 class HeadGate : public httplib::TaskQueue {
 public:
     explicit HeadGate(GatedServer &server)
-        : m_server(server), m_limits(server.m_limits), m_workers(server.m_threads, std::make_shared<ConnectionThreadsSlot>()),
+        : m_server(server),
+          m_limits(server.m_limits),
+          m_workers(server.m_threads, std::make_shared<ConnectionThreadsSlot>()),
           m_silence(milliseconds(server.read_timeout_sec_, server.read_timeout_usec_)),
           m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         if (m_wakeFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -238,7 +149,8 @@ private:
             if (c.lines > 0 && length == 2 && bytes[c.scanned] == '\r') return Head::Complete;
             if (length > m_limits.maxLineBytes) return Head::Refused;
             // The library reads the request line up to a NUL and wants CRLF at its end.
-            if (c.lines == 0 && (length < 2 || bytes[end - 1] != '\r' || bytes.find('\0', c.scanned) < end)) return Head::Refused;
+            if (c.lines == 0 && (length < 2 || bytes[end - 1] != '\r' || bytes.find('\0', c.scanned) < end))
+                return Head::Refused;
             c.scanned = end + 1;
             if (++c.lines > m_limits.maxHeaders + 1) return Head::TooManyHeaders;
         }
@@ -254,16 +166,14 @@ private:
         if (skip > 0) c.searched = 0;
     }
 
-    // Reads what has come without waiting; an end or an error is left for the gate to see.
+    // Reads one piece of what has come, without waiting: the limits are checked
+    // between pieces. An end or an error is left for the gate to see.
     static void readAvailable(Connection &c) {
         char chunk[16384];
-        for (;;) {
-            const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            c.buffered.append(chunk, static_cast<std::size_t>(n));
-            if (static_cast<std::size_t>(n) < sizeof chunk) return;
-        }
+        ssize_t n;
+        do n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n > 0) c.buffered.append(chunk, static_cast<std::size_t>(n));
     }
 
     // True when what has come holds a head a worker can answer at once (a
