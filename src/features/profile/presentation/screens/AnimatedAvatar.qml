@@ -75,7 +75,7 @@ T.AbstractButton {
             scale: (32 + spread + 2.5 * (0.57735 * blur + 0.5)) / outer
             opacity: 0.25 + 0.4 * control.t
             layer.enabled: true
-            layer.smooth: true
+            // a soft gradient: scaled without filtering it looks the same
             ShapePath {
                 strokeWidth: -1
                 strokeColor: "transparent"
