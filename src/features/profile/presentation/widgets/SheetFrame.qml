@@ -8,7 +8,6 @@
 //   children: the form, stretched to the sheet's width
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 BottomSheet {
@@ -24,16 +23,18 @@ BottomSheet {
     topPadding: 16 + 4 + 20
     leftPadding: 24
     rightPadding: 24
-    bottomPadding: 24 + Math.max(0, Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
+    bottomPadding: 24 + Math.max(0, InputMethod.visible ? InputMethod.keyboardRectangle.height : 0)
     contentHeight: column.implicitHeight
     // the sheet's explanatory text, announced with its title
     property string description: ""
     // read out as a dialog called by its title
     Accessible.role: Accessible.Dialog
-    Accessible.name: title
-    Accessible.description: description
+    Accessible.name: frame.title
+    Accessible.description: frame.description
 
-    contentItem: Flickable {
+    // made with the control, not deferred: its ids are used outside it
+    contentItem: _content
+    readonly property Item _content: Flickable {
         id: scroller
         objectName: "sheetScroller"
         clip: true
