@@ -9,7 +9,7 @@ if(TARGET veltrincrm-devserver)
   find_package(SQLite3 REQUIRED)
   add_library(vc_e2e_fixture STATIC ${vc_e2e_dir}/e2e_fixture.cpp ${vc_e2e_dir}/e2e_fixture.h)
   target_include_directories(vc_e2e_fixture PUBLIC ${vc_e2e_dir})
-  target_link_libraries(vc_e2e_fixture PUBLIC vc_test_support vc_ui vc_uiplugin Qt6::Test SQLite::SQLite3)
+  target_link_libraries(vc_e2e_fixture PUBLIC vc_test_support vc_qml_plugins Qt6::Test SQLite::SQLite3)
 endif()
 
 # vc_add_e2e_test(NAME [TIMEOUT seconds]); run_e2e.sh bounds the run itself at 200 s.

@@ -4,7 +4,6 @@
 // go with it.
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
 
 Rectangle {
     id: splash

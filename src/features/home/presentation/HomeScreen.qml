@@ -2,9 +2,8 @@
 // profile and the sign-out button.
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Profile
+import Veltrin.Home
 
 FocusScope {
     id: page

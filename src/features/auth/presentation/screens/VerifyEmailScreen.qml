@@ -1,9 +1,7 @@
 // The confirmation notice at /verify-email; `email` comes from the location.
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
 
 AuthShell {
     id: page

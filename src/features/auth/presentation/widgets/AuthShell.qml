@@ -10,7 +10,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
 
 FocusScope {
     id: shell

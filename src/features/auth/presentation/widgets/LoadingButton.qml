@@ -5,7 +5,8 @@
 //   label, loading
 //   signal activated(): pressed (mouse, Space, Enter) while not loading
 import QtQuick
-import Veltrin.Controls
+import Veltrin.Theme
+import Veltrin.Auth
 
 FilledButton {
     id: button

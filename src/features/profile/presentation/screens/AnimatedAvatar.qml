@@ -7,8 +7,9 @@
 import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Shapes
-import Veltrin.Controls
-import Veltrin.App
+import Veltrin.Theme
+import Veltrin.Auth
+import Veltrin.Profile
 
 T.AbstractButton {
     id: control

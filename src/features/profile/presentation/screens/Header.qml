@@ -11,8 +11,8 @@
 import QtQuick
 import QtQuick.Shapes
 import Veltrin.Theme
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 Item {
     id: header
@@ -54,7 +54,7 @@ Item {
     ProfileHeaderModel {
         id: model
         fullName: header.fullName
-        avatar: App.avatar
+        avatar: ProfileServices.avatar
     }
     onCreatedAtChanged: header._passCreatedAt()
     ViewActivity {

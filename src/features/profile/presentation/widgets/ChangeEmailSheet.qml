@@ -3,8 +3,8 @@
 //   currentEmail: the address the sheet is opened with
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 SheetFrame {
     id: sheet

@@ -1,7 +1,7 @@
 // The password sheet ("Jelszó módosítása"): current, new and repeated password.
 import QtQuick
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 SheetFrame {
     id: sheet

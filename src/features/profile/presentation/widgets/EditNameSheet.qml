@@ -1,8 +1,8 @@
 // The name sheet ("Név módosítása"): one field with the current name.
 //   currentName: the name the sheet starts with (may be empty)
 import QtQuick
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 SheetFrame {
     id: sheet

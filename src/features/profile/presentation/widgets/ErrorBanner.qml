@@ -4,7 +4,8 @@
 //   message: the text (plain text: it may carry the backend's words)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 Rectangle {
     id: banner

@@ -3,6 +3,8 @@
 //   message
 import QtQuick
 import Veltrin.Theme
+import Veltrin.Auth
+import Veltrin.Profile
 
 Text {
     property string message: ""

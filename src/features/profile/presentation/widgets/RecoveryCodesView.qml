@@ -5,7 +5,8 @@
 //   signals copyAll(), done(), snack(message) (the outcome of saving to a file)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 DialogShell {
     id: view

@@ -4,7 +4,8 @@
 //   signal copy()
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 Item {
     id: row

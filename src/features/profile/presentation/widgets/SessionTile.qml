@@ -5,7 +5,8 @@
 //   signal revoke(), signal tabbed(bool forward)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 Item {
     id: tile

@@ -8,7 +8,8 @@
 //   children: the form, stretched to the sheet's width
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 BottomSheet {
     id: frame

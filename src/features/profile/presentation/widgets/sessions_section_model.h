@@ -7,6 +7,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 
@@ -21,6 +22,7 @@ class SessionsController;
 // the backend's new list arrives; outcomes are told only while the card exists.
 class SessionsSectionModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(Content content READ content NOTIFY changed)
     // The error content's text.
