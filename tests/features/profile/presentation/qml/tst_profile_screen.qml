@@ -267,7 +267,8 @@ TestCase {
         ]
     }
     function test_signOut(data) {
-        Backend.answer("GET", "/auth/sessions", 200, "[]")
+        Backend.answer("GET", "/auth/sessions", 200, root.sessionsJson(["s1"]))
+        Backend.answer("DELETE", "/auth/sessions/s1", 200, '{"message":"ok"}')
         Backend.storePicture()
         Theme.setMode("dark")
         const page = openSignedIn()
@@ -290,8 +291,12 @@ TestCase {
         tryCompare(App.auth, "status", AuthStatus.Unauthenticated)
         tryVerify(() => !Keychain.has("access_token") && !Keychain.has("auth_user") && !Keychain.has("avatar_image"))
         compare(Keychain.value("theme_mode"), "dark")
-        compare(Backend.totalRequests(), 0)
         tryCompare(App.router, "location", "/login")
+        // then, behind it, this session ends at the backend too
+        tryVerify(() => Backend.requestCount("/auth/sessions/s1") === 1)
+        compare(Backend.requestCount("/auth/sessions"), 1)
+        wait(50)
+        compare(Backend.totalRequests(), 2)
     }
 
     // Top to bottom: the avatar, the rows of each card, in the sessions card

@@ -99,7 +99,7 @@ TestCase {
             loader.active = false
         }
         tryCompare(snacks, "length", 1)
-        compare(snacks[0], "Nem sikerült menteni a fájlt.")
+        compare(snacks[0], "Nem sikerült menteni a fájlt: a mentési ablak nem nyílt meg.")
         compare(button.saver.busy, false)
         // and it can be asked again
         if (!data.broken) {
