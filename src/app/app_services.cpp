@@ -1,4 +1,5 @@
 #include "app/app_services.h"
+#include "core/theme/file_panel.h"
 
 #include "core/device/device_providers.h"
 #include "core/router/app_router.h"
@@ -57,3 +58,5 @@ AvatarController *AppServices::avatar() const { return &m_container.read(avatarC
 FileDialogImagePicker *AppServices::imagePicker() const {
     return dynamic_cast<FileDialogImagePicker *>(&m_container.read(imagePickerProvider));
 }
+
+void AppServices::fitFilePanel(QObject *dialog) { ::fitFilePanel(dialog); }

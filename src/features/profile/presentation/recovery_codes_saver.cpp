@@ -1,5 +1,6 @@
 #include "features/profile/presentation/recovery_codes_saver.h"
 
+#include "core/theme/file_panel.h"
 #include "core/utils/view_container.h"
 #include "features/auth/application/auth_controller.h"
 
@@ -29,6 +30,8 @@ QString FileDialogSavePicker::startFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
+
+void FileDialogSavePicker::fitPanel(QObject *dialog) const { fitFilePanel(dialog); }
 
 QUrl FileDialogSavePicker::folderOf(const QUrl &file) {
     return QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath());

@@ -46,6 +46,8 @@ public:
     Q_INVOKABLE QUrl keepName(const QUrl &selected);
     // The folder a proposed file lies in.
     Q_INVOKABLE static QUrl folderOf(const QUrl &file);
+    // Keeps the open panel inside a narrow window.
+    Q_INVOKABLE void fitPanel(QObject *dialog) const;
     // The panel could not be loaded or shown, or went away without an answer:
     // the request that waits for it fails (SavePanelLost). Ignored once answered.
     Q_INVOKABLE void panelLost();

@@ -20,6 +20,7 @@ FileDialog {
         currentFolder = picker ? picker.folderOf(proposedFile) : currentFolder
         selectedFile = proposedFile
         open()
+        if (picker) picker.fitPanel(dialog)
         Qt.callLater(dialog.checkShown)
     }
 
