@@ -7,6 +7,8 @@
 //   errorText:       shown under the field in the error colour; non-empty means
 //                    the field is in error
 //   supportingText:  muted help text under the field when there is no error
+//   description:     more for screen readers to read after the line under the
+//                    field (e.g. a strength meter's step shown beside it)
 //   leadingIconName: optional Material Icons ligature inside the field, at the start
 //   trailing:        slot for items at the end of the field, e.g. an IconButton
 //                    toggling passwordVisible
@@ -33,6 +35,7 @@ FocusScope {
     property bool passwordVisible: false
     property string errorText: ""
     property string supportingText: ""
+    property string description: ""
     property string leadingIconName: ""
     property int caretBlinkTimeout: 10000
     readonly property bool hasError: errorText !== ""
@@ -80,7 +83,10 @@ FocusScope {
         implicitWidth: 280
         implicitHeight: Math.max(56, contentHeight + topPadding + bottomPadding)
         Accessible.name: root.Accessible.name !== "" ? root.Accessible.name : placeholderText
-        Accessible.description: root.errorText !== "" ? root.errorText : root.supportingText
+        Accessible.description: {
+            const line = root.errorText !== "" ? root.errorText : root.supportingText
+            return line !== "" && root.description !== "" ? line + " " + root.description : line + root.description
+        }
         // Read by secret_field_accessible.cpp: Qt 6.4 names no password field
         // and reads out its hidden text; ours are named and read as bullets.
         property string accessibleLabel: Accessible.name

@@ -17,11 +17,28 @@ void assign(QString &field, const QString &value, QObject *owner, void (Register
 
 RegisterForm::RegisterForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
 
-void RegisterForm::setFullName(const QString &value) { assign(m_fullName, value, this, &RegisterForm::fullNameChanged); }
-void RegisterForm::setEmail(const QString &value) { assign(m_email, value, this, &RegisterForm::emailChanged); }
-void RegisterForm::setPassword(const QString &value) { assign(m_password, value, this, &RegisterForm::passwordChanged); }
+void RegisterForm::setFullName(const QString &value) {
+    assign(m_fullName, value, this, &RegisterForm::fullNameChanged);
+    updateStrength();
+}
+void RegisterForm::setEmail(const QString &value) {
+    assign(m_email, value, this, &RegisterForm::emailChanged);
+    updateStrength();
+}
+void RegisterForm::setPassword(const QString &value) {
+    assign(m_password, value, this, &RegisterForm::passwordChanged);
+    updateStrength();
+}
 void RegisterForm::setConfirmation(const QString &value) {
     assign(m_confirmation, value, this, &RegisterForm::confirmationChanged);
+}
+
+void RegisterForm::updateStrength() {
+    const PasswordStrength::Step step =
+        PasswordStrength::estimate(m_password, PasswordStrength::personalWords(m_email, m_fullName));
+    if (step == m_strength) return;
+    m_strength = step;
+    emit passwordStrengthChanged();
 }
 
 QString RegisterForm::verifyLocation(const QString &email) {

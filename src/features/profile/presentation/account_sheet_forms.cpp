@@ -106,6 +106,17 @@ void ChangePasswordForm::setNewPassword(const QString &text) {
     if (text == m_new) return;
     m_new = text;
     emit textsChanged();
+    updateStrength();
+}
+
+void ChangePasswordForm::updateStrength() {
+    const ProfileController *profile = controller();
+    const QStringList words = profile ? PasswordStrength::personalWords(profile->email(), profile->fullName())
+                                      : QStringList();
+    const PasswordStrength::Step step = PasswordStrength::estimate(m_new, words);
+    if (step == m_strength) return;
+    m_strength = step;
+    emit newPasswordStrengthChanged();
 }
 
 void ChangePasswordForm::setConfirmation(const QString &text) {

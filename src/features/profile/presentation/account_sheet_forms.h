@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "core/utils/password_strength.h"
+
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -116,6 +118,11 @@ class ChangePasswordForm : public AccountSheetForm {
     Q_PROPERTY(QString currentPasswordError READ currentPasswordError NOTIFY fieldErrorsChanged)
     Q_PROPERTY(QString newPasswordError READ newPasswordError NOTIFY fieldErrorsChanged)
     Q_PROPERTY(QString confirmationError READ confirmationError NOTIFY fieldErrorsChanged)
+    // The strength meter under "Új jelszó": 0 (hidden, nothing typed) to 4, and
+    // its label. The signed-in person's name and address count as words a
+    // guesser tries first.
+    Q_PROPERTY(int newPasswordStrength READ newPasswordStrength NOTIFY newPasswordStrengthChanged)
+    Q_PROPERTY(QString newPasswordStrengthLabel READ newPasswordStrengthLabel NOTIFY newPasswordStrengthChanged)
 public:
     using AccountSheetForm::AccountSheetForm;
     static QString fallbackMessage();
@@ -129,23 +136,29 @@ public:
     QString currentPasswordError() const { return m_currentError; }
     QString newPasswordError() const { return m_newError; }
     QString confirmationError() const { return m_confirmationError; }
+    int newPasswordStrength() const { return m_strength; }
+    QString newPasswordStrengthLabel() const { return PasswordStrength::label(m_strength); }
 
     void submit() override;
 
 signals:
     void textsChanged();
+    void newPasswordStrengthChanged();
 
 protected:
     // The backend refuses the current password.
     QString fieldToCorrect() const override { return QStringLiteral("currentPassword"); }
 
 private:
+    void updateStrength();
+
     QString m_current;
     QString m_new;
     QString m_confirmation;
     QString m_currentError;
     QString m_newError;
     QString m_confirmationError;
+    PasswordStrength::Step m_strength = PasswordStrength::None;
 };
 
 // "Email cím módosítása": the new address and the current password; the

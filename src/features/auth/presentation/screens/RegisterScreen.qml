@@ -66,6 +66,8 @@ AuthShell {
             prefixIcon: "lock_outline"
             autofillHints: ["newPassword"]
             errorText: registerForm.passwordError
+            strength: registerForm.passwordStrength
+            strengthLabel: registerForm.passwordStrengthLabel
         }
         Item { width: 1; height: 20 }
         AuthTextField {

@@ -44,6 +44,8 @@ SheetFrame {
         obscure: true
         textInputAction: "next"
         errorText: form.newPasswordError
+        strength: form.newPasswordStrength
+        strengthLabel: form.newPasswordStrengthLabel
     }
     Item { width: 1; height: 16 }
     AuthTextField {

@@ -40,8 +40,10 @@ Item {
             spacing: 12
             property alias secret: secret
             property alias after: after
+            property alias plain: plain
             AuthTextField { id: secret; width: parent.width; label: "Jelenlegi jelszó"; obscure: true; focus: true }
             AuthTextField { id: after; width: parent.width; label: "Új jelszó" }
+            AuthTextField { id: plain; width: parent.width; label: "Email" }
         }
     }
 
@@ -59,6 +61,7 @@ TestCase {
         submittedSpy.clear()
     }
     function cleanup() {
+        Backend.setCapsLock(null)
         Theme.setMode("system")
         Theme.finishTransition()
     }
@@ -100,6 +103,47 @@ TestCase {
         mouseClick(button)
         keyClick(Qt.Key_Return)
         compare(activatedSpy.count, 2)
+    }
+
+    // The supporting line of a secret field in focus warns of the Caps Lock;
+    // the validator's message wins; other fields and an unknown lock say nothing.
+    function test_capsLockLine() {
+        const warning = "A Caps Lock be van kapcsolva."
+        const fields = createTemporaryObject(secretComponent, root)
+        const line = findChild(fields.secret, "helperText")
+        const plainLine = findChild(fields.plain, "helperText")
+        const description = () => fields.secret.input.field.Accessible.description
+
+        // the secret field starts with the focus: take it away first
+        fields.plain.input.field.forceActiveFocus()
+        Backend.setCapsLock(true)
+        fields.secret.input.field.forceActiveFocus()
+        compare(line.text, warning, "read when the field takes the focus")
+        verify(line.visible)
+        compare(description(), warning)
+
+        Backend.setCapsLock(false)
+        keyClick(Qt.Key_CapsLock)
+        compare(line.text, "")
+        verify(!line.visible)
+        Backend.setCapsLock(true)
+        keyClick(Qt.Key_CapsLock)
+        compare(line.text, warning)
+
+        fields.secret.errorText = "Legalább 8 karakter szükséges."
+        compare(line.text, "Legalább 8 karakter szükséges.")
+        fields.secret.errorText = ""
+        compare(line.text, warning)
+
+        fields.plain.input.field.forceActiveFocus()
+        compare(line.text, "", "the secret field lost the focus")
+        compare(plainLine.text, "", "not a secret field")
+
+        fields.secret.input.field.forceActiveFocus()
+        compare(line.text, warning)
+        Backend.setCapsLock(null)
+        keyClick(Qt.Key_A)
+        compare(line.text, "", "unknown: nothing shown")
     }
 
     // Keys typed while the eye button has the focus never edit the secret:

@@ -1027,6 +1027,29 @@ TestCase {
         compare(Backend.requestCount("/auth/change-password"), 2)
     }
 
+    // The meter under "Új jelszó" only: it rates the signed-in person's own
+    // name as a known word and is that field's accessible description.
+    function test_changePasswordSheetRatesTheNewPassword() {
+        const page = openSignedIn("Kovács Anna", "anna@example.com")
+        const sheet = openedSheet(page, "passwordTile")
+        const c = sheet.contentItem
+        const next = child(c, "newPasswordField")
+        const meter = child(next, "strengthMeter")
+        verify(!meter.visible, "nothing typed")
+        typeInto(child(c, "currentPasswordField"), "hajnali kava piros esernyo")
+        verify(!child(child(c, "currentPasswordField"), "strengthMeter").visible, "the current password is not rated")
+
+        typeInto(next, "KovacsAnna2024!")
+        compare(meter.level, 1)
+        compare(child(meter, "strengthLabel").text, "Nagyon gyenge")
+        compare(next.input.field.Accessible.description, "Nagyon gyenge")
+        typeInto(next, "hajnali kava piros esernyo")
+        compare(meter.level, 4)
+        compare(child(meter, "strengthLabel").text, "Erős")
+        verify(!child(child(c, "confirmationField"), "strengthMeter").visible, "the confirmation has no meter")
+        dismiss(page, sheet, "escape")
+    }
+
     function test_changeEmailSheet() {
         const page = openSignedIn("Kovács Anna", "anna@example.com")
         const sheet = openedSheet(page, "emailTile")
