@@ -89,8 +89,8 @@ QString VerifyEmailForm::displayAddress() const {
 
 void VerifyEmailForm::proceed() {
     // The sign-in page takes the registered address, so only the password is left to type.
-    const QString target = m_email.isEmpty() ? QStringLiteral("/login")
-                                             : QStringLiteral("/login?email=") + encodeUriComponent(m_email);
+    const QString target =
+        m_email.isEmpty() ? QStringLiteral("/login") : QStringLiteral("/login?email=") + encodeUriComponent(m_email);
     if (AppRouter *r = router()) r->go(target);
 }
 
