@@ -18,6 +18,7 @@ FileDialog {
     // the next turn: a closing panel reports its answer after it hides.
     function show() {
         open()
+        App.fitFilePanel(dialog)
         shownCheck.restart()
     }
     function checkShown() { if (!dialog.visible && App.imagePicker) App.imagePicker.panelLost() }

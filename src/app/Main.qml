@@ -15,9 +15,13 @@ Window {
     height: 800
     minimumWidth: 320
     minimumHeight: 480
-    visible: true
+    // Shown once the stored theme is known (waited for 300 ms at most): with
+    // dark stored, the first frame was light and then faded through grey.
+    visible: Theme.ready || !themeWait.running
     title: "VeltrinCRM"
     color: Theme.palette.background
+
+    Timer { id: themeWait; interval: 300; running: true }
 
     readonly property alias pages: pages
     readonly property alias notices: notices

@@ -1,4 +1,5 @@
 #include "app/app_services.h"
+#include "core/theme/file_panel.h"
 
 #include "core/device/device_providers.h"
 #include "core/router/app_router.h"
@@ -66,3 +67,5 @@ QVariantList AppServices::backShortcuts() {
         keys.append(sequence.toString(QKeySequence::PortableText));
     return keys;
 }
+
+void AppServices::fitFilePanel(QObject *dialog) { ::fitFilePanel(dialog); }

@@ -52,6 +52,8 @@ public:
     // The one-time notice that this run's sign-in lives only in memory (no
     // working keychain); empty when there is none or it was already given.
     Q_INVOKABLE QString takeStorageNotice();
+    // Keeps an open Qt file panel inside a narrow window (see fitFilePanel).
+    Q_INVOKABLE void fitFilePanel(QObject *dialog);
 
 signals:
     void startedChanged();

@@ -88,6 +88,11 @@ QVariantMap AppRouter::pageProperties(const QString &location) {
     QVariantMap properties;
     if (pathOf(location) == QLatin1String("/verify-email"))
         properties.insert(QStringLiteral("email"), queryParameter(location, QStringLiteral("email")));
+    // The sign-in page after a registration: the address already typed.
+    if (pathOf(location) == QLatin1String("/login")) {
+        const QString email = queryParameter(location, QStringLiteral("email"));
+        if (!email.isEmpty()) properties.insert(QStringLiteral("email"), email);
+    }
     return properties;
 }
 

@@ -14,13 +14,22 @@ FileDialog {
     title: "Mentés fájlba"
     fileMode: FileDialog.SaveFile
     nameFilters: ["Szövegfájl (*.txt)"]
+    acceptLabel: "Mentés"
+    rejectLabel: "Mégse"
 
     function openFor(proposedFile) {
+        currentFolder = picker ? picker.folderOf(proposedFile) : currentFolder
         selectedFile = proposedFile
         open()
+        if (picker) picker.fitPanel(dialog)
         shownCheck.restart()
     }
 
+    // moving up or into a folder keeps the name typed, not the folder's
+    onSelectedFileChanged: if (picker && visible) {
+        const kept = picker.keepName(selectedFile)
+        if (kept.toString() !== selectedFile.toString()) selectedFile = kept
+    }
     onAccepted: if (picker) picker.accept(selectedFile)
     onRejected: if (picker) picker.reject()
 

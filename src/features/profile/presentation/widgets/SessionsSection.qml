@@ -25,6 +25,7 @@ ProfileSection {
         id: refreshButton
         objectName: "refreshSessionsButton"
         iconName: "refresh"
+        iconSize: 20
         toolTip: "Frissítés"
         implicitWidth: 36
         implicitHeight: 36

@@ -123,6 +123,7 @@ ModalDialog {
                 visible: model.stage === TwoFactorSetupModel.Ready
                 width: parent.width
                 secret: model.secret
+                groups: model.secretGroups
                 monospaceFamily: model.monospaceFamily
                 onCopy: model.copySecret()
             }
