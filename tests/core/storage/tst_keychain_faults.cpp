@@ -56,14 +56,16 @@ qint64 keyringPid() {
 // Reads through a fresh store until the keyring answers again.
 std::optional<QString> readWhenBack(const QString &key) {
     KeychainSecureStore store(kService, 2s);
+    std::string last;
     for (int attempt = 0; attempt < 10; ++attempt) {
         try {
             return await(store.read(key));
-        } catch (const SecureStoreError &) {
+        } catch (const SecureStoreError &e) {
+            last = e.what();
             QTest::qWait(200);
         }
     }
-    throw std::runtime_error("the keyring did not come back");
+    throw std::runtime_error("the keyring did not come back; last answer: " + last);
 }
 
 struct Session {
