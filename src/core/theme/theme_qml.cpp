@@ -43,7 +43,10 @@ ThemeData::ThemeData(const AppTheme &theme, QObject *parent)
       m_components(new QQmlPropertyMap(this)),
       m_fonts(new QQmlPropertyMap(this)),
       m_lineHeights(new QQmlPropertyMap(this)),
-      m_letterSpacings(new QQmlPropertyMap(this)) {
+      m_letterSpacings(new QQmlPropertyMap(this)),
+      m_fixed(new ThemeFixedColors(this)),
+      m_textSizes(new ThemeTextSizes(this)),
+      m_spacing(new ThemeSpacing(this)) {
     // Sizes and fonts are the same in every frame; set them once.
     const ComponentTheme &c = theme.components;
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/utils/provider_container.h"
 
@@ -28,6 +29,9 @@ class SystemAppearance;
 //   lineHeights.<role>   line height in pixels per type role (for
 //                        lineHeightMode: Text.FixedHeight)
 //   letterSpacings.<role> letter spacing in pixels per type role (already in the font)
+//   fixed.<name>         QColor, the colours that are the same in both themes
+//   textSizes.<step>     the screens' own text sizes beyond the type roles
+//   spacing.<step>       the spacing scale (see design_tokens.h)
 class ThemeData : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool dark READ isDark NOTIFY darkChanged)
@@ -38,6 +42,9 @@ class ThemeData : public QObject {
     Q_PROPERTY(QObject *fonts READ fonts CONSTANT)
     Q_PROPERTY(QObject *lineHeights READ lineHeights CONSTANT)
     Q_PROPERTY(QObject *letterSpacings READ letterSpacings CONSTANT)
+    Q_PROPERTY(ThemeFixedColors *fixed READ fixed CONSTANT)
+    Q_PROPERTY(ThemeTextSizes *textSizes READ textSizes CONSTANT)
+    Q_PROPERTY(ThemeSpacing *spacing READ spacing CONSTANT)
 public:
     explicit ThemeData(const AppTheme &theme, QObject *parent = nullptr);
 
@@ -49,6 +56,9 @@ public:
     QObject *fonts() const { return m_fonts; }
     QObject *lineHeights() const { return m_lineHeights; }
     QObject *letterSpacings() const { return m_letterSpacings; }
+    ThemeFixedColors *fixed() const { return m_fixed; }
+    ThemeTextSizes *textSizes() const { return m_textSizes; }
+    ThemeSpacing *spacing() const { return m_spacing; }
 
     // What is shown right now (mid-fade: the interpolated values).
     const AppTheme &theme() const { return m_theme; }
@@ -69,6 +79,9 @@ private:
     QQmlPropertyMap *m_fonts;
     QQmlPropertyMap *m_lineHeights;
     QQmlPropertyMap *m_letterSpacings;
+    ThemeFixedColors *m_fixed;
+    ThemeTextSizes *m_textSizes;
+    ThemeSpacing *m_spacing;
 };
 
 // The QML singleton `Theme` (import Veltrin.Theme 1.0): the active theme,
