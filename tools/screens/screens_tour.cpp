@@ -45,6 +45,8 @@ class ScreensTour : public QObject {
     void settle(int ms = 700) { QTest::qWait(ms); }
 
     bool shot(const QString &screen) {
+        // a dialog over the page pauses the header, and its return restarts it
+        if (m_e2e.shownPage() == QLatin1String("profile")) holdHeaderStill();
         settle();
         const QString file = QDir(m_dir).filePath(m_theme + QLatin1Char('-') + screen + QStringLiteral(".png"));
         if (!m_e2e.window()->grabWindow().save(file)) {

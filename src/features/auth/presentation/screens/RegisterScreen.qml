@@ -1,5 +1,6 @@
 // The registration page at /register.
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 import Veltrin.Controls
 import Veltrin.Core
@@ -23,13 +24,14 @@ AuthShell {
         onStarted: page.releaseFocus()
     }
 
-    Column {
+    ColumnLayout {
+        spacing: 0
         width: parent.width
 
         AuthTextField {
             id: nameField
             objectName: "nameField"
-            width: parent.width
+            Layout.fillWidth: true
             focus: true
             label: "Teljes név"
             hint: "pl. Kovács Anna"
@@ -38,11 +40,11 @@ AuthShell {
             autofillHints: ["name"]
             errorText: registerForm.fullNameError
         }
-        Item { width: 1; height: 20 }
         AuthTextField {
             id: emailField
             objectName: "emailField"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.xl
+            Layout.fillWidth: true
             label: "Email"
             hint: "pl. kovacs.anna@example.com"
             email: true
@@ -51,11 +53,11 @@ AuthShell {
             autofillHints: ["email"]
             errorText: registerForm.emailError
         }
-        Item { width: 1; height: 20 }
         AuthTextField {
             id: passwordField
             objectName: "passwordField"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.xl
+            Layout.fillWidth: true
             label: "Jelszó"
             hint: "Legalább 8 karakter"
             obscure: true
@@ -64,11 +66,11 @@ AuthShell {
             autofillHints: ["newPassword"]
             errorText: registerForm.passwordError
         }
-        Item { width: 1; height: 20 }
         AuthTextField {
             id: confirmField
             objectName: "confirmField"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.xl
+            Layout.fillWidth: true
             label: "Jelszó megerősítése"
             hint: "Írd be újra"
             obscure: true
@@ -77,17 +79,17 @@ AuthShell {
             errorText: registerForm.confirmationError
             onSubmitted: registerForm.submit()
         }
-        Item { width: 1; height: 24 }
         LoadingButton {
             objectName: "submitButton"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.xxl
+            Layout.fillWidth: true
             label: "Regisztráció"
             loading: registerForm.busy
             onActivated: registerForm.submit()
         }
-        Item { width: 1; height: 24 }
         Row {
-            anchors.horizontalCenter: parent.horizontalCenter
+            Layout.topMargin: Theme.spacing.xxl
+            Layout.alignment: Qt.AlignHCenter
             Text {
                 text: "Van már fiókod?"
                 font: Theme.fonts.bodyMedium

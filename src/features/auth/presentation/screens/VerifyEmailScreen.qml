@@ -1,5 +1,6 @@
 // The confirmation notice at /verify-email; `email` comes from the location.
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 import Veltrin.Controls
 import Veltrin.Core
@@ -20,14 +21,15 @@ AuthShell {
         onSnack: (message) => page.snackbar.showMessage(message)
     }
 
-    Column {
+    ColumnLayout {
+        spacing: 0
         width: parent.width
 
         Rectangle {
-            width: parent.width
-            height: infoRow.height + 40
+            Layout.fillWidth: true
+            implicitHeight: infoRow.height + 40
             radius: 12
-            color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0.08)
+            color: Theme.fixed.brandInfoFill
 
             Row {
                 id: infoRow
@@ -40,7 +42,7 @@ AuthShell {
                     objectName: "addressIcon"
                     anchors.verticalCenter: parent.verticalCenter
                     name: "mark_email_unread"
-                    color: "#FF4F5BD5"
+                    color: Theme.fixed.brand
                 }
                 Text {
                     objectName: "addressText"
@@ -55,18 +57,18 @@ AuthShell {
                 }
             }
         }
-        Item { width: 1; height: 24 }
         FilledButton {
             objectName: "proceedButton"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.xxl
+            Layout.fillWidth: true
             focus: true
             text: "Tovább a bejelentkezéshez"
             onClicked: verifyForm.proceed()
         }
-        Item { width: 1; height: 8 }
         TextButton {
             objectName: "resendButton"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.sm
+            Layout.fillWidth: true
             text: "Email újraküldése"
             onClicked: verifyForm.resend()
         }

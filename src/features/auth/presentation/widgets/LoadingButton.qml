@@ -5,6 +5,7 @@
 //   label, loading
 //   signal activated(): pressed (mouse, Space, Enter) while not loading
 import QtQuick
+import Veltrin.Theme
 import Veltrin.Controls
 
 FilledButton {
@@ -33,7 +34,7 @@ FilledButton {
         width: 22
         height: 22
         strokeWidth: 2.4
-        color: "#FFFFFFFF"
+        color: Theme.fixed.onBrand
         visible: button.loading
         running: button.loading
     }

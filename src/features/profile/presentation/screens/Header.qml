@@ -77,8 +77,8 @@ Item {
                 fillGradient: LinearGradient {
                     x1: 0; y1: 0
                     x2: card.width; y2: card.height
-                    GradientStop { position: 0; color: "#FF0E1424" }
-                    GradientStop { position: 1; color: "#FF1B2440" }
+                    GradientStop { position: 0; color: Theme.fixed.heroStart }
+                    GradientStop { position: 1; color: Theme.fixed.heroEnd }
                 }
             }
         }
@@ -104,9 +104,9 @@ Item {
                 width: parent.width
                 text: model.name
                 textFormat: Text.PlainText
-                color: "#FFFFFFFF"
+                color: Theme.fixed.onHero
                 font.family: Theme.fonts.bodyLarge.family
-                font.pixelSize: 19
+                font.pixelSize: Theme.textSizes.xxl
                 font.weight: Font.Bold
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -117,9 +117,9 @@ Item {
                 topPadding: 4
                 text: header.email
                 textFormat: Text.PlainText
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Theme.fixed.onHeroMedium
                 font.family: Theme.fonts.bodyLarge.family
-                font.pixelSize: 14
+                font.pixelSize: Theme.textSizes.md
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -130,9 +130,9 @@ Item {
                 topPadding: 6
                 text: model.memberSince
                 textFormat: Text.PlainText
-                color: Qt.rgba(1, 1, 1, 0.54)
+                color: Theme.fixed.onHeroLow
                 font.family: Theme.fonts.bodyLarge.family
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizes.xs
             }
         }
 

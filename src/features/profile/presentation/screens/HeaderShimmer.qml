@@ -4,6 +4,7 @@
 // shape; takes no input. Its clock runs only while `running`.
 import QtQuick
 import QtQuick.Shapes
+import Veltrin.Theme
 
 Shape {
     id: shimmer
@@ -38,11 +39,11 @@ Shape {
         fillGradient: SlideGradient {
             span: shimmer.width
             slidePercent: 1 - 2 * shimmer.t
-            GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0) }
-            GradientStop { position: 0.35; color: Qt.rgba(1, 1, 1, 0) }
-            GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.22) }
-            GradientStop { position: 0.65; color: Qt.rgba(1, 1, 1, 0) }
-            GradientStop { position: 1.0; color: Qt.rgba(1, 1, 1, 0) }
+            GradientStop { position: 0.0; color: Theme.fixed.shimmerClear }
+            GradientStop { position: 0.35; color: Theme.fixed.shimmerClear }
+            GradientStop { position: 0.5; color: Theme.fixed.shimmerPeak }
+            GradientStop { position: 0.65; color: Theme.fixed.shimmerClear }
+            GradientStop { position: 1.0; color: Theme.fixed.shimmerClear }
         }
     }
 }

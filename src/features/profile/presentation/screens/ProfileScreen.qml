@@ -3,6 +3,7 @@
 // else the content: the header card, then the account, security, sessions,
 // appearance and sign-out sections. Pull down, F5 or Ctrl+R reloads the user.
 import QtQuick
+import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQml.Models
 import Veltrin.Theme
@@ -151,21 +152,21 @@ FocusScope {
         property string message: ""
         signal retry()
 
-        Column {
+        ColumnLayout {
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 48)
             spacing: 0
             AppIcon {
                 objectName: "errorIcon"
-                anchors.horizontalCenter: parent.horizontalCenter
+                Layout.alignment: Qt.AlignHCenter
                 name: "cloud_off"
                 size: 48
                 color: "#FF5B6478"
             }
-            Item { width: 1; height: 12 }
             Text {
                 objectName: "errorMessage"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.md
+                Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: errorState.message
                 textFormat: Text.PlainText
@@ -175,10 +176,10 @@ FocusScope {
                 lineHeight: Theme.lineHeights.bodyLarge
                 color: Theme.palette.textPrimary
             }
-            Item { width: 1; height: 20 }
             FilledButton {
                 objectName: "retryButton"
-                anchors.horizontalCenter: parent.horizontalCenter
+                Layout.topMargin: Theme.spacing.xl
+                Layout.alignment: Qt.AlignHCenter
                 text: "Újrapróbálom"
                 onClicked: errorState.retry()
             }

@@ -5,8 +5,9 @@
 // content scrolls. Escape, a click outside or a drag down dismisses it with
 // no value (`finished(undefined)`); `finish(true)` closes it with true.
 //   title, errorText
-//   children: the form, stretched to the sheet's width
+//   children: the form's rows (Layout.fillWidth, Layout.topMargin for the gaps)
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 import Veltrin.Controls
 
@@ -41,13 +42,14 @@ BottomSheet {
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
 
-        Column {
+        ColumnLayout {
             id: column
+            spacing: 0
             width: scroller.width
 
             Text {
                 objectName: "sheetTitle"
-                width: parent.width
+                Layout.fillWidth: true
                 text: frame.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -58,18 +60,20 @@ BottomSheet {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Item { width: 1; height: 20 }
             ErrorBanner {
                 objectName: "errorBanner"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.xl
+                Layout.fillWidth: true
                 visible: frame.errorText !== ""
                 message: frame.errorText
             }
-            Item { width: 1; height: 16; visible: frame.errorText !== "" }
-            Column {
+            // the form's own rows take Layout.topMargin from the spacing scale
+            ColumnLayout {
                 id: formSlot
                 objectName: "sheetForm"
-                width: parent.width
+                Layout.topMargin: frame.errorText !== "" ? Theme.spacing.lg : Theme.spacing.xl
+                Layout.fillWidth: true
+                spacing: 0
             }
         }
     }

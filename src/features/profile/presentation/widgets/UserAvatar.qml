@@ -16,9 +16,9 @@ import Veltrin.Core
 Item {
     id: avatar
     property real diameter: 64
-    property color fill: "#FF4F5BD5"
+    property color fill: Theme.fixed.brand
     property string initials: ""
-    property real initialsPixelSize: 22
+    property real initialsPixelSize: Theme.textSizes.xxxl
     property bool initialsWhileExpected: true
     property url source: App.avatarPicture.source
     property bool expected: App.avatarPicture.expected
@@ -54,7 +54,7 @@ Item {
         visible: !avatar.pictureShown && (avatar.initialsWhileExpected || !avatar.expected)
         text: avatar.initials
         textFormat: Text.PlainText
-        color: "#FFFFFFFF"
+        color: Theme.fixed.onBrand
         font.family: Theme.fonts.labelLarge.family
         font.pixelSize: avatar.initialsPixelSize
         font.weight: Font.Bold
