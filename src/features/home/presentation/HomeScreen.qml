@@ -44,7 +44,7 @@ FocusScope {
                     diameter: 30
                     fill: Theme.palette.primary
                     initials: home.initials
-                    initialsPixelSize: 12
+                    initialsPixelSize: Theme.textSizes.xs
                     // a picture address that does not load leaves the circle empty
                     initialsWhileExpected: false
                 }

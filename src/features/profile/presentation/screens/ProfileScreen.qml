@@ -161,7 +161,7 @@ FocusScope {
                 Layout.alignment: Qt.AlignHCenter
                 name: "cloud_off"
                 size: 48
-                color: "#FF5B6478"
+                color: Theme.fixed.muted
             }
             Text {
                 objectName: "errorMessage"

@@ -121,9 +121,9 @@ FocusScope {
                 // user data (a name, an address) shows as typed, never as markup
                 textFormat: Text.PlainText
                 font.family: Theme.fonts.bodyMedium.family
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSizes.sm
                 lineHeightMode: Text.FixedHeight
-                lineHeight: Math.round(13 * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
+                lineHeight: Math.round(Theme.textSizes.sm * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
                 color: Theme.palette.textMuted
                 wrapMode: Text.Wrap
             }

@@ -1,5 +1,5 @@
-// ProfileSection: a titled card of the profile page. Surface background, a
-// 1 px border, 16 px corners; the head row (icon, title, optional trailing
+// ProfileSection: a titled card of the profile page: the design system's
+// SurfaceCard, outlined, with 16 px corners; the head row (icon, title, optional trailing
 // view) above a full-width line, then the rows, each stretched to the card.
 //   title:    the card's heading
 //   icon:     Material Icons ligature name of the heading icon (primary colour)
@@ -11,14 +11,16 @@ import QtQuick
 import Veltrin.Theme
 import Veltrin.Controls
 
-Item {
+SurfaceCard {
     id: section
     property string title: ""
     property string icon: ""
     property bool iconOutlined: false
     property alias trailing: trailingSlot.data
     default property alias content: body.data
-    readonly property real radius: 16
+    radius: 16
+    outlined: true
+    padding: 0
 
     implicitWidth: 360
     implicitHeight: head.height + (body.children.length > 0 ? 1 + body.height : 0)
@@ -33,13 +35,6 @@ Item {
             if (rows[i].inkBottomRadius !== undefined)
                 rows[i].inkBottomRadius = i === rows.length - 1 ? section.radius : 0
         }
-    }
-
-    Rectangle {
-        objectName: "sectionBackground"
-        anchors.fill: parent
-        radius: section.radius
-        color: Theme.palette.surface
     }
 
     Item {
@@ -111,15 +106,5 @@ Item {
         width: parent.width
         onChildrenChanged: section._layoutRows()
         Component.onCompleted: section._layoutRows()
-    }
-
-    // Above the rows, so a row's highlight never covers the border.
-    Rectangle {
-        objectName: "sectionBorder"
-        anchors.fill: parent
-        radius: section.radius
-        color: "transparent"
-        border.width: 1
-        border.color: Theme.palette.border
     }
 }

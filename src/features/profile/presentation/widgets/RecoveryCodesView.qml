@@ -63,7 +63,7 @@ DialogShell {
                     text: modelData
                     textFormat: Text.PlainText
                     font.family: view.monospaceFamily
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.textSizes.lg
                     font.weight: Font.DemiBold
                     color: Theme.palette.textPrimary
                     leftPadding: 3

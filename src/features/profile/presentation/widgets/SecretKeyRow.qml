@@ -19,9 +19,9 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: "Kézi kulcs: "
         textFormat: Text.PlainText
-        color: "#FF5B6478"
+        color: Theme.fixed.muted
         font.family: Theme.fonts.bodySmall.family
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizes.sm
     }
     SelectableText {
         id: key
@@ -33,7 +33,7 @@ Item {
         text: row.secret
         wrapMode: TextEdit.WrapAnywhere
         font.family: row.monospaceFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.textSizes.md
         font.weight: Font.DemiBold
         color: Theme.palette.textPrimary
         Accessible.name: "Kézi kulcs"

@@ -69,16 +69,16 @@ Item {
                 width: badgeText.implicitWidth + 16
                 height: badgeText.implicitHeight + 4
                 radius: 6
-                color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0.12)
+                color: Theme.fixed.brandBadgeFill
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
                     text: "ez az eszköz"
                     textFormat: Text.PlainText
                     font.family: Theme.fonts.labelLarge.family
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.textSizes.xxs
                     font.weight: Font.DemiBold
-                    color: "#FF4F5BD5"
+                    color: Theme.fixed.brand
                 }
             }
         }
@@ -91,9 +91,9 @@ Item {
             maximumLineCount: 1
             font.family: Theme.fonts.bodySmall.family
             // 12.5 px in the design; pixel sizes are whole here
-            font.pixelSize: 13
+            font.pixelSize: Theme.textSizes.sm
             lineHeightMode: Text.FixedHeight
-            lineHeight: Math.round(13 * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
+            lineHeight: Math.round(Theme.textSizes.sm * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
             color: Theme.palette.textMuted
         }
     }
@@ -107,7 +107,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         iconName: "close"
         toolTip: "Kijelentkeztetés"
-        color: "#FFE5484D"
+        color: Theme.fixed.danger
         Accessible.name: "Kijelentkeztetés: " + tile.deviceName
         onClicked: tile.revoke()
         Keys.onTabPressed: tile.tabbed(true)

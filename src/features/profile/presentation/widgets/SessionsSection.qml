@@ -88,14 +88,12 @@ ProfileSection {
         ViewActivity { id: loadingActivity; target: loading }
     }
 
-    Text {
+    ErrorText {
         objectName: "sessionsError"
         visible: sessionsModel.content === SessionsSectionModel.Error
-        padding: 20
-        text: sessionsModel.errorText
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        color: "#FFE5484D"
+        padding: Theme.spacing.xl
+        message: sessionsModel.errorText
+        tone: Theme.fixed.danger
         font: Theme.fonts.bodyMedium
     }
 
@@ -180,7 +178,7 @@ ProfileSection {
             anchors.verticalCenter: parent.verticalCenter
             text: "Összes többi kijelentkeztetése"
             iconName: "logout"
-            color: "#FFE5484D"
+            color: Theme.fixed.danger
             Accessible.name: text
             onClicked: confirm.open()
             Keys.onBacktabPressed: (event) => {

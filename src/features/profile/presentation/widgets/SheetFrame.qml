@@ -60,12 +60,17 @@ BottomSheet {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            ErrorBanner {
+            ErrorText {
                 objectName: "errorBanner"
                 Layout.topMargin: Theme.spacing.xl
                 Layout.fillWidth: true
                 visible: frame.errorText !== ""
                 message: frame.errorText
+                boxed: true
+                tone: Theme.fixed.danger
+                font: Theme.fonts.bodyMedium
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.lineHeights.bodyMedium
             }
             // the form's own rows take Layout.topMargin from the spacing scale
             ColumnLayout {

@@ -56,8 +56,10 @@ ModalDialog {
             width: parent.width
             focus: true
         }
-        InlineError {
+        ErrorText {
             objectName: "disableErrorText"
+            tone: Theme.fixed.danger
+            font: Qt.font({ family: Theme.fonts.bodySmall.family, pixelSize: Theme.textSizes.sm })
             visible: model.errorText !== ""
             width: parent.width
             message: model.errorText

@@ -65,8 +65,10 @@ ModalDialog {
             }
 
             // the set-up could not start: why, and a way out
-            InlineError {
+            ErrorText {
                 objectName: "setupFailedText"
+                tone: Theme.fixed.danger
+                font: Qt.font({ family: Theme.fonts.bodySmall.family, pixelSize: Theme.textSizes.sm })
                 visible: model.stage === TwoFactorSetupModel.Failed
                 width: parent.width
                 message: model.errorText !== "" ? model.errorText : "Ismeretlen hiba."
@@ -96,7 +98,7 @@ ModalDialog {
                 width: qr.width + 24
                 height: qr.height + 24
                 radius: 12
-                color: "#FFFFFFFF"
+                color: Theme.fixed.qrTile
                 border.width: 1
                 border.color: Theme.palette.border
                 QrCodeView {
@@ -125,8 +127,10 @@ ModalDialog {
                 width: parent.width
                 focus: visible
             }
-            InlineError {
+            ErrorText {
                 objectName: "setupErrorText"
+                tone: Theme.fixed.danger
+                font: Qt.font({ family: Theme.fonts.bodySmall.family, pixelSize: Theme.textSizes.sm })
                 visible: model.stage === TwoFactorSetupModel.Ready && model.errorText !== ""
                 width: parent.width
                 message: model.errorText

@@ -926,7 +926,7 @@ TestCase {
         typeInto(field, "  Szabó Béla  ")
         mouseClick(child(sheet.contentItem, "submitButton"))
         tryCompare(child(sheet.contentItem, "errorBanner"), "visible", true)
-        compare(child(sheet.contentItem, "bannerText").text, "A név túl hosszú.")
+        compare(child(sheet.contentItem, "errorBanner").text, "A név túl hosszú.")
         compare(field.text, "  Szabó Béla  ")
         compare(field.errorText, "")
         compare(JSON.parse(Backend.lastBody("/users/me")).full_name, "Szabó Béla")
@@ -1000,7 +1000,7 @@ TestCase {
         typeInto(current, "regijelszo")
         typeInto(confirm, "ujjelszo1")
         keyClick(Qt.Key_Return)
-        tryCompare(child(c, "bannerText"), "text", "Hibás jelenlegi jelszó.")
+        tryCompare(child(c, "errorBanner"), "text", "Hibás jelenlegi jelszó.")
         compare(Backend.lastBody("/auth/change-password"),
                 '{"current_password":"regijelszo","new_password":"ujjelszo1"}')
         waitForRendering(c)
@@ -1029,7 +1029,7 @@ TestCase {
         typeInto(address, " Anna@Example.com ")
         typeInto(password, "jelszo123")
         keyClick(Qt.Key_Return)
-        compare(child(c, "bannerText").text, "Ez már a jelenlegi email címed.")
+        compare(child(c, "errorBanner").text, "Ez már a jelenlegi email címed.")
         compare(sheet.form.busy, false)
         compare(Backend.totalRequests(), 0)
         waitForRendering(c)
@@ -1039,7 +1039,7 @@ TestCase {
         keyClick(Qt.Key_Tab) // on to the password; Enter there sends
         password.input.field.forceActiveFocus()
         keyClick(Qt.Key_Return)
-        tryCompare(child(c, "bannerText"), "text", "Ez az email cím már foglalt.")
+        tryCompare(child(c, "errorBanner"), "text", "Ez az email cím már foglalt.")
         compare(Backend.lastBody("/auth/change-email"),
                 '{"new_email":"Uj.Cim@example.com","current_password":"jelszo123"}')
 
