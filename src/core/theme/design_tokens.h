@@ -32,10 +32,8 @@ class ThemeFixedColors : public QObject {
     // on the brand colour (initials, the busy button's spinner) and the QR code's tile
     Q_PROPERTY(QColor onBrand READ onBrand CONSTANT)
     Q_PROPERTY(QColor qrTile READ qrTile CONSTANT)
-    // the profile area's errors and destructive actions
+    // the profile area's errors and destructive actions (ErrorText tints its box from it)
     Q_PROPERTY(QColor danger READ danger CONSTANT)
-    Q_PROPERTY(QColor dangerFill READ dangerFill CONSTANT)       // danger at 8 %
-    Q_PROPERTY(QColor dangerOutline READ dangerOutline CONSTANT) // danger at 40 %
     // muted text and icons that keep the light value in the dark theme
     Q_PROPERTY(QColor muted READ muted CONSTANT)
 public:
@@ -57,8 +55,6 @@ public:
     static QColor onBrand() { return QColor(Qt::white); }
     static QColor qrTile() { return QColor(Qt::white); }
     static QColor danger() { return QColor::fromRgba(AppPalette::light.danger); }
-    static QColor dangerFill() { return withAlpha(AppPalette::light.danger, 0.08); }
-    static QColor dangerOutline() { return withAlpha(AppPalette::light.danger, 0.40); }
     static QColor muted() { return QColor::fromRgba(AppPalette::light.textMuted); }
 };
 

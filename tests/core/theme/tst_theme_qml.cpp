@@ -315,8 +315,7 @@ private slots:
             {"heroStart", "FF0E1424"},     {"heroEnd", "FF1B2440"},       {"accent", "FFF2A93B"},
             {"onHero", "FFFFFFFF"},        {"onHeroMedium", "B3FFFFFF"},  {"onHeroLow", "8AFFFFFF"},
             {"shimmerPeak", "38FFFFFF"},   {"shimmerClear", "00FFFFFF"},  {"onBrand", "FFFFFFFF"},
-            {"qrTile", "FFFFFFFF"},        {"danger", "FFE5484D"},        {"dangerFill", "14E5484D"},
-            {"dangerOutline", "66E5484D"}, {"muted", "FF5B6478"}};
+            {"qrTile", "FFFFFFFF"},        {"danger", "FFE5484D"},        {"muted", "FF5B6478"}};
         for (const auto &[token, argb] : rows) QTest::newRow(token) << QString::fromLatin1(token) << QString::fromLatin1(argb);
     }
     void fixedColorsHoldInBothThemes() {

@@ -82,7 +82,7 @@ AuthShell {
                     x: 20
                     y: 20
                     width: parent.width - 40
-                    spacing: 12
+                    spacing: Theme.spacing.md
                     AppIcon {
                         id: readIcon
                         objectName: "addressIcon"

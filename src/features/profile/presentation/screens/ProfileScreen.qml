@@ -225,7 +225,7 @@ FocusScope {
                     x: Math.round((parent.width - width) / 2)
                     y: 16
                     width: Math.max(0, Math.min(720, parent.width - 32))
-                    spacing: 16
+                    spacing: Theme.spacing.lg
 
                     Header {
                         objectName: "header"
@@ -333,8 +333,8 @@ FocusScope {
                                 implicitWidth: leftPadding + rightPadding
                                                + Math.ceil(Math.max(...themeTile.modes.map(m => metrics.advanceWidth(m.text))))
                                 implicitHeight: 40
-                                leftPadding: 12
-                                rightPadding: 12 + 24 + 4
+                                leftPadding: Theme.spacing.md
+                                rightPadding: Theme.spacing.md + 24 + Theme.spacing.xs // the arrow icon and its gap
                                 topPadding: 0
                                 bottomPadding: 0
                                 Accessible.name: "Téma: " + displayText

@@ -95,11 +95,11 @@ FocusScope {
         Column {
             id: texts
             anchors.left: leadingIcon.right
-            anchors.leftMargin: 14
+            anchors.leftMargin: Theme.spacing.mdPlus
             anchors.right: end.left
             anchors.rightMargin: end.width > 0 ? 8 : 0
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
+            spacing: Theme.spacing.xxs
             Text {
                 objectName: "tileTitle"
                 width: parent.width

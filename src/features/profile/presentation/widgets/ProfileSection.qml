@@ -63,16 +63,16 @@ SurfaceCard {
                 id: titleText
                 objectName: "sectionTitle"
                 anchors.left: headIcon.right
-                anchors.leftMargin: 10
+                anchors.leftMargin: Theme.spacing.smPlus
                 anchors.right: trailingSlot.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: section.title
                 textFormat: Text.PlainText
                 lineHeightMode: Text.FixedHeight
-                lineHeight: Math.round(17 * Theme.lineHeights.titleLarge / Theme.fonts.titleLarge.pixelSize)
+                lineHeight: Math.round(Theme.textSizes.xl * Theme.lineHeights.titleLarge / Theme.fonts.titleLarge.pixelSize)
                 font.family: Theme.fonts.titleLarge.family
                 font.weight: Theme.fonts.titleLarge.weight
-                font.pixelSize: 17
+                font.pixelSize: Theme.textSizes.xl
                 color: Theme.palette.textPrimary
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.Heading

@@ -42,7 +42,7 @@ DialogShell {
             x: 16 + Math.max(0, (parent.width - 32 - widest) / 2)
             y: 16
             width: Math.min(parent.width - 32, widest)
-            spacing: 10
+            spacing: Theme.spacing.smPlus
             readonly property real widest: {
                 // the width a full line of codes takes, so the lines sit centred
                 let total = 0

@@ -28,7 +28,7 @@ Item {
         objectName: "secretText"
         anchors.left: label.right
         anchors.right: copyButton.left
-        anchors.rightMargin: 4
+        anchors.rightMargin: Theme.spacing.xs
         anchors.verticalCenter: parent.verticalCenter
         text: row.secret
         wrapMode: TextEdit.WrapAnywhere

@@ -37,15 +37,15 @@ Item {
     Column {
         id: texts
         anchors.left: platformIcon.right
-        anchors.leftMargin: 14
+        anchors.leftMargin: Theme.spacing.mdPlus
         anchors.right: revokeButton.visible ? revokeButton.left : parent.right
         anchors.rightMargin: revokeButton.visible ? 4 : 20
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
+        spacing: Theme.spacing.xxs
 
         Row {
             width: parent.width
-            spacing: 8
+            spacing: Theme.spacing.sm
             Text {
                 objectName: "deviceName"
                 width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
@@ -103,7 +103,7 @@ Item {
         objectName: "revokeButton"
         visible: !tile.isCurrent
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: Theme.spacing.md
         anchors.verticalCenter: parent.verticalCenter
         iconName: "close"
         toolTip: "Kijelentkeztetés"

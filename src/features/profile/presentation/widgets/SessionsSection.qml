@@ -28,7 +28,7 @@ ProfileSection {
         toolTip: "Frissítés"
         implicitWidth: 36
         implicitHeight: 36
-        padding: 8
+        padding: Theme.spacing.sm
         onClicked: sessionsModel.refresh()
         Keys.onTabPressed: (event) => { event.accepted = section._focusRow(section._nextRow(-1, 1), true) }
     }
@@ -100,7 +100,7 @@ ProfileSection {
     Text {
         objectName: "sessionsEmpty"
         visible: sessionsModel.content === SessionsSectionModel.Empty
-        padding: 20
+        padding: Theme.spacing.xl
         text: "Nincs megjeleníthető munkamenet."
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

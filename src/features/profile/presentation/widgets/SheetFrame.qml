@@ -19,12 +19,12 @@ BottomSheet {
 
     handleWidth: 40
     handleColor: Theme.palette.border
-    handleTop: 16
+    handleTop: Theme.spacing.lg
     topGap: 0
-    topPadding: 16 + 4 + 20
-    leftPadding: 24
-    rightPadding: 24
-    bottomPadding: 24 + Math.max(0, Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
+    topPadding: Theme.spacing.lg + 4 + Theme.spacing.xl // above the handle, the handle, below it
+    leftPadding: Theme.spacing.xxl
+    rightPadding: Theme.spacing.xxl
+    bottomPadding: Theme.spacing.xxl + Math.max(0, Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
     contentHeight: column.implicitHeight
     // read out as a dialog called by its title
     Accessible.role: Accessible.Dialog

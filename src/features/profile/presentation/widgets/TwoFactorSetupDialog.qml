@@ -29,7 +29,7 @@ ModalDialog {
     padding: 0
     topPadding: 0
     bottomPadding: 0
-    margins: 20
+    margins: Theme.spacing.xl
     width: Math.min(380, parent ? parent.width - 40 : 380)
 
     TwoFactorSetupModel {
