@@ -2,7 +2,7 @@
 // start-up time and memory that the first frame does not need.
 import QtQuick
 import QtQuick.Dialogs
-import Veltrin.Core
+import Veltrin.App
 
 FileDialog {
     title: "Kép kiválasztása"

@@ -4,8 +4,7 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Controls.Basic
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
+import Veltrin.App
 
 Window {
     id: window

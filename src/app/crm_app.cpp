@@ -18,8 +18,6 @@ bool startCrmApp(ProviderContainer &container, QQmlApplicationEngine &engine) {
     // window by this id (Wayland app id) and show the same mark.
     QGuiApplication::setDesktopFileName(brand::applicationId());
     QGuiApplication::setWindowIcon(brand::windowIcon());
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    registerThemeQml(container);
     AppServices::install(container, engine);
     engine.load(QUrl(QStringLiteral("qrc:/Veltrin/App/app/Main.qml")));
     return !engine.rootObjects().isEmpty();

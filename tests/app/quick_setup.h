@@ -98,8 +98,6 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine) {
         m_apps.emplace_back();
         AppFixture &app = m_apps.back();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        registerThemeQml(*app.container);
         AppServices::install(*app.container, *engine);
         engine->rootContext()->setContextProperty(QStringLiteral("Backend"), new QuickBackend(app, engine));
     }

@@ -12,7 +12,9 @@ accessibility bus). Started with the Debian interpreter, which has pyatspi.
       the profile page opens: the three account sheets, two-factor set-up with
       its recovery codes, and disabling it again) by keyboard alone. On every page: each focusable
       object has a role and a name, each one is reached with Tab, and the
-      keyboard focus changes what the screen shows around it (the focus ring).
+      keyboard focus changes what the screen shows around it (the focus ring),
+      and every text the window's items show is told to assistive technology
+      (a showing object's name or description carries it).
 """
 
 import base64
@@ -226,6 +228,7 @@ def check_page(app, page, max_tabs=40):
             break
         previous = keys
     save_shot(page)
+    check_texts(page)
     if not controls:
         fail("%s: nothing can take the keyboard focus" % page)
     for o in controls:
@@ -276,9 +279,13 @@ def activate(app, name, role=None):
     key("space")
 
 
-def start_app(argv):
+def start_app(argv, probe=False):
     log = open(os.path.join(SCRATCH, "app.log"), "w+")
-    process = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, cwd=SCRATCH)
+    env = dict(os.environ)
+    if probe and os.environ.get("VELTRIN_TEXT_PROBE_DIR"):
+        env["QT_PLUGIN_PATH"] = os.environ["VELTRIN_TEXT_PROBE_DIR"]
+        env["QT_QPA_GENERIC_PLUGINS"] = "veltrintextprobe"
+    process = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, cwd=SCRATCH, env=env)
     return process, log
 
 
@@ -303,6 +310,70 @@ def stop_app(process):
 def visible_texts(app):
     """What the screen shows, for a failure message."""
     return ", ".join(describe(o) for o in descendants(app) if (o.name or "").strip())[:1500]
+
+
+# --- what the window's items show --------------------------------------------
+
+APP = None  # the application object on the bus; pages and dialogs are checked against all of it
+
+
+def probe_items():
+    """The text items the window shows now (tests/support/text_probe), or None."""
+    try:
+        import dbus
+        probe = dbus.SessionBus().get_object("hu.veltrin.TextProbe", "/")
+        return json.loads(str(probe.VisibleTexts(dbus_interface="hu.veltrin.TextProbe")))
+    except Exception as error:  # the probe is not loaded
+        print("text probe: %s" % error, flush=True)
+        return None
+
+
+def probe_texts():
+    items = probe_items()
+    return None if items is None else [t["text"] for t in items if t.get("objectName") not in KEPT_OFF]
+
+
+def spoken(text):
+    # A label's colon is not read out: "Kézi kulcs:" names the key called "Kézi kulcs".
+    return " ".join((text or "").split()).rstrip(":")
+
+
+# Shown but kept off the bus, each with its reason.
+KEPT_OFF = {
+    # the avatar's initials repeat the name read beside them (greeting, header)
+    "avatarInitials",
+}
+
+
+def bus_texts(root):
+    said = []
+    for o in descendants(root):
+        try:
+            said.append(spoken(o.name))
+            said.append(spoken(o.description))
+        except Exception:
+            pass
+    return [t for t in said if t]
+
+
+def check_texts(page):
+    """Every text a sighted person can read here is on the bus."""
+    shown = probe_texts()
+    if shown is None:
+        fail("%s: the text probe did not answer" % page)
+        return
+    # A clock-driven label may move on between the two reads: read the bus twice.
+    missing = []
+    for _ in range(2):
+        said = bus_texts(APP)
+        missing = sorted({t for t in map(spoken, shown) if t and not any(t in s for s in said)})
+        if not missing:
+            break
+        time.sleep(0.5)
+    for text in missing:
+        fail("%s: %r is shown but not on the accessibility bus" % (page, text))
+    if not missing:
+        print("%s: %d shown texts, all on the bus" % (page, len(shown)), flush=True)
 
 
 def finish():
@@ -370,10 +441,10 @@ def start_devserver(path):
     raise RuntimeError("the development backend did not start")
 
 
-def http(method, url, body=None):
+def http(method, url, body=None, headers=None):
     data = json.dumps(body).encode() if body is not None else None
     request = urllib.request.Request(url, data=data, method=method,
-                                     headers={"Content-Type": "application/json"})
+                                     headers=dict({"Content-Type": "application/json"}, **(headers or {})))
     with urllib.request.urlopen(request, timeout=30) as reply:
         return reply.read()
 
@@ -385,8 +456,11 @@ def walk(app_path, devserver_path):
     for mail in json.loads(http("GET", base + "/dev/outbox")):
         if mail["to"] == email:
             urllib.request.urlopen(mail["link"], timeout=30).read()
+    # A second device, so that the sessions card offers to sign the others out.
+    http("POST", base + "/auth/login", {"email": email, "password": password},
+         {"X-Device-Platform": "linux", "X-Device-Model": "Munkahelyi laptop", "X-Device-Id": "walk-second-device"})
     process, _ = start_app([app_path, "--api-base-url", base, "--ip-lookup-json-url", "http://127.0.0.1:9/",
-                            "--ip-lookup-text-url", "http://127.0.0.1:9/"])
+                            "--ip-lookup-text-url", "http://127.0.0.1:9/"], probe=True)
     try:
         app = find_app(process.pid)
         if app is None:
@@ -395,6 +469,8 @@ def walk(app_path, devserver_path):
         if wait_for_sign_in(app) is None:
             fail("the sign-in page did not appear")
             return finish()
+        global APP
+        APP = app
         give_keyboard(process)
         check_page(app, "sign-in")
 
@@ -451,6 +527,7 @@ def walk(app_path, devserver_path):
         check_page(app, "profile")
         check_two_factor_switch(app, on=False)
         walk_profile_popups(app)
+        walk_revoke_others_question(app)
         walk_two_factor_dialogs(app)
     finally:
         stop_app(process)
@@ -517,9 +594,34 @@ def walk_profile_popups(app):
             key("Escape")
             continue
         print("sheet %r opened as dialog %r" % (name, dialog.name), flush=True)
+        inside = wait_for(lambda: (lambda f: f is not None and f.name != name and f)(focused(app)), 5)
+        if not inside:
+            fail("sheet %r: the keyboard focus did not move into it" % dialog.name)
         check_page(dialog, "sheet " + dialog.name)
         key("Escape")
-        wait_for(lambda: named_dialog(app) is None)
+        if wait_for(lambda: named_dialog(app) is None) is False:
+            fail("sheet %r: Escape did not close it" % dialog.name)
+        back = wait_for(lambda: (lambda f: f is not None and f.name == name and f)(focused(app)), 5)
+        if not back:
+            fail("sheet %r: after closing, the focus is on %s, not on %r that opened it"
+                 % (dialog.name, describe(focused(app)) if focused(app) else "nothing", name))
+
+
+def walk_revoke_others_question(app):
+    """The question before signing all other devices out is read with its explanation."""
+    name = "Összes többi kijelentkeztetése"
+    # below the fold: Tab brings it into view
+    activate(app, name)
+    dialog = wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="Összes többi munkamenet"), 15)
+    if dialog is None:
+        fail("%r opened no dialog named \"Összes többi munkamenet\"" % name)
+        return
+    if not (dialog.description or "").strip():
+        fail("the sign-out-all question is announced without its explanation")
+    check_page(dialog, "sign out all others")
+    activate(app, "Mégse", pyatspi.ROLE_PUSH_BUTTON)
+    if wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="Összes többi munkamenet") is None) is False:
+        fail("\"Mégse\" did not close the sign-out-all question")
 
 
 def totp(secret, at=None):
@@ -567,10 +669,16 @@ def walk_two_factor_dialogs(app):
         return
     # The secret arrives from the backend; until then a progress ring shows.
     key_row = wait_for(lambda: find(dialog, name="Kézi kulcs"), 60)
-    secret = text_of(key_row).strip() if key_row is not None else ""
+    secret = re.sub(r"\s", "", text_of(key_row)) if key_row is not None else ""
     if not re.fullmatch(r"[A-Z2-7]{16,}", secret):
         fail("the set-up dialog shows no key to type in (%r); on screen: %s" % (secret, visible_texts(app)))
         return
+    # Read out as people type it: in groups of four.
+    grouped = " ".join(secret[i:i + 4] for i in range(0, len(secret), 4))
+    if key_row.description != grouped:
+        fail("the manual key is read as %r, not in groups of four (%r)" % (key_row.description, grouped))
+    if dialog.description.strip() == "":
+        fail("the set-up dialog is announced without its instruction")
     print("set-up dialog %r shows its key" % dialog.name, flush=True)
     check_page(dialog, "two-factor set-up")
     if find(dialog, role=pyatspi.ROLE_PUSH_BUTTON, name="Másolás") is None:
@@ -583,6 +691,14 @@ def walk_two_factor_dialogs(app):
              + visible_texts(app))
         return
     check_page(codes, "recovery codes")
+    # Each code can be reached and read on its own.
+    read_alone = {o.name for o in descendants(codes) if o.getRole() in READ_ONLY_ROLES}
+    shown_codes = [t["text"] for t in (probe_items() or []) if t.get("objectName") == "recoveryCode"]
+    if not shown_codes:
+        fail("recovery codes: no code is shown")
+    for code in shown_codes:
+        if code not in read_alone:
+            fail("recovery codes: %r is not read on its own" % code)
     activate(app, "Elmentettem, kész", pyatspi.ROLE_PUSH_BUTTON)
     if wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="Tartalék kódok") is None) is False:
         fail("\"Elmentettem, kész\" did not close the set-up dialog")
@@ -595,6 +711,8 @@ def walk_two_factor_dialogs(app):
         key("Escape")
         return
     check_page(dialog, "two-factor disable")
+    if not (dialog.description or "").strip():
+        fail("the disable dialog is announced without its explanatory text")
     activate(app, "Mégse", pyatspi.ROLE_PUSH_BUTTON)
     if wait_for(lambda: find(app, role=pyatspi.ROLE_DIALOG, name="2FA kikapcsolása") is None) is False:
         fail("\"Mégse\" did not close the disable dialog")

@@ -25,8 +25,15 @@ endif()
 # The accessibility walk: the real window under Xvfb against a fresh
 # development backend, seen through AT-SPI and driven by keys alone.
 if(TARGET veltrincrm-devserver)
+  # Tells the walk which texts the window's items show (QT_QPA_GENERIC_PLUGINS).
+  qt_add_plugin(vc_text_probe SHARED CLASS_NAME TextProbePlugin)
+  target_sources(vc_text_probe PRIVATE ${vc_desktop_dir}/../support/text_probe/text_probe.cpp)
+  target_link_libraries(vc_text_probe PRIVATE Qt6::Gui Qt6::Quick Qt6::DBus)
+  set_target_properties(vc_text_probe PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-plugins/generic)
   add_test(NAME a11y_walk
            COMMAND bash ${vc_desktop_dir}/on_screen.sh /usr/bin/python3 ${vc_desktop_dir}/a11y_walk.py walk
                    $<TARGET_FILE:veltrincrm> $<TARGET_FILE:veltrincrm-devserver>)
-  set_tests_properties(a11y_walk PROPERTIES LABELS desktop TIMEOUT 240)
+  set_tests_properties(a11y_walk PROPERTIES LABELS desktop TIMEOUT 240
+    ENVIRONMENT "VELTRIN_TEXT_PROBE_DIR=${CMAKE_BINARY_DIR}/test-plugins")
 endif()

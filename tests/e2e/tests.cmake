@@ -9,7 +9,7 @@ if(TARGET veltrincrm-devserver)
   find_package(SQLite3 REQUIRED)
   add_library(vc_e2e_fixture STATIC ${vc_e2e_dir}/e2e_fixture.cpp ${vc_e2e_dir}/e2e_fixture.h)
   target_include_directories(vc_e2e_fixture PUBLIC ${vc_e2e_dir})
-  target_link_libraries(vc_e2e_fixture PUBLIC vc_test_support vc_ui vc_uiplugin Qt6::Test SQLite::SQLite3)
+  target_link_libraries(vc_e2e_fixture PUBLIC vc_test_support vc_qml_plugins Qt6::Test SQLite::SQLite3)
   # Not a test: the picture tour of tools/screens/shoot_screens.sh, on this fixture.
   add_executable(veltrincrm-screens-tour ${CMAKE_SOURCE_DIR}/tools/screens/screens_tour.cpp)
   target_link_libraries(veltrincrm-screens-tour PRIVATE vc_e2e_fixture)

@@ -6,7 +6,6 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Layouts
 import Veltrin.Theme
-import Veltrin.Controls
 
 Window {
     id: window

@@ -1,4 +1,4 @@
-// veltrincrm-gallery: every control of Veltrin.Controls in the light and the
+// veltrincrm-gallery: every control of the design system (Veltrin.Theme) in the light and the
 // dark theme, in two windows side by side, for developers and screenshots.
 //
 //   veltrincrm-gallery [--theme light|dark] [--open dialog|sheet|fullsheet|menu|focus]
@@ -26,7 +26,7 @@
 #include <vector>
 
 // Only the controls are needed, not the screens.
-Q_IMPORT_QML_PLUGIN(Veltrin_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrin_ThemePlugin)
 
 namespace {
 
@@ -96,15 +96,13 @@ int main(int argc, char *argv[]) {
         ThemeWindow w;
         w.container = std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
             ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(std::make_shared<GalleryStore>()))});
-        // Each engine takes the singleton of the container registered last, when
-        // it first loads; so register, then load, one window at a time.
-        registerThemeQml(*w.container);
+        // Each engine shows the theme of its own container.
+        w.engine = std::make_unique<QQmlApplicationEngine>();
+        installThemeQml(*w.container, *w.engine);
         ThemeQml &theme = w.container->read(themeQmlProvider);
         theme.setDarkForPreview(name == QLatin1String("dark"));
         theme.finishTransition();
 
-        w.engine = std::make_unique<QQmlApplicationEngine>();
-        w.engine->addImportPath(QStringLiteral("qrc:/"));
         w.engine->setInitialProperties({{QStringLiteral("x"), x},
                                         {QStringLiteral("y"), 0},
                                         {QStringLiteral("openOnStart"), parser.value(openOption)}});

@@ -5,7 +5,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrin.Theme
-import Veltrin.Controls
 
 Rectangle {
     id: splash

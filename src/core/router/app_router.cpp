@@ -8,18 +8,18 @@ namespace {
 
 struct Route {
     const char *path;
-    const char *page; // relative to the Veltrin.App module
+    const char *page; // the QML file, under its module in the resources
 };
 
 // The route table: flat, no nesting, no path parameters.
 constexpr Route routes[] = {
-    {"/splash", "core/router/SplashScreen.qml"},
-    {"/login", "features/auth/presentation/screens/LoginScreen.qml"},
-    {"/register", "features/auth/presentation/screens/RegisterScreen.qml"},
-    {"/forgot-password", "features/auth/presentation/screens/ForgotPasswordScreen.qml"},
-    {"/verify-email", "features/auth/presentation/screens/VerifyEmailScreen.qml"},
-    {"/", "features/home/presentation/HomeScreen.qml"},
-    {"/profile", "features/profile/presentation/screens/ProfileScreen.qml"},
+    {"/splash", "Veltrin/App/core/router/SplashScreen.qml"},
+    {"/login", "Veltrin/Auth/screens/LoginScreen.qml"},
+    {"/register", "Veltrin/Auth/screens/RegisterScreen.qml"},
+    {"/forgot-password", "Veltrin/Auth/screens/ForgotPasswordScreen.qml"},
+    {"/verify-email", "Veltrin/Auth/screens/VerifyEmailScreen.qml"},
+    {"/", "Veltrin/Home/HomeScreen.qml"},
+    {"/profile", "Veltrin/Profile/screens/ProfileScreen.qml"},
 };
 
 const Route *findRoute(const QString &path) {
@@ -76,7 +76,7 @@ QString AppRouter::queryParameter(const QString &location, const QString &name) 
 QUrl AppRouter::pageUrl(const QString &location) {
     const Route *route = findRoute(pathOf(location));
     if (!route) return QUrl();
-    return QUrl(QStringLiteral("qrc:/Veltrin/App/") + QLatin1String(route->page));
+    return QUrl(QStringLiteral("qrc:/") + QLatin1String(route->page));
 }
 
 QVariantMap AppRouter::pageProperties(const QString &location) {

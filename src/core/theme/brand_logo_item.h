@@ -5,9 +5,11 @@
 // any scale factor. Square by default: implicit size 1 × 1, callers set a size.
 
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 class BrandLogo : public QQuickPaintedItem {
     Q_OBJECT
+    QML_ELEMENT
 public:
     explicit BrandLogo(QQuickItem *parent = nullptr);
     void paint(QPainter *painter) override;

@@ -4,9 +4,9 @@
 #include "core/theme/secret_field_accessible.h"
 #include "core/theme/system_appearance.h"
 #include "core/theme/theme_fonts.h"
+#include "core/utils/view_container.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QtQml>
 
@@ -198,24 +198,23 @@ const Provider<ThemeQml> themeQmlProvider("themeQmlProvider", [](ProviderContain
                                       c.readShared(systemAppearanceProvider));
 });
 
-namespace {
-QPointer<ThemeQml> g_registered;
+ThemeQml *ThemeQml::create(QQmlEngine *engine, QJSEngine *) {
+    ProviderContainer *container = ViewContainer::of(engine);
+    if (!container) return nullptr;
+    ThemeQml *theme = &container->read(themeQmlProvider);
+    // The container owns it; every engine of the container shares it.
+    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
+    return theme;
 }
 
-void registerThemeQml(ProviderContainer &container) {
+void installThemeQml(ProviderContainer &container, QQmlEngine &engine) {
     loadThemeFonts();
-    g_registered = container.readShared(themeQmlProvider).get();
     static const bool once = [] {
-        qmlRegisterSingletonType<ThemeQml>("Veltrin.Theme", 1, 0, "Theme", [](QQmlEngine *, QJSEngine *) -> QObject * {
-            QObject *instance = g_registered.data();
-            if (instance) QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-            return instance;
-        });
-        qmlRegisterUncreatableType<ThemeData>("Veltrin.Theme", 1, 0, "ThemeData",
-                                              QStringLiteral("ThemeData comes from Theme"));
-        qmlRegisterType<BrandLogo>("Veltrin.Theme", 1, 0, "BrandLogo");
         installSecretFieldAccessibility();
         return true;
     }();
     Q_UNUSED(once);
+    // The modules are static plugins whose qmldir files live in the resources.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    ViewContainer::attach(engine, container);
 }

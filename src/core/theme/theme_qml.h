@@ -8,10 +8,13 @@
 #include <QObject>
 #include <QQmlPropertyMap>
 #include <QVariantAnimation>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
 
+class QJSEngine;
+class QQmlEngine;
 class SystemAppearance;
 
 // QML face of one theme. Every member is a map keyed by name:
@@ -34,6 +37,8 @@ class SystemAppearance;
 //   spacing.<step>       the spacing scale (see design_tokens.h)
 class ThemeData : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("ThemeData comes from Theme")
     Q_PROPERTY(bool dark READ isDark NOTIFY darkChanged)
     Q_PROPERTY(QObject *colors READ colors CONSTANT)
     Q_PROPERTY(QObject *palette READ palette CONSTANT)
@@ -105,6 +110,8 @@ private:
 //   finishTransition()      jumps to the end of a running fade
 class ThemeQml : public ThemeData {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
     Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(bool ready READ isReady NOTIFY modeChanged)
     Q_PROPERTY(bool systemDark READ isSystemDark NOTIFY systemDarkChanged)
@@ -130,6 +137,9 @@ public:
     int transitionDuration() const { return kTransitionMs; }
     QObject *lightTheme() const { return m_lightData; }
     QObject *darkTheme() const { return m_darkData; }
+
+    // The engine's singleton: the bridge of the container installed on it.
+    static ThemeQml *create(QQmlEngine *engine, QJSEngine *);
 
     Q_INVOKABLE bool setMode(const QString &word);
     Q_INVOKABLE void setDarkForPreview(bool dark);
@@ -170,8 +180,7 @@ private:
 // The one bridge of a container.
 extern const Provider<ThemeQml> themeQmlProvider;
 
-// Loads the fonts, creates (or reads) the bridge through `container` and
-// registers it as the QML singleton Theme of "Veltrin.Theme" 1.0. The container
-// must outlive every engine that uses it. Calling again points the singleton at
-// the later container's bridge.
-void registerThemeQml(ProviderContainer &container);
+// Loads the fonts and makes `container` the one of `engine`: its `Theme`
+// (import Veltrin.Theme) is the container's bridge. The container must outlive
+// the engine; every engine given the same container shares one bridge.
+void installThemeQml(ProviderContainer &container, QQmlEngine &engine);

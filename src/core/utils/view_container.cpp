@@ -1,21 +1,37 @@
 #include "core/utils/view_container.h"
 
 #include <QQmlEngine>
-#include <QVariant>
 
 namespace {
-constexpr const char *containerProperty = "_veltrinContainer";
+
+// The container of one engine, kept as the engine's child: found by its type,
+// gone with the engine.
+class EngineContainer : public QObject {
+    Q_OBJECT
+public:
+    EngineContainer(ProviderContainer &container, QQmlEngine &engine) : QObject(&engine), container(container) {}
+    ProviderContainer &container;
+};
+
+EngineContainer *holderOf(const QQmlEngine *engine) {
+    return engine ? engine->findChild<EngineContainer *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 } // namespace
 
 namespace ViewContainer {
 
 void attach(QQmlEngine &engine, ProviderContainer &container) {
-    engine.setProperty(containerProperty, QVariant::fromValue(static_cast<void *>(&container)));
+    if (EngineContainer *held = holderOf(&engine)) {
+        if (&held->container == &container) return;
+        delete held;
+    }
+    new EngineContainer(container, engine);
 }
 
 ProviderContainer *of(const QQmlEngine *engine) {
-    if (!engine) return nullptr;
-    return static_cast<ProviderContainer *>(engine->property(containerProperty).value<void *>());
+    EngineContainer *held = holderOf(engine);
+    return held ? &held->container : nullptr;
 }
 
 ProviderContainer *forObject(const QObject *object) {
@@ -23,3 +39,5 @@ ProviderContainer *forObject(const QObject *object) {
 }
 
 } // namespace ViewContainer
+
+#include "view_container.moc"

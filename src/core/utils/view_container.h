@@ -9,7 +9,8 @@ class QQmlEngine;
 // engine once, view-models created by QML pages look it up through themselves.
 namespace ViewContainer {
 
-// Makes `container` the one of `engine`. The container must outlive the engine.
+// Makes `container` the one of `engine` (attaching again replaces it). The
+// container must outlive the engine.
 void attach(QQmlEngine &engine, ProviderContainer &container);
 
 // The container attached to `engine`; null when none was.

@@ -24,7 +24,7 @@ list(APPEND VC_MANUAL_TESTS tst_keychain_real tst_keychain_unavailable)
 # Keychain faults: the daemon paused and the keyring locked (gnome-keyring), and
 # a sign-in without any secret service.
 add_executable(tst_keychain_faults ${vc_keychain_dir}/tst_keychain_faults.cpp)
-target_link_libraries(tst_keychain_faults PRIVATE vc_test_support vc_ui vc_uiplugin Qt6::Test Qt6::DBus)
+target_link_libraries(tst_keychain_faults PRIVATE vc_test_support vc_qml_plugins Qt6::Test Qt6::DBus)
 target_compile_definitions(tst_keychain_faults PRIVATE
   VC_KEYRING_CONTROL="${vc_keychain_dir}/keyring_control.py")
 foreach(mode gnome-keyring no-service)

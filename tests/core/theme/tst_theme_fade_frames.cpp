@@ -4,6 +4,7 @@
 #include "async_test.h"
 #include "core/storage/storage_providers.h"
 #include "core/theme/system_appearance.h"
+#include "core/theme/theme_plugin.h"
 #include "core/theme/theme_qml.h"
 #include "memory_secure_store.h"
 
@@ -38,10 +39,10 @@ private slots:
                                          systemAppearanceProvider, std::make_shared<SystemAppearance>())});
         ThemeQml &theme = container.read(themeQmlProvider);
         QVERIFY(waitUntil([&] { return theme.isReady(); }));
-        registerThemeQml(container);
 
         // Themed items: cards with text, an outline and a button each.
         QQuickView view;
+        installThemeQml(container, *view.engine());
         QQmlComponent component(view.engine());
         component.setData(R"(
             import QtQuick

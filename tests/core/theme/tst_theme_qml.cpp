@@ -3,6 +3,7 @@
 #include "async_test.h"
 #include "core/storage/storage_providers.h"
 #include "core/theme/system_appearance.h"
+#include "core/theme/theme_plugin.h"
 #include "core/theme/theme_qml.h"
 #include "memory_secure_store.h"
 
@@ -244,8 +245,8 @@ private slots:
     // follow a theme change.
     void qmlSingleton() {
         start(QStringLiteral("light"));
-        registerThemeQml(*container);
         QQmlEngine engine;
+        installThemeQml(*container, engine);
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQuick
@@ -322,8 +323,8 @@ private slots:
         QFETCH(QString, token);
         QFETCH(QString, argb);
         start(QStringLiteral("light"));
-        registerThemeQml(*container);
         QQmlEngine engine;
+        installThemeQml(*container, engine);
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQuick
@@ -349,7 +350,7 @@ private slots:
     }
 
     // Two containers, two engines (the gallery's two windows): each engine
-    // keeps the bridge that was registered when it first used Theme.
+    // shows the bridge of the container installed on it.
     void singletonPerEngine() {
         auto makeContainer = [] {
             return std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
@@ -365,15 +366,16 @@ private slots:
             component.setData(qml, QUrl(QStringLiteral("qrc:/engine.qml")));
             return std::unique_ptr<QObject>(component.create());
         };
-        registerThemeQml(*first);
         first->read(themeQmlProvider).setDarkForPreview(true);
         first->read(themeQmlProvider).finishTransition();
         QQmlEngine engineA;
-        auto a = load(engineA);
-        QVERIFY(a);
-        registerThemeQml(*second);
         QQmlEngine engineB;
+        installThemeQml(*first, engineA);
+        installThemeQml(*second, engineB);
+        // Loaded in the order opposite to the installs: nothing depends on which came last.
         auto b = load(engineB);
+        QVERIFY(b);
+        auto a = load(engineA);
         QVERIFY(b);
         QCOMPARE(hex(a->property("card").value<QColor>().rgba()), QStringLiteral("FF141B2E"));
         QCOMPARE(hex(b->property("card").value<QColor>().rgba()), QStringLiteral("FFFFFFFF"));

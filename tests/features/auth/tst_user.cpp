@@ -21,7 +21,9 @@ constexpr const char *kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 constexpr const char *kFarEast = "XST-14";
 
 void setZone(const char *tz) {
-    setenv("TZ", tz, 1);
+    // Through Qt's lock: QtTest's watchdog thread reads the environment at every
+    // test function, and a bare setenv() beside that read can crash it.
+    qputenv("TZ", tz);
     tzset();
 }
 

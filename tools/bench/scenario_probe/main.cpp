@@ -182,7 +182,7 @@ public:
     // A bottom sheet of the design system over the current page.
     QObject *coverWithSheet(QQmlEngine &engine) {
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Veltrin.Controls\n"
+        component.setData("import QtQuick\nimport Veltrin.Theme\n"
                           "BottomSheet { Item { implicitHeight: 320; implicitWidth: 400 } }",
                           QUrl(QStringLiteral("qrc:/bench/Sheet.qml")));
         QObject *sheet = component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(page())}});

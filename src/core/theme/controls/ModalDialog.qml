@@ -1,5 +1,6 @@
 // ModalDialog: the MD3 basic dialog, centred over the window with a scrim.
 //   title:       headline of the dialog (title-large type of the theme)
+//   description: the dialog's explanatory text, announced with its title
 //   dismissible: true lets Escape and a tap outside close it; false keeps it
 //                open until the code closes it (e.g. while a request runs)
 //   actions:     slot for the buttons at the bottom right (TextButtons, ...)
@@ -13,6 +14,15 @@ T.Dialog {
     id: dialog
     property bool dismissible: true
     property alias actions: actionRow.data
+    property string description: ""
+    // A popup is read out through its item, which the template keeps to itself:
+    // the content's parent.
+    Binding {
+        target: dialog.contentItem && dialog.contentItem.parent ? dialog.contentItem.parent.Accessible : null
+        property: "description"
+        value: dialog.description
+        when: dialog.description !== ""
+    }
 
     parent: T.Overlay.overlay
     modal: true

@@ -7,7 +7,7 @@
 #include <optional>
 
 // The enum lives in a Qt namespace so that QML can use its names
-// (qmlRegisterUncreatableMetaObject(AuthStatusNs::staticMetaObject, ...)).
+// (declared to QML in features/auth/presentation/auth_qml_types.h).
 namespace AuthStatusNs {
 Q_NAMESPACE
 enum class AuthStatus { Unknown, Authenticated, Unauthenticated };

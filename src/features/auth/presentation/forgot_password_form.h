@@ -2,10 +2,13 @@
 
 #include "features/auth/presentation/auth_form.h"
 
+#include <QtQml/qqmlregistration.h>
+
 // The reset-link request page. Calls the repository directly and, once the
 // request succeeded, switches the page to its confirmation for good.
 class ForgotPasswordForm : public AuthForm {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString emailError READ emailError NOTIFY errorsChanged)
     Q_PROPERTY(bool sent READ sent NOTIFY sentChanged)

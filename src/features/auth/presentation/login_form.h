@@ -2,6 +2,8 @@
 
 #include "features/auth/presentation/auth_form.h"
 
+#include <QtQml/qqmlregistration.h>
+
 #include <optional>
 
 // The sign-in page's state and logic. Validates only on submit; the texts are
@@ -19,6 +21,7 @@
 // session says so ("A munkamenet lejárt. Jelentkezz be újra.").
 class LoginForm : public AuthForm {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(QString emailError READ emailError NOTIFY errorsChanged)

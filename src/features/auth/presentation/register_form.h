@@ -2,10 +2,13 @@
 
 #include "features/auth/presentation/auth_form.h"
 
+#include <QtQml/qqmlregistration.h>
+
 // The registration page's state and logic. After a successful registration it
 // replaces the page stack by the confirmation notice for the entered address.
 class RegisterForm : public AuthForm {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString fullName READ fullName WRITE setFullName NOTIFY fullNameChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
@@ -59,6 +62,7 @@ private:
 // The confirmation notice at /verify-email. No request: resending only says so.
 class VerifyEmailForm : public AuthForm {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     // The address, or the stand-in text when none was given.
     Q_PROPERTY(QString displayAddress READ displayAddress NOTIFY emailChanged)

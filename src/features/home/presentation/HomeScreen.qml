@@ -3,9 +3,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Profile
+import Veltrin.Home
 
 FocusScope {
     id: page
@@ -83,6 +82,8 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 text: home.greeting
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 font: Theme.fonts.headlineSmall
                 lineHeightMode: Text.FixedHeight
                 lineHeight: Theme.lineHeights.headlineSmall
@@ -96,6 +97,8 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 text: "Sikeres bejelentkezés. Ide kerül a CRM dashboard\n(ügyfelek, üzletek, feladatok) a következő sub-projectben."
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: Theme.fonts.bodyMedium
                 lineHeightMode: Text.FixedHeight
                 lineHeight: Theme.lineHeights.bodyMedium

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class AuthController;
 class AvatarController;
@@ -12,6 +13,7 @@ class ProviderContainer;
 // What the home page shows of the signed-in user. Rebinds whenever it changes.
 class HomeViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
     // Initials, "?" without a user; shown only when there is no picture (the

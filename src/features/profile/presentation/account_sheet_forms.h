@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -69,6 +70,7 @@ private:
 // "Név módosítása": one field, the current name at first.
 class EditNameForm : public AccountSheetForm {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString nameError READ nameError NOTIFY fieldErrorsChanged)
 public:
@@ -93,6 +95,7 @@ private:
 // "Jelszó módosítása": current, new and repeated password, sent as typed.
 class ChangePasswordForm : public AccountSheetForm {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString currentPassword READ currentPassword WRITE setCurrentPassword NOTIFY textsChanged)
     Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY textsChanged)
     Q_PROPERTY(QString confirmation READ confirmation WRITE setConfirmation NOTIFY textsChanged)
@@ -131,6 +134,7 @@ private:
 // address the sheet was opened with is refused without a request.
 class ChangeEmailForm : public AccountSheetForm {
     Q_OBJECT
+    QML_ELEMENT
     // The address the sheet was opened with.
     Q_PROPERTY(QString currentEmail READ currentEmail WRITE setCurrentEmail NOTIFY textsChanged)
     Q_PROPERTY(QString newEmail READ newEmail WRITE setNewEmail NOTIFY textsChanged)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQuickImageProvider>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -56,6 +57,8 @@ private:
 // new picture, so the image cache keeps serving the same picture meanwhile.
 class AvatarPicture : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("reached through App")
     // image://avatar/<revision> while a picture is ready; empty otherwise.
     Q_PROPERTY(QUrl source READ source NOTIFY changed)
     // There is a picture to show (picked, or an address), ready or not: views

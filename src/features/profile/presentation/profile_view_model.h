@@ -5,6 +5,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -17,6 +18,7 @@ class ProviderContainer;
 // and dialogs go out only while the content is still on screen.
 class ProfileViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(View view READ view NOTIFY changed)
     // Pull-to-refresh running over the content: the indicator spins.

@@ -3,13 +3,14 @@
 #include "core/utils/provider_container.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QDate>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -26,6 +27,8 @@ public:
 // proposed name in the documents folder) and answers with accept() or reject().
 class FileDialogSavePicker : public QObject, public SaveFilePicker {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by RecoveryCodesSaver")
 public:
     using QObject::QObject;
 
@@ -54,6 +57,7 @@ extern const Provider<SaveFilePicker> saveFilePickerProvider;
 // The outcome is one snack bar.
 class RecoveryCodesSaver : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QStringList codes READ codes WRITE setCodes NOTIFY codesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)

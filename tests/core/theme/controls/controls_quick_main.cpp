@@ -51,14 +51,13 @@ class ControlsTestSetup : public QObject {
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine) {
-        engine->addImportPath(QStringLiteral("qrc:/"));
         engine->rootContext()->setContextProperty(QStringLiteral("Accessibility"), new AccessibilityProbe(engine));
         if (!m_container) {
             m_container = std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
                 ProviderContainer::overrideWith(secureStoreProvider,
                                                 std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>()))});
-            registerThemeQml(*m_container);
         }
+        installThemeQml(*m_container, *engine);
     }
     void cleanupTestCase() {}
 

@@ -2,7 +2,7 @@
 # run by one executable against the real Theme singleton (in-memory keychain).
 add_executable(vc_controls_quick_test ${CMAKE_CURRENT_LIST_DIR}/controls_quick_main.cpp)
 target_link_libraries(vc_controls_quick_test PRIVATE
-  vc_test_support vc_theme vc_ui vc_uiplugin Qt6::Quick Qt6::QuickTest)
+  vc_test_support vc_theme vc_qml_plugins Qt6::Quick Qt6::QuickTest)
 add_test(NAME tst_controls_qml COMMAND vc_controls_quick_test -input ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(tst_controls_qml PROPERTIES ENVIRONMENT "${VC_TEST_ENV}" TIMEOUT 300)
 list(APPEND VC_MANUAL_TESTS tst_controls_qml)

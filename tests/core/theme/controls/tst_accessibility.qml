@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Veltrin.Theme
-import Veltrin.Controls
 
 // What a screen reader gets from the controls: a name for every control that
 // takes input, a "press" that does what a click does, and no secret read out.

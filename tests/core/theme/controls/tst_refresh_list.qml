@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Veltrin.Controls
+import Veltrin.Theme
 
 Item {
     id: root

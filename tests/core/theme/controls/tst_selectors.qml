@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Veltrin.Theme
-import Veltrin.Controls
 
 Item {
     id: root

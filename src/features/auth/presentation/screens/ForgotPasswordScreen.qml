@@ -3,9 +3,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
 
 AuthShell {
     id: page

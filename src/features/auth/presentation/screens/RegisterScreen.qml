@@ -2,9 +2,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
 
 AuthShell {
     id: page
@@ -92,6 +90,8 @@ AuthShell {
             Layout.alignment: Qt.AlignHCenter
             Text {
                 text: "Van már fiókod?"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: Theme.fonts.bodyMedium
                 color: Theme.palette.textMuted
                 anchors.verticalCenter: parent.verticalCenter

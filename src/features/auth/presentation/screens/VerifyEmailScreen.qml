@@ -2,9 +2,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
 
 AuthShell {
     id: page

@@ -11,7 +11,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
 
 FocusScope {
     id: shell

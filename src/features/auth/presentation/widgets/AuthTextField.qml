@@ -11,7 +11,7 @@
 //   signal submitted(string text): Enter was pressed (after the focus moved)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
 
 FocusScope {
     id: root

@@ -6,7 +6,7 @@
 //   signal activated(): pressed (mouse, Space, Enter) while not loading
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
 
 FilledButton {
     id: button

@@ -7,7 +7,7 @@
 //   Accessible.name defaults to "Hitelesítő kód"
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
 
 InputField {
     id: root

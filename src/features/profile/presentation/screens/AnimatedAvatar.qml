@@ -8,8 +8,8 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Shapes
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 T.AbstractButton {
     id: control

@@ -11,8 +11,8 @@
 import QtQuick
 import QtQuick.Shapes
 import Veltrin.Theme
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 Item {
     id: header
@@ -54,7 +54,7 @@ Item {
     ProfileHeaderModel {
         id: model
         fullName: header.fullName
-        avatar: App.avatar
+        avatar: ProfileServices.avatar
     }
     onCreatedAtChanged: header._passCreatedAt()
     ViewActivity {
@@ -104,6 +104,8 @@ Item {
                 width: parent.width
                 text: model.name
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Theme.fixed.onHero
                 font.family: Theme.fonts.bodyLarge.family
                 font.pixelSize: Theme.textSizes.xxl
@@ -117,6 +119,8 @@ Item {
                 topPadding: 4
                 text: header.email
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Theme.fixed.onHeroMedium
                 font.family: Theme.fonts.bodyLarge.family
                 font.pixelSize: Theme.textSizes.md
@@ -130,6 +134,8 @@ Item {
                 topPadding: 6
                 text: model.memberSince
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Theme.fixed.onHeroLow
                 font.family: Theme.fonts.bodyLarge.family
                 font.pixelSize: Theme.textSizes.xs

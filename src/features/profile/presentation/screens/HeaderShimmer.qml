@@ -5,6 +5,8 @@
 import QtQuick
 import QtQuick.Shapes
 import Veltrin.Theme
+import Veltrin.Auth
+import Veltrin.Profile
 
 Shape {
     id: shimmer

@@ -7,9 +7,8 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQml.Models
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 FocusScope {
     id: page
@@ -88,11 +87,11 @@ FocusScope {
         title: "Profil"
         leading: IconButton {
             objectName: "backButton"
-            visible: App.router.canGoBack
+            visible: ProfileServices.router.canGoBack
             focus: true
             iconName: "arrow_back"
             toolTip: "Vissza"
-            onClicked: App.router.back()
+            onClicked: ProfileServices.router.back()
         }
     }
 

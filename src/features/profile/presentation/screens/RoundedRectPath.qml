@@ -2,6 +2,8 @@
 // with corner radius `radius`, without an outline (fill only).
 import QtQuick
 import QtQuick.Shapes
+import Veltrin.Auth
+import Veltrin.Profile
 
 ShapePath {
     id: path

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@ class ProfileController;
 // reads the creation time of the profile holder's user unless `createdAt` is set.
 class ProfileHeaderModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     // The user's name as stored.
     Q_PROPERTY(QString fullName READ fullName WRITE setFullName NOTIFY changed)

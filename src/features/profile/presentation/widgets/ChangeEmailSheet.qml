@@ -4,8 +4,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrin.Theme
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 SheetFrame {
     id: sheet
@@ -13,6 +13,7 @@ SheetFrame {
     property string currentEmail: ""
     readonly property alias form: form
     title: "Email cím módosítása"
+    description: "Megerősítő linket küldünk az új címre. A változás csak a megerősítés után lép életbe."
     errorText: form.errorText
     onClosed: form.close()
 
@@ -27,8 +28,10 @@ SheetFrame {
     Text {
         objectName: "emailNotice"
         Layout.fillWidth: true
-        text: "Megerősítő linket küldünk az új címre. A változás csak a megerősítés után lép életbe."
+        text: sheet.description
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         wrapMode: Text.Wrap
         font: Theme.fonts.bodySmall
         lineHeightMode: Text.FixedHeight

@@ -5,6 +5,8 @@
 //   title, children (the content)
 import QtQuick
 import Veltrin.Theme
+import Veltrin.Auth
+import Veltrin.Profile
 
 Flickable {
     id: shell

@@ -10,7 +10,8 @@
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 FocusScope {
     id: tile
@@ -105,6 +106,10 @@ FocusScope {
                 width: parent.width
                 text: tile.title
                 textFormat: Text.PlainText
+                // a tappable row's button carries its texts; a row with a switch or a menu reads them here
+                Accessible.ignored: tile.tappable
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.family: Theme.fonts.bodyMedium.family
                 font.pixelSize: Theme.fonts.bodyMedium.pixelSize
                 font.weight: Font.DemiBold
@@ -120,6 +125,9 @@ FocusScope {
                 text: tile.subtitle
                 // user data (a name, an address) shows as typed, never as markup
                 textFormat: Text.PlainText
+                Accessible.ignored: tile.tappable
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.family: Theme.fonts.bodyMedium.family
                 font.pixelSize: Theme.textSizes.sm
                 lineHeightMode: Text.FixedHeight

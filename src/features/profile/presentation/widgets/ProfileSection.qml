@@ -9,7 +9,8 @@
 //                  ProfileTileDivider or any view)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 SurfaceCard {
     id: section

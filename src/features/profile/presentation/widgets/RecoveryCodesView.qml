@@ -5,12 +5,14 @@
 //   signals copyAll(), done(), snack(message) (the outcome of saving to a file)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 DialogShell {
     id: view
     property var codes: []
     property string monospaceFamily: "monospace"
+    readonly property string intro: "Mentsd el ezeket biztonságos helyre. Ha elveszíted a telefonod, ezekkel tudsz belépni. Minden kód csak egyszer használható."
     signal copyAll()
     signal done()
     signal snack(string message)
@@ -19,8 +21,10 @@ DialogShell {
 
     Text {
         width: parent.width
-        text: "Mentsd el ezeket biztonságos helyre. Ha elveszíted a telefonod, ezekkel tudsz belépni. Minden kód csak egyszer használható."
+        text: view.intro
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         wrapMode: Text.Wrap
         font: Theme.fonts.bodySmall
         color: Theme.palette.textMuted
@@ -62,6 +66,9 @@ DialogShell {
                     objectName: "recoveryCode"
                     text: modelData
                     textFormat: Text.PlainText
+                    // each code is reached and read on its own
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.family: view.monospaceFamily
                     font.pixelSize: Theme.textSizes.lg
                     font.weight: Font.DemiBold

@@ -2,6 +2,8 @@
 // FileDialogSavePicker) with the chosen file or a cancel.
 import QtQuick
 import QtQuick.Dialogs
+import Veltrin.Auth
+import Veltrin.Profile
 
 FileDialog {
     property var picker: null

@@ -7,8 +7,9 @@
 //   saver:  the view-model (RecoveryCodesSaver)
 //   signal snack(string message)
 import QtQuick
-import Veltrin.Controls
-import Veltrin.Core
+import Veltrin.Theme
+import Veltrin.Auth
+import Veltrin.Profile
 
 OutlinedButton {
     id: button

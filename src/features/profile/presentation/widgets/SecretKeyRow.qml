@@ -4,7 +4,8 @@
 //   signal copy()
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 Item {
     id: row
@@ -19,6 +20,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: "Kézi kulcs: "
         textFormat: Text.PlainText
+        // the key below is called by it
+        Accessible.ignored: true
         color: Theme.fixed.muted
         font.family: Theme.fonts.bodySmall.family
         font.pixelSize: Theme.textSizes.sm
@@ -37,6 +40,8 @@ Item {
         font.weight: Font.DemiBold
         color: Theme.palette.textPrimary
         Accessible.name: "Kézi kulcs"
+        // read in groups of four, as people type it
+        Accessible.description: row.secret.replace(/(.{4})(?=.)/g, "$1 ")
     }
     IconButton {
         id: copyButton

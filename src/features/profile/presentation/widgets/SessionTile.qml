@@ -5,7 +5,8 @@
 //   signal revoke(), signal tabbed(bool forward)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 Item {
     id: tile
@@ -22,6 +23,7 @@ Item {
     implicitHeight: Math.max(texts.implicitHeight, revokeButton.visible ? revokeButton.implicitHeight : 0) + 28
     Accessible.role: Accessible.ListItem
     Accessible.name: deviceName + (isCurrent ? ", ez az eszköz" : "")
+    Accessible.description: ipAddress + " \u2022 " + lastSeen
 
     AppIcon {
         id: platformIcon

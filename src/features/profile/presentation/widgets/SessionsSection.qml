@@ -6,9 +6,8 @@
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 ProfileSection {
     id: section
@@ -192,11 +191,14 @@ ProfileSection {
         id: confirm
         objectName: "revokeOthersDialog"
         title: "Összes többi munkamenet"
+        description: "Minden más eszközön kijelentkeztetünk. Ez az eszköz bejelentkezve marad."
         dismissible: true
         Text {
             width: Math.min(implicitWidth, 400)
-            text: "Minden más eszközön kijelentkeztetünk. Ez az eszköz bejelentkezve marad."
+            text: confirm.description
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
             font: Theme.fonts.bodyMedium
             color: Theme.palette.textMuted

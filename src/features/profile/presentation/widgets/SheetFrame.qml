@@ -4,12 +4,13 @@
 // on-screen keyboard below. It may grow to the full window height; taller
 // content scrolls. Escape, a click outside or a drag down dismisses it with
 // no value (`finished(undefined)`); `finish(true)` closes it with true.
-//   title, errorText
+//   title, description (read with the title), errorText
 //   children: the form's rows (Layout.fillWidth, Layout.topMargin for the gaps)
 import QtQuick
 import QtQuick.Layouts
 import Veltrin.Theme
-import Veltrin.Controls
+import Veltrin.Auth
+import Veltrin.Profile
 
 BottomSheet {
     id: frame
@@ -26,9 +27,12 @@ BottomSheet {
     rightPadding: Theme.spacing.xxl
     bottomPadding: Theme.spacing.xxl + Math.max(0, Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
     contentHeight: column.implicitHeight
+    // the sheet's explanatory text, announced with its title
+    property string description: ""
     // read out as a dialog called by its title
     Accessible.role: Accessible.Dialog
     Accessible.name: title
+    Accessible.description: description
 
     contentItem: Flickable {
         id: scroller
@@ -36,9 +40,6 @@ BottomSheet {
         clip: true
         contentWidth: width
         contentHeight: column.implicitHeight
-    // read out as a dialog called by its title
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
 

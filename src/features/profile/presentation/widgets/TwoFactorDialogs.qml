@@ -6,7 +6,8 @@
 //   snackHost: where the dialogs' snack bars go; also the item of the window
 //              the dialogs belong to
 import QtQuick
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 QtObject {
     id: openers

@@ -4,9 +4,8 @@
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 ModalDialog {
     id: dialog
@@ -20,6 +19,7 @@ ModalDialog {
     // not drawn (the shell draws the heading): a screen reader announces the
     // dialog by it
     title: "2FA kikapcsolása"
+    description: "A megerősítéshez írd be a hitelesítő appban látható kódot."
     header: null
     footer: null
     padding: 0
@@ -44,8 +44,10 @@ ModalDialog {
 
         Text {
             width: parent.width
-            text: "A megerősítéshez írd be a hitelesítő appban látható kódot."
+            text: dialog.description
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
             font: Theme.fonts.bodySmall
             color: Theme.palette.textMuted

@@ -8,9 +8,8 @@
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
-import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 ModalDialog {
     id: dialog
@@ -24,6 +23,8 @@ ModalDialog {
     // not drawn (the screens draw their own headings): a screen reader
     // announces the dialog by it
     title: model.stage === TwoFactorSetupModel.RecoveryCodes ? "Tartalék kódok" : "Kétlépcsős hitelesítés"
+    description: model.stage === TwoFactorSetupModel.RecoveryCodes ? codes.intro
+                 : model.stage === TwoFactorSetupModel.Ready ? instruction.text : ""
     header: null
     footer: null
     padding: 0
@@ -82,10 +83,13 @@ ModalDialog {
             }
 
             Text {
+                id: instruction
                 visible: model.stage === TwoFactorSetupModel.Ready
                 width: parent.width
                 text: "Olvasd be a QR-kódot a hitelesítő appoddal (pl. Google Authenticator), majd írd be a megjelenő 6 jegyű kódot."
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 wrapMode: Text.Wrap
                 font: Theme.fonts.bodySmall
                 color: Theme.palette.textMuted

@@ -7,11 +7,12 @@
 //   initialsPixelSize
 //   initialsWhileExpected: also show the initials while a picture is expected
 //                     but not (or not yet) shown, e.g. an address that fails
-//   source / expected: the picture (App.avatarPicture unless given)
+//   source / expected: the picture (ProfileServices.avatarPicture unless given)
 //   pictureShown (read-only): a picture fills the circle
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Core
+import Veltrin.Auth
+import Veltrin.Profile
 
 Item {
     id: avatar
@@ -20,8 +21,8 @@ Item {
     property string initials: ""
     property real initialsPixelSize: Theme.textSizes.xxxl
     property bool initialsWhileExpected: true
-    property url source: App.avatarPicture.source
-    property bool expected: App.avatarPicture.expected
+    property url source: ProfileServices.avatarPicture.source
+    property bool expected: ProfileServices.avatarPicture.expected
     readonly property bool pictureShown: picture.status === Image.Ready && String(picture.source) !== ""
 
     implicitWidth: diameter

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // The QR code of `text`: black modules on white with a quiet zone of
 // `quietZone` logical pixels, 180 × 180 unless sized otherwise. Every module
@@ -16,6 +17,7 @@
 // not the item's accessible name.
 class QrCodeView : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(qreal quietZone READ quietZone WRITE setQuietZone NOTIFY quietZoneChanged)
     // Modules per side; 0 when the text could not be encoded.

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -17,6 +18,8 @@
 // Sessions with the same id (or none) are told apart by their order.
 class SessionListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by SessionsSectionModel")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // Some session is not this device's: "sign out all others" has work to do.
     Q_PROPERTY(bool hasOthers READ hasOthers NOTIFY hasOthersChanged)

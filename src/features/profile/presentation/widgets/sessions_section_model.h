@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -18,6 +19,7 @@ class SessionsController;
 // the backend's new list arrives; outcomes are told only while the card exists.
 class SessionsSectionModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(Content content READ content NOTIFY changed)
     // The error content's text.

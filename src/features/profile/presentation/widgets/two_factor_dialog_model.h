@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -64,6 +65,7 @@ protected:
 // the first code, switches two-factor on and shows the recovery codes.
 class TwoFactorSetupModel : public TwoFactorDialogModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(Stage stage READ stage NOTIFY changed)
     Q_PROPERTY(bool verifying READ verifying NOTIFY changed)
     Q_PROPERTY(QString secret READ secret NOTIFY changed)
@@ -106,6 +108,7 @@ private:
 // The disable dialog: takes a current code and switches two-factor off.
 class TwoFactorDisableModel : public TwoFactorDialogModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
     using TwoFactorDialogModel::TwoFactorDialogModel;

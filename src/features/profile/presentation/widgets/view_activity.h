@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQml/qqmlregistration.h>
 
 // Whether a view can be seen, for the clocks of its animations: the item and
 // its ancestors visible (a page covered by another in a StackView is hidden),
@@ -15,6 +16,7 @@
 //   NumberAnimation { running: activity.active; loops: Animation.Infinite }
 class ViewActivity : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QQuickItem *target READ target WRITE setTarget NOTIFY targetChanged)
     Q_PROPERTY(bool active READ active NOTIFY activeChanged)
     // The parts of `active`, for views and tests that want to tell them apart.

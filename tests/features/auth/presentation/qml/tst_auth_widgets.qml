@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Veltrin.Theme
 import Veltrin.App
+import Veltrin.Auth
 
 Item {
     id: root

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
-import Veltrin.Core
 import Veltrin.App
+import Veltrin.Auth
 
 Item {
     id: root

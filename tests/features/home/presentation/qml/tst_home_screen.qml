@@ -1,8 +1,9 @@
 import QtQuick
 import QtTest
 import Veltrin.Theme
-import Veltrin.Core
 import Veltrin.App
+import Veltrin.Profile
+import Veltrin.Home
 
 Item {
     id: root

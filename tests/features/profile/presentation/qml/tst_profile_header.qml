@@ -3,9 +3,9 @@ import QtQuick.Window
 import QtTest
 import QtQuick.Templates as T
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
 import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 // The profile header on its own: texts, the fixed card, its clocks and when
 // they run, and the picture action.

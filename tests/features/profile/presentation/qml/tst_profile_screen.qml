@@ -3,8 +3,9 @@ import QtQuick.Window
 import QtTest
 import QtQuick.Templates as T
 import Veltrin.Theme
-import Veltrin.Core
 import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 Item {
     id: root

@@ -1,8 +1,9 @@
 import QtQuick
 import QtTest
 import Veltrin.Theme
-import Veltrin.Controls
 import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 Item {
     id: root

@@ -1,7 +1,8 @@
 import QtQuick
 import QtTest
-import Veltrin.Core
 import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 Item {
     id: root

@@ -1,9 +1,9 @@
 import QtQuick
 import QtTest
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
 import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 // The sessions card in a window: rows, badge, sign-out buttons, the question
 // before signing all others out.

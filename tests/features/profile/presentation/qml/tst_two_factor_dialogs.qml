@@ -1,9 +1,9 @@
 import QtQuick
 import QtTest
 import Veltrin.Theme
-import Veltrin.Controls
-import Veltrin.Core
 import Veltrin.App
+import Veltrin.Auth
+import Veltrin.Profile
 
 // The two-factor dialogs in a window, driven by mouse and keys.
 Item {

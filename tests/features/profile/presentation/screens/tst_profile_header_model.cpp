@@ -18,7 +18,9 @@ Q_DECLARE_METATYPE(Instant)
 namespace {
 
 void setZone(const char *tz) {
-    setenv("TZ", tz, 1);
+    // Through Qt's lock: QtTest's watchdog thread reads the environment at every
+    // test function, and a bare setenv() beside that read can crash it.
+    qputenv("TZ", tz);
     tzset();
 }
 

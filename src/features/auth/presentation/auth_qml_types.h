@@ -1,0 +1,21 @@
+#pragma once
+
+#include "features/auth/application/auth_controller.h"
+#include "features/auth/application/auth_state.h"
+
+#include <QtQml/qqml.h>
+
+// The auth core's types as QML sees them: the core library knows nothing of
+// QML, so the module declares them here.
+struct AuthControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(AuthController)
+    QML_NAMED_ELEMENT(AuthController)
+    QML_UNCREATABLE("reached through App")
+};
+
+namespace AuthStatusForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(AuthStatusNs)
+QML_NAMED_ELEMENT(AuthStatus)
+} // namespace AuthStatusForeign
