@@ -26,3 +26,5 @@ set_target_properties(veltrincrm PROPERTIES
 
 # Security.framework behind the SecureStore seam (src/core/storage/apple_keychain_store.*).
 target_link_libraries(vc_foundation PUBLIC "-framework Security" "-framework CoreFoundation")
+# CoreGraphics' event source state for the Caps Lock warning (src/core/device/apple_caps_lock.cpp).
+target_link_libraries(vc_foundation PUBLIC "-framework CoreGraphics")

@@ -7,6 +7,7 @@ APT_PACKAGES=(
   cmake ninja-build g++ pkg-config python3 git ca-certificates
   qt6-base-dev qt6-declarative-dev qt6-declarative-private-dev qt6-base-private-dev
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
+  libzxcvbn-dev libx11-dev
   libcpp-httplib-dev libsqlite3-dev libssl-dev openssl
   qt6-qpa-plugins libsecret-1-0 libgl1-mesa-dri fonts-dejavu-core
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick
@@ -18,6 +19,7 @@ APT_PACKAGES=(
   curl fonts-noto-color-emoji woff2
   libbenchmark-dev
   desktop-file-utils appstream dpkg-dev file lintian
+  clang-format clang-tidy lld
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool
 )
 

@@ -5,10 +5,22 @@ import QtQuick.Dialogs
 import Veltrin.App
 
 FileDialog {
+    id: dialog
     title: "Kép kiválasztása"
     fileMode: FileDialog.OpenFile
     nameFilters: App.imagePicker ? App.imagePicker.nameFilters : []
     currentFolder: App.imagePicker ? App.imagePicker.startFolder : ""
     onAccepted: App.imagePicker.accept(selectedFile)
     onRejected: App.imagePicker.reject()
+
+    // A panel that does not show, or closes without an answer, ends the pick
+    // (an answer given meanwhile wins: the picker takes only the first). On
+    // the next turn: a closing panel reports its answer after it hides.
+    function show() {
+        open()
+        Qt.callLater(dialog.checkShown)
+    }
+    function checkShown() { if (!dialog.visible && App.imagePicker) App.imagePicker.panelLost() }
+    onVisibleChanged: if (!visible) Qt.callLater(dialog.checkShown)
+    Component.onDestruction: if (App.imagePicker) App.imagePicker.panelLost()
 }

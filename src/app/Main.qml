@@ -92,14 +92,17 @@ Window {
         objectName: "imageDialogLoader"
         active: false
         source: "ImageFileDialog.qml"
-        onLoaded: item.open()
+        onLoaded: item.show()
+        // no panel to pick in: the pick ends with its failure message
+        onStatusChanged: if (status === Loader.Error && App.imagePicker) App.imagePicker.panelLost()
     }
 
     Connections {
         target: App.imagePicker
         ignoreUnknownSignals: true
         function onOpenRequested() {
-            if (imageDialog.item) imageDialog.item.open()
+            if (imageDialog.item) imageDialog.item.show()
+            else if (imageDialog.status === Loader.Error) App.imagePicker.panelLost()
             else imageDialog.active = true
         }
     }

@@ -4,6 +4,7 @@
 // local backend behind the real repositories and controllers.
 
 #include "async_test.h"
+#include "fake_caps_lock.h"
 #include "memory_secure_store.h"
 #include "test_http_server.h"
 
@@ -34,6 +35,7 @@ public:
             deviceInfoProvider, DeviceRecord{{"platform", "linux"}, {"model", "test"}, {"os_version", "Debian"},
                                              {"app_version", "0.1.0+1"}, {"device_id", QString(32, u'a')}}));
         extra.push_back(ProviderContainer::overrideWithValue(ipAddressProvider, QStringLiteral("127.0.0.1")));
+        extra.push_back(ProviderContainer::overrideWith(capsLockMonitorProvider, fakeCapsLockMonitor(capsLock)));
         container = std::make_unique<ProviderContainer>(std::move(extra));
     }
     ~AppFixture() { container.reset(); }
@@ -93,6 +95,8 @@ public:
     }
 
     std::shared_ptr<MemorySecureStore> store = std::make_shared<MemorySecureStore>();
+    // The keyboard's Caps Lock as the views see it (unknown at first).
+    std::shared_ptr<FakeCapsLockState> capsLock = std::make_shared<FakeCapsLockState>();
     TestHttpServer server;
     std::unique_ptr<ProviderContainer> container;
 };

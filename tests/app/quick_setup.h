@@ -62,6 +62,11 @@ public:
         return QString::fromUtf8(AppFixture::userJson(fullName, email));
     }
     Q_INVOKABLE void signOut() { testing_support::await(m_app.auth().logout()); }
+    // The keyboard's Caps Lock from now on: true, false, or null when it cannot
+    // be known. Seen at the next key press or focus, as on a real keyboard.
+    Q_INVOKABLE void setCapsLock(const QVariant &on) {
+        m_app.capsLock->on = on.isNull() || !on.isValid() ? std::nullopt : std::optional<bool>(on.toBool());
+    }
     // Puts a picture into the keychain as if it had been picked.
     Q_INVOKABLE void storePicture() {
         const QByteArray png = QByteArray::fromBase64(

@@ -100,7 +100,8 @@ std::optional<QByteArray> keychainValue(const QString &key) {
 
 std::optional<QByteArray> awaitKeychainValue(const QString &key) {
     std::optional<QByteArray> value;
-    QTest::qWaitFor([&] { return (value = keychainValue(key)).has_value(); }, kQuickTimeoutMs);
+    // Whether it came is in `value`: the caller tells "absent" from a value.
+    (void)QTest::qWaitFor([&] { return (value = keychainValue(key)).has_value(); }, kQuickTimeoutMs);
     return value;
 }
 

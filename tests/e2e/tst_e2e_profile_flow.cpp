@@ -177,9 +177,9 @@ private slots:
         SessionsController &sessions = m_e2e.container()->read(sessionsControllerProvider);
         QVERIFY(QTest::qWaitFor([&] { return !sessions.loading(); }, kPageTimeoutMs));
         QVERIFY2(sessions.hasSessions(), qPrintable(sessions.errorMessage()));
-        // This window's sign-in, and the first one (signing out ends it only on this machine).
+        // Only this window's sign-in: signing out ended the first one at the backend too.
         const int before = sessions.count();
-        QCOMPARE(before, 2);
+        QCOMPARE(before, 1);
 
         const QByteArray other = m_e2e.signInFromOutside(kNewEmail, kNewPassword);
         QVERIFY(!other.isEmpty());

@@ -142,9 +142,10 @@ private slots:
     void aCodeFromTheKeyTurnsItOn() {
         const QString code = totpNow(m_secret);
         QCOMPARE(code.size(), 6);
-        // Enter does not submit here: still the set-up, nothing sent.
-        QVERIFY(m_e2e.typeInto(m_e2e.windowItem(QStringLiteral("setupCodeField")), code));
+        // A short code and Enter: refused in the dialog, nothing sent.
+        QVERIFY(m_e2e.typeInto(m_e2e.windowItem(QStringLiteral("setupCodeField")), code.left(5)));
         m_e2e.pressKey(Qt::Key_Return);
+        QVERIFY(m_e2e.waitForText(QStringLiteral("Add meg a 6 jegyű kódot.")));
         QVERIFY(isShown(m_e2e.windowItem(QStringLiteral("enableButton"))));
         QVERIFY(serverSaysTwoFactor(false));
 

@@ -37,4 +37,18 @@ start_unlocked_keyring() {
     cat "$1/keyring.err" >&2
     return 1
   }
+  # The starter returns before its daemon owns the secret service's name (often
+  # by a few milliseconds, under load by more): a client that asks at once
+  # finds no service. Wait for the name itself.
+  local waited=0
+  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; do
+    if [ $waited -ge 3000 ]; then
+      echo "gnome-keyring-daemon started but did not take org.freedesktop.secrets within 30 s:" >&2
+      cat "$1/keyring.err" >&2
+      return 1
+    fi
+    sleep 0.01
+    waited=$((waited + 1))
+  done
 }

@@ -7,7 +7,7 @@
 namespace {
 
 QRgb withAlpha(QRgb color, double opacity) {
-    return qRgba(qRed(color), qGreen(color), qBlue(color), int(opacity * 255.0 + 0.5));
+    return qRgba(qRed(color), qGreen(color), qBlue(color), qRound(opacity * 255.0));
 }
 
 TypeStyle style(const char *family, int size, int weight, double letterSpacing, double lineHeight, QRgb color) {

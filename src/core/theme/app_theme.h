@@ -9,10 +9,13 @@
 #include <array>
 
 // Type roles of the Material Design 3 type scale.
+// The formatter never settles on a layout for these lists.
+// clang-format off
 #define VC_TYPE_ROLES(X)                                                                                   \
     X(displayLarge) X(displayMedium) X(displaySmall) X(headlineLarge) X(headlineMedium) X(headlineSmall)   \
     X(titleLarge) X(titleMedium) X(titleSmall) X(bodyLarge) X(bodyMedium) X(bodySmall) X(labelLarge)       \
     X(labelMedium) X(labelSmall)
+// clang-format on
 
 namespace ThemeFamilies {
 inline constexpr const char *text = "Plus Jakarta Sans";
@@ -47,6 +50,8 @@ struct TextTheme {
 };
 
 // Colour decisions of the components, in the names the QML controls read.
+// The formatter never settles on a layout for these lists.
+// clang-format off
 #define VC_COMPONENT_COLORS(X)                                                                      \
     X(pageBackground) X(appBarBackground) X(appBarForeground) X(cardColor) X(dialogBackground)     \
     X(sheetBackground) X(dividerColor) X(iconColor) X(textColor) X(mutedTextColor)                \
@@ -59,8 +64,11 @@ struct TextTheme {
     X(snackBarForeground) X(snackBarActionForeground) X(menuBackground) X(progressColor)          \
     X(progressTrackColor) X(switchTrackOn) X(switchHandleOn) X(switchIconOn) X(switchTrackOff)     \
     X(switchHandleOff) X(switchOutlineOff) X(scrim) X(focusIndicatorColor) X(dangerColor)
+// clang-format on
 
 // Sizes and opacities of the components (the same in both themes).
+// The formatter never settles on a layout for these lists.
+// clang-format off
 #define VC_COMPONENT_METRICS(X)                                                                      \
     X(inputPadding, 16) X(inputRadius, 12) X(inputOutlineRestWidth, 1.0)                             \
     X(inputOutlineFocusedWidth, 1.6) X(inputOutlineErrorWidth, 1.0) X(inputOutlineFocusedErrorWidth, 1.6) \
@@ -71,6 +79,7 @@ struct TextTheme {
     X(focusIndicatorOffset, 2) X(stateHoverOpacity, 0.08) X(stateFocusOpacity, 0.10)                 \
     X(statePressedOpacity, 0.10) X(stateDraggedOpacity, 0.16) X(disabledContentOpacity, 0.38)        \
     X(disabledContainerOpacity, 0.12) X(scrimOpacity, 0.32) X(progressStrokeWidth, 4)
+// clang-format on
 
 struct ComponentTheme {
 #define VC_COMPONENT_COLOR_FIELD(name) QRgb name = 0;

@@ -7,6 +7,8 @@
 
 // Every role of a Material Design 3 colour scheme, in the order of the
 // reference tables.
+// The formatter never settles on a layout for these lists.
+// clang-format off
 #define VC_SCHEME_ROLES(X)                                                                                  \
     X(primary) X(onPrimary) X(primaryContainer) X(onPrimaryContainer) X(inversePrimary) X(primaryFixed)     \
     X(primaryFixedDim) X(onPrimaryFixed) X(onPrimaryFixedVariant) X(secondary) X(onSecondary)               \
@@ -17,6 +19,7 @@
     X(surfaceVariant) X(onSurfaceVariant) X(surfaceDim) X(surfaceBright) X(surfaceContainerLowest)          \
     X(surfaceContainerLow) X(surfaceContainer) X(surfaceContainerHigh) X(surfaceContainerHighest) X(outline) \
     X(outlineVariant) X(shadow) X(scrim) X(inverseSurface) X(inverseOnSurface) X(surfaceTint)
+// clang-format on
 
 enum class Brightness { Light, Dark };
 

@@ -10,76 +10,30 @@
 #include <QQmlEngine>
 #include <QtQml>
 
-namespace {
-
-// Collects the changed values of each map and inserts them at once: one insert
-// per key rebuilds the map's type every time, which showed at start-up.
-class MapBatch {
-public:
-    MapBatch() = default;
-    MapBatch(const MapBatch &) = delete;
-    MapBatch &operator=(const MapBatch &) = delete;
-    ~MapBatch() {
-        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) it.key()->insert(it.value());
-    }
-    void put(QQmlPropertyMap *map, const char *key, const QVariant &value) {
-        const QString name = QString::fromLatin1(key);
-        if (map->value(name) != value) m_pending[map].insert(name, value);
-    }
-
-private:
-    QHash<QQmlPropertyMap *, QVariantHash> m_pending;
-};
-
-QColor color(QRgb argb) { return QColor::fromRgba(argb); }
-
-} // namespace
+QString ThemeFonts::iconFamily() const { return QString::fromLatin1(ThemeFamilies::icons); }
+QString ThemeFonts::iconOutlinedFamily() const { return QString::fromLatin1(ThemeFamilies::iconsOutlined); }
 
 ThemeData::ThemeData(const AppTheme &theme, QObject *parent)
     : QObject(parent),
       m_theme(theme),
-      m_colors(new QQmlPropertyMap(this)),
-      m_palette(new QQmlPropertyMap(this)),
-      m_components(new QQmlPropertyMap(this)),
-      m_fonts(new QQmlPropertyMap(this)),
-      m_lineHeights(new QQmlPropertyMap(this)),
-      m_letterSpacings(new QQmlPropertyMap(this)),
+      m_colors(new ThemeSchemeColors(this)),
+      m_palette(new ThemePalette(this)),
+      // Sizes and fonts are the same in every frame; set once.
+      m_components(new ThemeComponents(theme.components, this)),
+      m_fonts(new ThemeFonts(theme.textTheme, this)),
+      m_lineHeights(new ThemeTypeMetrics(theme.textTheme, ThemeTypeMetrics::Metric::LineHeight, this)),
+      m_letterSpacings(new ThemeTypeMetrics(theme.textTheme, ThemeTypeMetrics::Metric::LetterSpacing, this)),
       m_fixed(new ThemeFixedColors(this)),
       m_textSizes(new ThemeTextSizes(this)),
       m_spacing(new ThemeSpacing(this)) {
-    // Sizes and fonts are the same in every frame; set them once.
-    const ComponentTheme &c = theme.components;
-    {
-        MapBatch batch;
-#define VC_METRIC_PUT(name, value) batch.put(m_components, #name, c.name);
-        VC_COMPONENT_METRICS(VC_METRIC_PUT)
-#undef VC_METRIC_PUT
-        batch.put(m_components, "filledButtonLabelFont", c.filledButtonLabel.font());
-        const auto roles = theme.textTheme.roles();
-        for (size_t i = 0; i < roles.size(); ++i) {
-            batch.put(m_fonts, TextTheme::roleNames[i], roles[i]->font());
-            batch.put(m_lineHeights, TextTheme::roleNames[i], roles[i]->lineHeight);
-            batch.put(m_letterSpacings, TextTheme::roleNames[i], roles[i]->letterSpacing);
-        }
-        batch.put(m_fonts, "iconFamily", QString::fromLatin1(ThemeFamilies::icons));
-        batch.put(m_fonts, "iconOutlinedFamily", QString::fromLatin1(ThemeFamilies::iconsOutlined));
-    }
     apply(theme);
 }
 
 void ThemeData::apply(const AppTheme &theme) {
     m_theme = theme;
-    {
-        MapBatch batch;
-        const auto scheme = theme.colorScheme.values();
-        for (size_t i = 0; i < scheme.size(); ++i) batch.put(m_colors, ColorScheme::roleNames[i], color(scheme[i]));
-        const auto palette = theme.palette.values();
-        for (size_t i = 0; i < palette.size(); ++i) batch.put(m_palette, AppPalette::fieldNames[i], color(palette[i]));
-        const ComponentTheme &c = theme.components;
-#define VC_COLOR_PUT(name) batch.put(m_components, #name, color(c.name));
-        VC_COMPONENT_COLORS(VC_COLOR_PUT)
-#undef VC_COLOR_PUT
-    }
+    m_colors->set(theme.colorScheme);
+    m_palette->set(theme.palette);
+    m_components->set(theme.components);
     emit themeChanged();
 }
 

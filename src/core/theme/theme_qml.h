@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/theme/app_theme.h"
+#include "core/theme/theme_groups.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/utils/provider_container.h"
 
 #include <QObject>
-#include <QQmlPropertyMap>
 #include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,7 +17,7 @@ class QJSEngine;
 class QQmlEngine;
 class SystemAppearance;
 
-// QML face of one theme. Every member is a map keyed by name:
+// QML face of one theme. Every member is a group of typed tokens (theme_groups.h):
 //   colors.<role>        QColor, every Material Design 3 scheme role after the
 //                        four replacements (primary, onPrimary, ..., surfaceTint)
 //   palette.<name>       QColor, the ten AppPalette colours (heroStart ... danger);
@@ -40,13 +40,13 @@ class ThemeData : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("ThemeData comes from Theme")
     Q_PROPERTY(bool dark READ isDark NOTIFY darkChanged)
-    Q_PROPERTY(QObject *colors READ colors CONSTANT)
-    Q_PROPERTY(QObject *palette READ palette CONSTANT)
-    Q_PROPERTY(QObject *appColors READ palette CONSTANT)
-    Q_PROPERTY(QObject *components READ components CONSTANT)
-    Q_PROPERTY(QObject *fonts READ fonts CONSTANT)
-    Q_PROPERTY(QObject *lineHeights READ lineHeights CONSTANT)
-    Q_PROPERTY(QObject *letterSpacings READ letterSpacings CONSTANT)
+    Q_PROPERTY(ThemeSchemeColors *colors READ colors CONSTANT)
+    Q_PROPERTY(ThemePalette *palette READ palette CONSTANT)
+    Q_PROPERTY(ThemePalette *appColors READ palette CONSTANT)
+    Q_PROPERTY(ThemeComponents *components READ components CONSTANT)
+    Q_PROPERTY(ThemeFonts *fonts READ fonts CONSTANT)
+    Q_PROPERTY(ThemeTypeMetrics *lineHeights READ lineHeights CONSTANT)
+    Q_PROPERTY(ThemeTypeMetrics *letterSpacings READ letterSpacings CONSTANT)
     Q_PROPERTY(ThemeFixedColors *fixed READ fixed CONSTANT)
     Q_PROPERTY(ThemeTextSizes *textSizes READ textSizes CONSTANT)
     Q_PROPERTY(ThemeSpacing *spacing READ spacing CONSTANT)
@@ -55,12 +55,12 @@ public:
 
     // Dark for the dark theme; for the shown theme, the brightness it heads to.
     virtual bool isDark() const { return m_theme.isDark(); }
-    QObject *colors() const { return m_colors; }
-    QObject *palette() const { return m_palette; }
-    QObject *components() const { return m_components; }
-    QObject *fonts() const { return m_fonts; }
-    QObject *lineHeights() const { return m_lineHeights; }
-    QObject *letterSpacings() const { return m_letterSpacings; }
+    ThemeSchemeColors *colors() const { return m_colors; }
+    ThemePalette *palette() const { return m_palette; }
+    ThemeComponents *components() const { return m_components; }
+    ThemeFonts *fonts() const { return m_fonts; }
+    ThemeTypeMetrics *lineHeights() const { return m_lineHeights; }
+    ThemeTypeMetrics *letterSpacings() const { return m_letterSpacings; }
     ThemeFixedColors *fixed() const { return m_fixed; }
     ThemeTextSizes *textSizes() const { return m_textSizes; }
     ThemeSpacing *spacing() const { return m_spacing; }
@@ -78,12 +78,12 @@ protected:
 
 private:
     AppTheme m_theme;
-    QQmlPropertyMap *m_colors;
-    QQmlPropertyMap *m_palette;
-    QQmlPropertyMap *m_components;
-    QQmlPropertyMap *m_fonts;
-    QQmlPropertyMap *m_lineHeights;
-    QQmlPropertyMap *m_letterSpacings;
+    ThemeSchemeColors *m_colors;
+    ThemePalette *m_palette;
+    ThemeComponents *m_components;
+    ThemeFonts *m_fonts;
+    ThemeTypeMetrics *m_lineHeights;
+    ThemeTypeMetrics *m_letterSpacings;
     ThemeFixedColors *m_fixed;
     ThemeTextSizes *m_textSizes;
     ThemeSpacing *m_spacing;
@@ -119,8 +119,8 @@ class ThemeQml : public ThemeData {
     Q_PROPERTY(bool animating READ isAnimating NOTIFY animatingChanged)
     Q_PROPERTY(double progress READ progress NOTIFY themeChanged)
     Q_PROPERTY(int transitionDuration READ transitionDuration CONSTANT)
-    Q_PROPERTY(QObject *lightTheme READ lightTheme CONSTANT)
-    Q_PROPERTY(QObject *darkTheme READ darkTheme CONSTANT)
+    Q_PROPERTY(ThemeData *lightTheme READ lightTheme CONSTANT)
+    Q_PROPERTY(ThemeData *darkTheme READ darkTheme CONSTANT)
 public:
     static constexpr int kTransitionMs = 200;
 
@@ -135,8 +135,8 @@ public:
     bool isAnimating() const;
     double progress() const { return m_progress; }
     int transitionDuration() const { return kTransitionMs; }
-    QObject *lightTheme() const { return m_lightData; }
-    QObject *darkTheme() const { return m_darkData; }
+    ThemeData *lightTheme() const { return m_lightData; }
+    ThemeData *darkTheme() const { return m_darkData; }
 
     // The engine's singleton: the bridge of the container installed on it.
     static ThemeQml *create(QQmlEngine *engine, QJSEngine *);

@@ -1,6 +1,7 @@
 #include "core/utils/app_settings.h"
 
 #include <QCommandLineParser>
+#include <QHostAddress>
 
 namespace {
 
@@ -28,6 +29,16 @@ QString usage() {
     return text;
 }
 
+// Plain http carries passwords, codes and the token readable on the wire, so it
+// may only reach this machine. QUrl has already folded the host to lower case and
+// IPv4 forms like 0x7f000001 or 127.1 to dotted decimal; a name other than
+// "localhost" itself (say "localhost." or "127.0.0.1.example") goes to DNS.
+bool isLoopbackHost(const QString &host) {
+    if (host == QLatin1String("localhost")) return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
 // The reason an address is refused, or an empty text when it is fine.
 QString problemWith(const QUrl &url, bool baseAddress) {
     if (!url.isValid()) return QStringLiteral("nem értelmezhető cím");
@@ -39,6 +50,9 @@ QString problemWith(const QUrl &url, bool baseAddress) {
     if (url.hasQuery() || url.hasFragment()) return QStringLiteral("a cím nem tartalmazhat ? vagy # utáni részt");
     if (baseAddress && !url.path().isEmpty() && url.path() != QLatin1String("/"))
         return QStringLiteral("csak séma, gépnév és port adható meg, útvonal nélkül");
+    if (scheme == QLatin1String("http") && !isLoopbackHost(url.host()))
+        return QStringLiteral("titkosítatlan http:// cím csak a helyi gépre mutathat (localhost, 127.0.0.0/8, ::1), "
+                              "más gépnél https:// kell");
     return {};
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 ApiClientError answered(int status, const char *body) {
     return ApiClientError(ApiClientError::Kind::BadResponse, ApiRequest{"POST", "/auth/register"},
-                          ApiResponse{status, {{"Content-Type", "application/json"}}, ordered_json::parse(body)});
+                          ApiResponse{status, {{"Content-Type", "application/json"}}, ordered_json::parse(body), {}});
 }
 
 const char *validationBody =
@@ -39,7 +39,7 @@ void decodeAndMapValidationError(benchmark::State &state) {
     const std::string body(validationBody);
     for (auto _ : state) {
         ApiClientError error(ApiClientError::Kind::BadResponse, ApiRequest{},
-                             ApiResponse{422, {}, ordered_json::parse(body)});
+                             ApiResponse{422, {}, ordered_json::parse(body), {}});
         benchmark::DoNotOptimize(ApiException::fromClientError(error));
     }
 }

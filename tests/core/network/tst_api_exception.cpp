@@ -224,7 +224,7 @@ null
 
     // A transport failure that still carries an answer keeps its status.
     void unknownKindWithAnAnswer() {
-        ApiResponse response{502, {}, nlohmann::ordered_json::parse(R"({"error":"upstream"})")};
+        ApiResponse response{502, {}, nlohmann::ordered_json::parse(R"({"error":"upstream"})"), {}};
         const ApiException e =
             ApiException::fromClientError(ApiClientError(ApiClientError::Kind::Unknown, ApiRequest{}, response));
         QCOMPARE(e.message(), QStringLiteral("upstream"));

@@ -26,9 +26,7 @@ public:
 
 QString hex(QRgb argb) { return QStringLiteral("%1").arg(argb, 8, 16, QLatin1Char('0')).toUpper(); }
 
-QRgb mapColor(QObject *map, const char *key) {
-    return static_cast<QQmlPropertyMap *>(map)->value(QString::fromLatin1(key)).value<QColor>().rgba();
-}
+QRgb mapColor(QObject *group, const char *key) { return group->property(key).value<QColor>().rgba(); }
 
 // Reads take a while, as the keychain's do.
 class SlowReadStore : public MemorySecureStore {

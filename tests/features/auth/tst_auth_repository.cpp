@@ -598,10 +598,53 @@ private slots:
         QCOMPARE(AuthRepository::isExpired(token, now), expired);
     }
 
-    void logoutClearsTheSessionOnlyLocally() {
+    // Sign-out clears the stored session at once and then, without being
+    // waited for, ends the session of the token it held at the backend: the
+    // list names the current one, which is deleted. Failures change nothing;
+    // a refusal is not sent again and wipes no newer session.
+    void logoutEndsTheHeldSessionAtTheBackend_data() {
+        QTest::addColumn<Answer>("list");
+        QTest::addColumn<QStringList>("requests");
+        const QByteArray two = R"([{"id":"s1","current":false},{"id":"s/2","current":true}])";
+        QTest::newRow("current one deleted") << Answer::json(200, two)
+            << QStringList{"GET /auth/sessions", "DELETE /auth/sessions/s%2F2"};
+        QTest::newRow("marked is_current, under sessions")
+            << Answer::json(200, R"({"sessions":[{"session_id":"s9","is_current":true}]})")
+            << QStringList{"GET /auth/sessions", "DELETE /auth/sessions/s9"};
+        QTest::newRow("none marked current") << Answer::json(200, R"([{"id":"s1","current":"yes"}])")
+            << QStringList{"GET /auth/sessions"};
+        QTest::newRow("refused token") << Answer::json(401, R"({"detail":"Lejárt."})")
+            << QStringList{"GET /auth/sessions"};
+        QTest::newRow("backend fails") << Answer::json(500, "{}") << QStringList{"GET /auth/sessions"};
+        QTest::newRow("not a list") << Answer::text(200, "ok") << QStringList{"GET /auth/sessions"};
+    }
+    void logoutEndsTheHeldSessionAtTheBackend() {
+        QFETCH(Answer, list);
+        QFETCH(QStringList, requests);
         Fixture f;
         f.store->values = fullSession();
+        list.delayMs = 150; // the sign-out does not wait for it
+        f.server.on("GET", "/auth/sessions", list);
+        f.server.on("DELETE", "/auth/sessions/s%2F2", Answer::json(200, R"({"message":"ok"})"));
+        f.server.on("DELETE", "/auth/sessions/s9", Answer::json(200, R"({"message":"ok"})"));
         await(f.repository().logout());
+        QCOMPARE(f.store->values.keys(), (QStringList{"device_id", "theme_mode"}));
+        // Signed in again meanwhile: nothing of the old session's end touches it.
+        f.store->values.insert("access_token", "new-token");
+        QVERIFY(waitUntil([&] { return f.server.requests().size() == requests.size(); }));
+        QTest::qWait(300); // nothing more comes: no retry, no second delete
+        QCOMPARE(f.requestPaths(), requests);
+        for (const auto &request : f.server.requests())
+            QCOMPARE(request.header("Authorization"), QByteArray("Bearer old-token"));
+        QCOMPARE(f.store->values.value("access_token"), QStringLiteral("new-token"));
+    }
+
+    void logoutWithoutATokenSendsNothing() {
+        Fixture f;
+        f.store->values = fullSession();
+        f.store->values.remove("access_token");
+        await(f.repository().logout());
+        QTest::qWait(100);
         QCOMPARE(f.store->values.keys(), (QStringList{"device_id", "theme_mode"}));
         QVERIFY(f.server.requests().isEmpty());
     }

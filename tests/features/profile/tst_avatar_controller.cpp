@@ -280,6 +280,60 @@ private slots:
         QVERIFY(waitUntil([&] { return done; }));
         QVERIFY(!result);
     }
+
+    // One answer per pick: a panel accepted and then closed (or lost) answers
+    // again, and that must not resume a pick already answered. A panel that
+    // never answers (failed to load, closed without an answer) fails the pick.
+    void filePanelAnswersOncePerPick_data() {
+        QTest::addColumn<QStringList>("answers"); // in order: accept, reject, lost
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("accepted, then closed") << QStringList{"accept", "reject"} << false << true;
+        QTest::newRow("accepted, then lost") << QStringList{"accept", "lost"} << false << true;
+        QTest::newRow("cancelled, then lost") << QStringList{"reject", "lost"} << false << false;
+        QTest::newRow("lost, then cancelled") << QStringList{"lost", "reject"} << true << false;
+    }
+    void filePanelAnswersOncePerPick() {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, fails);
+        QFETCH(bool, chosen);
+        FileDialogImagePicker dialog;
+        connect(&dialog, &FileDialogImagePicker::openRequested, &dialog, [&] {
+            for (const QString &a : answers) {
+                if (a == "accept") dialog.accept(QUrl::fromLocalFile("/tmp/first.png"));
+                if (a == "reject") dialog.reject();
+                if (a == "lost") dialog.panelLost();
+            }
+        });
+        QSignalSpy finished(&dialog, &FileDialogImagePicker::finished);
+        std::optional<QUrl> picked;
+        bool failed = false;
+        try {
+            picked = await(dialog.pickImage(ImageSource::Gallery, 400, 400, 70));
+        } catch (const AvatarFileError &) {
+            failed = true;
+        }
+        QCOMPARE(failed, fails);
+        QCOMPARE(picked.has_value(), chosen);
+        QCOMPARE(finished.count(), 1);
+        dialog.panelLost(); // nobody asks any more
+        dialog.accept(QUrl::fromLocalFile("/tmp/late.png"));
+        QCOMPARE(finished.count(), 1);
+    }
+
+    // Through the controller: the lost panel is the pick's failure; nothing stored.
+    void lostPanelFailsThePick() {
+        auto dialog = std::make_shared<FileDialogImagePicker>();
+        connect(dialog.get(), &FileDialogImagePicker::openRequested, dialog.get(), [d = dialog.get()] {
+            QMetaObject::invokeMethod(d, [d] { d->panelLost(); }, Qt::QueuedConnection);
+        });
+        AvatarController avatar(std::make_shared<TokenStorage>(std::make_shared<MemorySecureStore>()), nullptr, dialog);
+        QVERIFY(waitUntil([&] { return !avatar.loading(); }));
+        QSignalSpy failed(&avatar, &AvatarController::pickFailed);
+        avatar.pickFromGallery();
+        QVERIFY(waitUntil([&] { return failed.count() == 1; }));
+        QVERIFY(!avatar.hasPicture());
+    }
 };
 
 QTEST_GUILESS_MAIN(AvatarControllerTest)

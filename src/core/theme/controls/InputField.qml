@@ -7,6 +7,8 @@
 //   errorText:       shown under the field in the error colour; non-empty means
 //                    the field is in error
 //   supportingText:  muted help text under the field when there is no error
+//   description:     more for screen readers to read after the line under the
+//                    field (e.g. a strength meter's step shown beside it)
 //   leadingIconName: optional Material Icons ligature inside the field, at the start
 //   trailing:        slot for items at the end of the field, e.g. an IconButton
 //                    toggling passwordVisible
@@ -33,6 +35,7 @@ FocusScope {
     property bool passwordVisible: false
     property string errorText: ""
     property string supportingText: ""
+    property string description: ""
     property string leadingIconName: ""
     property int caretBlinkTimeout: 10000
     readonly property bool hasError: errorText !== ""
@@ -81,7 +84,8 @@ FocusScope {
         implicitWidth: 280
         implicitHeight: Math.max(56, contentHeight + topPadding + bottomPadding)
         Accessible.name: root.Accessible.name !== "" ? root.Accessible.name : placeholderText
-        Accessible.description: root.errorText !== "" ? root.errorText : root.supportingText
+        Accessible.description: [root.errorText !== "" ? root.errorText : root.supportingText, root.description]
+                                .filter(part => part !== "").join(" ")
         // Read by secret_field_accessible.cpp: Qt 6.4 names no password field
         // and reads out its hidden text; ours are named and read as bullets.
         property string accessibleLabel: Accessible.name
@@ -168,14 +172,16 @@ FocusScope {
             x: input.pad
             anchors.verticalCenter: parent.verticalCenter
         }
+    }
 
-        Row {
-            id: trailingSlot
-            anchors.right: parent.right
-            anchors.rightMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 0
-        }
+    // Beside the text field, not inside it: a key that a trailing button
+    // (the eye of a secret) leaves unhandled would else be typed into the text.
+    Row {
+        id: trailingSlot
+        anchors.right: input.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: input.verticalCenter
+        spacing: 0
     }
 
     // the error line, or the help text while there is no error

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 using nlohmann::ordered_json;
@@ -30,6 +31,54 @@ std::optional<QString> optionalText(const ordered_json &object, const char *key)
 const ordered_json &requireObject(const ordered_json &data) {
     if (!data.is_object()) throw JsonTypeError("A szerver válasza nem JSON objektum.");
     return data;
+}
+
+// The id of the session that the list marks as the caller's (`current`, or
+// `is_current`, the boolean true); the list is the answer itself or its
+// `sessions` / `items` member.
+std::optional<QString> currentSessionId(const ordered_json &answer) {
+    const ordered_json *list = &answer;
+    if (answer.is_object()) {
+        list = nullptr;
+        for (const char *key : {"sessions", "items"})
+            if (const ordered_json *found = member(answer, key); found && found->is_array()) list = found;
+    }
+    if (!list || !list->is_array()) return std::nullopt;
+    for (const ordered_json &session : *list) {
+        if (!session.is_object()) continue;
+        bool current = false;
+        for (const char *key : {"current", "is_current"})
+            if (const ordered_json *flag = member(session, key); flag && flag->is_boolean()) current = flag->get<bool>();
+        if (!current) continue;
+        for (const char *key : {"id", "session_id"}) {
+            const ordered_json *id = member(session, key);
+            if (id && id->is_string() && !id->get<std::string>().empty()) return QString::fromStdString(id->get<std::string>());
+            if (id && id->is_number_integer()) return QString::fromStdString(id->dump());
+        }
+    }
+    return std::nullopt;
+}
+
+// Ends the session of `token` at the backend: the list names the current
+// session, which is then deleted. Sent with that token, not the stored one
+// (gone by now, or already a newer session's), and marked skipAuth so that a
+// refusal wipes nothing. Every failure ends it quietly; a refused token (401)
+// is not sent again.
+QCoro::Task<void> endSessionAtBackend(std::shared_ptr<ApiClient> client, QString token) {
+    const auto request = [&token](QByteArray method, QString path) {
+        ApiRequest request(std::move(method), std::move(path), std::nullopt, skipAuth());
+        request.setHeader("Authorization", "Bearer " + token.toUtf8());
+        return request;
+    };
+    try {
+        const ApiResponse list = co_await client->send(request("GET", QStringLiteral("/auth/sessions")));
+        const std::optional<QString> id = currentSessionId(list.data);
+        if (!id) co_return;
+        co_await client->send(
+            request("DELETE", QStringLiteral("/auth/sessions/") + QString::fromLatin1(QUrl::toPercentEncoding(*id))));
+    } catch (...) {
+        // Signed out here already; the backend's session then runs out by itself.
+    }
 }
 
 // Base64 of the URL-safe alphabet (standard characters accepted too); missing
@@ -167,7 +216,16 @@ QCoro::Task<std::optional<User>> AuthRepository::currentUser() {
     co_return fresh;
 }
 
-QCoro::Task<void> AuthRepository::logout() { co_await m_storage->clear(); }
+QCoro::Task<void> AuthRepository::logout() {
+    // Held here: the request below may outlive this repository.
+    const std::shared_ptr<TokenStorage> storage = m_storage;
+    const std::shared_ptr<ApiClient> client = m_client;
+    // The token this run holds (answered from memory: every request reads it).
+    const StoredRead held = co_await storage->readAccessTokenChecked();
+    co_await storage->clear();
+    // Not awaited: signing out here does not wait for the backend.
+    if (held.hasValue() && !held.value.isEmpty()) endSessionAtBackend(client, held.value);
+}
 
 QCoro::Task<void> AuthRepository::cacheUser(User user) {
     // Held here: the write may outlive its caller's interest in it.

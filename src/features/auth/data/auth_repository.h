@@ -44,6 +44,9 @@ public:
     // (the session is then cleared), or when /auth/me refuses the token. Any
     // other failure of /auth/me (offline, 500) falls back to the cached user.
     virtual QCoro::Task<std::optional<User>> currentUser();
+    // Clears the stored session, then (not awaited, failures ignored) ends the
+    // session of the token it held at the backend: GET /auth/sessions names
+    // the current one, DELETE /auth/sessions/<id> ends it.
     virtual QCoro::Task<void> logout();
     virtual QCoro::Task<void> cacheUser(User user);
 

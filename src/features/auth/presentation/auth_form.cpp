@@ -48,10 +48,16 @@ QCoro::Task<void> AuthForm::run(QCoro::Task<void> call, std::function<void()> on
         failure = unknownErrorMessage();
     }
     if (!self || self->m_closed) co_return; // the page is gone: drop the outcome
+    bool shown = false;
     if (failure) {
-        if (!(apiError && onApiError && onApiError(*apiError))) showFailure(*failure);
+        shown = !(apiError && onApiError && onApiError(*apiError));
+        if (shown) showFailure(*failure);
     } else if (onSuccess) {
         onSuccess();
     }
-    if (self) setBusy(false);
+    if (!self) co_return;
+    setBusy(false);
+    if (shown) {
+        if (const QString field = fieldToCorrect(); !field.isEmpty()) emit correct(field);
+    }
 }

@@ -42,6 +42,10 @@ signals:
     void snack(const QString &message);
     // A valid submit is about to send: the page drops the keyboard focus.
     void started();
+    // Something must be corrected in `field` (a name the page knows): the
+    // page gives that field the keyboard focus. After a refused submit and
+    // after a failed request, so that the person can retype and press Enter.
+    void correct(const QString &field);
 
 protected:
     ProviderContainer *container() const { return m_container; }
@@ -60,6 +64,8 @@ protected:
 
     // How a failure reaches the person: one snack bar on the page.
     virtual void showFailure(const QString &message) { emit snack(message); }
+    // The field that a failed request leaves to correct; empty for none.
+    virtual QString fieldToCorrect() const { return {}; }
 
 private:
     QCoro::Task<void> run(QCoro::Task<void> call, std::function<void()> onSuccess, ApiErrorHandler onApiError);

@@ -20,7 +20,10 @@ void ForgotPasswordForm::submit() {
     if (busy() || !container()) return;
     m_emailError = Validators::email(m_email).value_or(QString());
     emit errorsChanged();
-    if (!m_emailError.isEmpty()) return;
+    if (!m_emailError.isEmpty()) {
+        emit correct(fieldToCorrect());
+        return;
+    }
 
     emit started();
     AuthRepository &repository = container()->read(authRepositoryProvider);

@@ -33,6 +33,9 @@ signals:
     void errorsChanged();
     void sentChanged();
 
+protected:
+    QString fieldToCorrect() const override { return QStringLiteral("email"); }
+
 private:
     QString m_email;
     QString m_emailError;

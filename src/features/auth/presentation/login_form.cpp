@@ -68,7 +68,10 @@ void LoginForm::submitCredentials() {
     m_emailError = Validators::email(m_email).value_or(QString());
     m_passwordError = Validators::password(m_password).value_or(QString());
     emit errorsChanged();
-    if (!m_emailError.isEmpty() || !m_passwordError.isEmpty()) return;
+    if (!m_emailError.isEmpty() || !m_passwordError.isEmpty()) {
+        emit correct(!m_emailError.isEmpty() ? QStringLiteral("email") : QStringLiteral("password"));
+        return;
+    }
 
     emit started();
     AuthController &auth = container()->read(authControllerProvider);
@@ -89,10 +92,12 @@ void LoginForm::submitCode() {
     const QString code = (m_recoveryMode ? m_recoveryCode : m_code).trimmed();
     if (m_recoveryMode && code.isEmpty()) {
         setCodeError(QStringLiteral("Add meg a tartalék kódot."));
+        emit correct(fieldToCorrect());
         return;
     }
     if (!m_recoveryMode && code.size() < codeLength) {
         setCodeError(QStringLiteral("Add meg a 6 jegyű kódot."));
+        emit correct(fieldToCorrect());
         return;
     }
     setCodeError(QString());
@@ -131,6 +136,13 @@ bool LoginForm::onTop() const {
     return !r || AppRouter::pathOf(r->location()) == kLoginPath;
 }
 
+QString LoginForm::fieldToCorrect() const {
+    // A page under another one leaves the focus to the page shown.
+    if (!onTop()) return {};
+    if (!m_codeStep) return QStringLiteral("password");
+    return m_recoveryMode ? QStringLiteral("recoveryCode") : QStringLiteral("code");
+}
+
 void LoginForm::showFailure(const QString &message) {
     // Not into the snack-bar host of a page that lies under another one.
     if (onTop()) {
@@ -157,5 +169,6 @@ void LoginForm::watchRouter() {
         const QString message = *m_held;
         m_held.reset();
         emit snack(message);
+        emit correct(fieldToCorrect());
     });
 }

@@ -74,6 +74,8 @@ signals:
 
 protected:
     void showFailure(const QString &message) override;
+    // A refused password: the password field; a refused code: the code's field.
+    QString fieldToCorrect() const override;
 
 private:
     void submitCredentials();

@@ -17,11 +17,28 @@ void assign(QString &field, const QString &value, QObject *owner, void (Register
 
 RegisterForm::RegisterForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
 
-void RegisterForm::setFullName(const QString &value) { assign(m_fullName, value, this, &RegisterForm::fullNameChanged); }
-void RegisterForm::setEmail(const QString &value) { assign(m_email, value, this, &RegisterForm::emailChanged); }
-void RegisterForm::setPassword(const QString &value) { assign(m_password, value, this, &RegisterForm::passwordChanged); }
+void RegisterForm::setFullName(const QString &value) {
+    assign(m_fullName, value, this, &RegisterForm::fullNameChanged);
+    updateStrength();
+}
+void RegisterForm::setEmail(const QString &value) {
+    assign(m_email, value, this, &RegisterForm::emailChanged);
+    updateStrength();
+}
+void RegisterForm::setPassword(const QString &value) {
+    assign(m_password, value, this, &RegisterForm::passwordChanged);
+    updateStrength();
+}
 void RegisterForm::setConfirmation(const QString &value) {
     assign(m_confirmation, value, this, &RegisterForm::confirmationChanged);
+}
+
+void RegisterForm::updateStrength() {
+    const PasswordStrength::Step step =
+        PasswordStrength::estimate(m_password, PasswordStrength::personalWords(m_email, m_fullName));
+    if (step == m_strength) return;
+    m_strength = step;
+    emit passwordStrengthChanged();
 }
 
 QString RegisterForm::verifyLocation(const QString &email) {
@@ -35,9 +52,15 @@ void RegisterForm::submit() {
     m_passwordError = Validators::password(m_password).value_or(QString());
     m_confirmationError = Validators::confirmPassword(m_confirmation, m_password).value_or(QString());
     emit errorsChanged();
-    if (!m_fullNameError.isEmpty() || !m_emailError.isEmpty() || !m_passwordError.isEmpty() ||
-        !m_confirmationError.isEmpty())
+    const std::pair<const QString &, const char *> fields[] = {{m_fullNameError, "fullName"},
+                                                               {m_emailError, "email"},
+                                                               {m_passwordError, "password"},
+                                                               {m_confirmationError, "confirmation"}};
+    for (const auto &[error, field] : fields) {
+        if (error.isEmpty()) continue;
+        emit correct(QString::fromLatin1(field)); // the first one to correct, in reading order
         return;
+    }
 
     emit started();
     AuthController &auth = container()->read(authControllerProvider);
@@ -68,4 +91,8 @@ void VerifyEmailForm::proceed() {
     if (AppRouter *r = router()) r->go(QStringLiteral("/login"));
 }
 
-void VerifyEmailForm::resend() { emit snack(QStringLiteral("Megerősítő emailt újraküldtük.")); }
+// Nothing is sent (the backend has no such operation): the bar says so rather
+// than claim a mail went out.
+void VerifyEmailForm::resend() {
+    emit snack(QStringLiteral("A linket innen nem tudjuk újraküldeni. Nézd meg a levélszemét (spam) mappát is."));
+}

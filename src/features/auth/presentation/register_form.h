@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/password_strength.h"
 #include "features/auth/presentation/auth_form.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -17,6 +18,10 @@ class RegisterForm : public AuthForm {
     Q_PROPERTY(QString emailError READ emailError NOTIFY errorsChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY errorsChanged)
     Q_PROPERTY(QString confirmationError READ confirmationError NOTIFY errorsChanged)
+    // The strength meter under "Jelszó": 0 (hidden, nothing typed) to 4, and
+    // its label. The name and the address count as words a guesser tries first.
+    Q_PROPERTY(int passwordStrength READ passwordStrength NOTIFY passwordStrengthChanged)
+    Q_PROPERTY(QString passwordStrengthLabel READ passwordStrengthLabel NOTIFY passwordStrengthChanged)
 public:
     explicit RegisterForm(ProviderContainer *container = nullptr, QObject *parent = nullptr);
 
@@ -32,6 +37,8 @@ public:
     QString emailError() const { return m_emailError; }
     QString passwordError() const { return m_passwordError; }
     QString confirmationError() const { return m_confirmationError; }
+    int passwordStrength() const { return m_strength; }
+    QString passwordStrengthLabel() const { return PasswordStrength::label(m_strength); }
 
     // The button and Enter in the confirmation field. Ignored while busy.
     Q_INVOKABLE void submit();
@@ -47,8 +54,15 @@ signals:
     void passwordChanged();
     void confirmationChanged();
     void errorsChanged();
+    void passwordStrengthChanged();
+
+protected:
+    // The backend refuses mostly the address (already registered).
+    QString fieldToCorrect() const override { return QStringLiteral("email"); }
 
 private:
+    void updateStrength();
+
     QString m_fullName;
     QString m_email;
     QString m_password;
@@ -57,6 +71,7 @@ private:
     QString m_emailError;
     QString m_passwordError;
     QString m_confirmationError;
+    PasswordStrength::Step m_strength = PasswordStrength::None;
 };
 
 // The confirmation notice at /verify-email. No request: resending only says so.
@@ -75,7 +90,7 @@ public:
 
     // "Tovább a bejelentkezéshez".
     Q_INVOKABLE void proceed();
-    // "Email újraküldése".
+    // "Email újraküldése": tells that the link cannot be sent again from here.
     Q_INVOKABLE void resend();
 
 signals:

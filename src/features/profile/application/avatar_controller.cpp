@@ -68,10 +68,13 @@ QByteArray avatarBytes(const QByteArray &file) {
 QCoro::Task<std::optional<QUrl>> FileDialogImagePicker::pickImage(ImageSource, int, int, int) {
     QPointer<FileDialogImagePicker> self(this);
     // Ask for the panel only once we are listening for its answer.
-    auto answer = qCoro(this, &FileDialogImagePicker::finished);
+    auto reply = qCoro(this, &FileDialogImagePicker::finished);
+    m_asking = true;
     emit openRequested();
-    const QUrl file = co_await std::move(answer);
-    if (!self || file.isEmpty()) co_return std::nullopt;
+    const auto [file, lost] = co_await std::move(reply);
+    if (!self) co_return std::nullopt;
+    if (lost) throw AvatarFileError("the picture panel did not answer");
+    if (file.isEmpty()) co_return std::nullopt;
     co_return file;
 }
 
@@ -85,8 +88,15 @@ QUrl FileDialogImagePicker::startFolder() {
     return QUrl::fromLocalFile(folder);
 }
 
-void FileDialogImagePicker::accept(const QUrl &file) { emit finished(file); }
-void FileDialogImagePicker::reject() { emit finished(QUrl()); }
+void FileDialogImagePicker::accept(const QUrl &file) { answer(file, false); }
+void FileDialogImagePicker::reject() { answer(QUrl(), false); }
+void FileDialogImagePicker::panelLost() { answer(QUrl(), true); }
+
+void FileDialogImagePicker::answer(const QUrl &file, bool lost) {
+    if (!m_asking) return;
+    m_asking = false;
+    emit finished(file, lost);
+}
 
 AvatarController::AvatarController(std::shared_ptr<TokenStorage> storage, AuthController *auth,
                                    std::shared_ptr<ImagePicker> picker, QObject *parent)

@@ -48,10 +48,20 @@ public:
 
     Q_INVOKABLE void accept(const QUrl &file);
     Q_INVOKABLE void reject();
+    // The panel could not be loaded or shown, or went away without an answer:
+    // the pick that waits for it fails (AvatarFileError). Ignored once answered.
+    Q_INVOKABLE void panelLost();
 
 signals:
     void openRequested();
-    void finished(const QUrl &file); // empty when cancelled
+    // `file` empty when cancelled; `lost` when the panel never answered.
+    void finished(const QUrl &file, bool lost);
+
+private:
+    // One answer per request: a panel that is accepted and then closed answers
+    // twice, and a second answer must not resume a request already answered.
+    void answer(const QUrl &file, bool lost);
+    bool m_asking = false;
 };
 
 // Reading the chosen file failed.

@@ -88,6 +88,19 @@ QCoro::Task<void> ProfileController::refresh() {
 
 void ProfileController::startRefresh() { refresh(); }
 
+QCoro::Task<void> ProfileController::revalidate() {
+    if (m_state.isLoading() || m_state.hasError() || !m_state.hasValue()) co_return;
+    QPointer<ProfileController> self(this);
+    const std::shared_ptr<AuthRepository> auth = m_auth;
+    std::optional<User> user;
+    try {
+        user = co_await auth->me();
+    } catch (...) {
+        // What is shown stays; the next opening tries again.
+    }
+    if (self && user) self->apply(std::move(*user));
+}
+
 void ProfileController::apply(User user) {
     // The application-wide state learns of it first; applyUser cannot fail
     // towards us (its keychain write is its own business).

@@ -74,6 +74,10 @@ public:
     QCoro::Task<void> refresh();
     // For views that do not wait: starts refresh().
     Q_INVOKABLE void startRefresh();
+    // A quiet refresh for a view that opens over a shown user: only while the
+    // state is data, and without passing through refreshing; a fetched user is
+    // applied as by refresh(), a failure changes nothing. Never fails.
+    QCoro::Task<void> revalidate();
 
     // The backend's updated record is applied.
     QCoro::Task<void> changeName(QString name);

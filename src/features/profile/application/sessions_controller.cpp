@@ -52,6 +52,19 @@ QCoro::Task<void> SessionsController::refresh() {
 
 void SessionsController::startRefresh() { refresh(); }
 
+QCoro::Task<void> SessionsController::revalidate() {
+    if (m_state.isLoading() || m_state.hasError() || !m_state.hasValue()) co_return;
+    QPointer<SessionsController> self(this);
+    const std::shared_ptr<ProfileRepository> repository = m_repository;
+    std::optional<QList<ActiveSession>> sessions;
+    try {
+        sessions = co_await repository->sessions();
+    } catch (...) {
+        // What is shown stays; "Frissítés" and the next opening try again.
+    }
+    if (self && sessions) self->setState(State::data(std::move(*sessions)));
+}
+
 QCoro::Task<void> SessionsController::revoke(QString sessionId) {
     QPointer<SessionsController> self(this);
     const std::shared_ptr<ProfileRepository> repository = m_repository;

@@ -48,6 +48,10 @@ public:
     // Loads the list again; never fails: a failure ends in the error state.
     QCoro::Task<void> refresh();
     Q_INVOKABLE void startRefresh();
+    // A quiet reload for a view that opens over a shown list: only while the
+    // state is data, without passing through refreshing; a failure changes
+    // nothing. Never fails.
+    QCoro::Task<void> revalidate();
     // Signs one session out, then reloads and waits for it. A failed sign-out
     // reaches the caller and nothing is reloaded; a failed reload ends in the
     // error state, the call itself still succeeds.

@@ -58,7 +58,19 @@ QCoro::Task<void> AccountSheetForm::run(QCoro::Task<void> call, QString fallback
     if (!self || self->m_closed) co_return;
     if (failure) setErrorText(*failure);
     setBusy(false);
-    if (!failure) emit succeeded();
+    if (!failure)
+        emit succeeded();
+    else
+        emit correct(fieldToCorrect());
+}
+
+bool AccountSheetForm::refuse(std::initializer_list<std::pair<const QString *, const char *>> fields) {
+    for (const auto &[error, field] : fields) {
+        if (error->isEmpty()) continue;
+        emit correct(QString::fromLatin1(field));
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -76,7 +88,7 @@ void EditNameForm::submit() {
     if (busy() || !profile) return;
     m_nameError = Validators::requiredField(m_name).value_or(QString());
     emit fieldErrorsChanged();
-    if (!m_nameError.isEmpty()) return;
+    if (refuse({{&m_nameError, "name"}})) return;
     perform(profile->changeName(m_name.trimmed()), fallbackMessage());
 }
 
@@ -94,6 +106,17 @@ void ChangePasswordForm::setNewPassword(const QString &text) {
     if (text == m_new) return;
     m_new = text;
     emit textsChanged();
+    updateStrength();
+}
+
+void ChangePasswordForm::updateStrength() {
+    const ProfileController *profile = controller();
+    const QStringList words = profile ? PasswordStrength::personalWords(profile->email(), profile->fullName())
+                                      : QStringList();
+    const PasswordStrength::Step step = PasswordStrength::estimate(m_new, words);
+    if (step == m_strength) return;
+    m_strength = step;
+    emit newPasswordStrengthChanged();
 }
 
 void ChangePasswordForm::setConfirmation(const QString &text) {
@@ -110,7 +133,10 @@ void ChangePasswordForm::submit() {
     m_newError = Validators::password(m_new).value_or(QString());
     m_confirmationError = Validators::confirmPassword(m_confirmation, m_new).value_or(QString());
     emit fieldErrorsChanged();
-    if (!m_currentError.isEmpty() || !m_newError.isEmpty() || !m_confirmationError.isEmpty()) return;
+    if (refuse({{&m_currentError, "currentPassword"},
+                {&m_newError, "newPassword"},
+                {&m_confirmationError, "confirmation"}}))
+        return;
     perform(profile->changePassword(m_current, m_new), fallbackMessage());
 }
 
@@ -143,11 +169,12 @@ void ChangeEmailForm::submit() {
     m_newEmailError = Validators::email(m_newEmail).value_or(QString());
     m_passwordError = Validators::password(m_password).value_or(QString());
     emit fieldErrorsChanged();
-    if (!m_newEmailError.isEmpty() || !m_passwordError.isEmpty()) return;
+    if (refuse({{&m_newEmailError, "newEmail"}, {&m_passwordError, "password"}})) return;
     const QString address = m_newEmail.trimmed();
     // the address opened with is lower-cased but not trimmed
     if (address.toLower() == m_currentEmail.toLower()) {
         setErrorText(sameAddressMessage());
+        emit correct(QStringLiteral("newEmail"));
         return;
     }
     perform(profile->changeEmail(m_password, address), fallbackMessage());

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "core/utils/password_strength.h"
+
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class ProfileController;
 class ProviderContainer;
@@ -48,10 +52,19 @@ signals:
     void fieldErrorsChanged();
     // The change went through while the sheet was open: close with true.
     void succeeded();
+    // Something must be corrected in `field` (a name the sheet knows): the
+    // sheet gives it the keyboard focus. After a refused submit and after a
+    // failed request.
+    void correct(const QString &field);
 
 protected:
     ProfileController *controller() const;
     void setErrorText(const QString &text);
+    // The field that a failed request leaves to correct.
+    virtual QString fieldToCorrect() const = 0;
+    // Emits correct() for the first field, in reading order, whose message is
+    // not empty; gives true when there was one.
+    bool refuse(std::initializer_list<std::pair<const QString *, const char *>> fields);
     // Sets busy, clears the banner and runs `call`; see the class comment.
     void perform(QCoro::Task<void> call, QString fallback);
 
@@ -87,6 +100,9 @@ public:
 signals:
     void nameChanged();
 
+protected:
+    QString fieldToCorrect() const override { return QStringLiteral("name"); }
+
 private:
     QString m_name;
     QString m_nameError;
@@ -102,6 +118,11 @@ class ChangePasswordForm : public AccountSheetForm {
     Q_PROPERTY(QString currentPasswordError READ currentPasswordError NOTIFY fieldErrorsChanged)
     Q_PROPERTY(QString newPasswordError READ newPasswordError NOTIFY fieldErrorsChanged)
     Q_PROPERTY(QString confirmationError READ confirmationError NOTIFY fieldErrorsChanged)
+    // The strength meter under "Új jelszó": 0 (hidden, nothing typed) to 4, and
+    // its label. The signed-in person's name and address count as words a
+    // guesser tries first.
+    Q_PROPERTY(int newPasswordStrength READ newPasswordStrength NOTIFY newPasswordStrengthChanged)
+    Q_PROPERTY(QString newPasswordStrengthLabel READ newPasswordStrengthLabel NOTIFY newPasswordStrengthChanged)
 public:
     using AccountSheetForm::AccountSheetForm;
     static QString fallbackMessage();
@@ -115,19 +136,29 @@ public:
     QString currentPasswordError() const { return m_currentError; }
     QString newPasswordError() const { return m_newError; }
     QString confirmationError() const { return m_confirmationError; }
+    int newPasswordStrength() const { return m_strength; }
+    QString newPasswordStrengthLabel() const { return PasswordStrength::label(m_strength); }
 
     void submit() override;
 
 signals:
     void textsChanged();
+    void newPasswordStrengthChanged();
+
+protected:
+    // The backend refuses the current password.
+    QString fieldToCorrect() const override { return QStringLiteral("currentPassword"); }
 
 private:
+    void updateStrength();
+
     QString m_current;
     QString m_new;
     QString m_confirmation;
     QString m_currentError;
     QString m_newError;
     QString m_confirmationError;
+    PasswordStrength::Step m_strength = PasswordStrength::None;
 };
 
 // "Email cím módosítása": the new address and the current password; the
@@ -159,6 +190,11 @@ public:
 
 signals:
     void textsChanged();
+
+protected:
+    // The backend refuses the password, or the address (taken): the password
+    // is what the person retypes.
+    QString fieldToCorrect() const override { return QStringLiteral("password"); }
 
 private:
     QString m_currentEmail;

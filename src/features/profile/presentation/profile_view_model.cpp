@@ -23,6 +23,9 @@ void ProfileViewModel::attach(ProviderContainer *container) {
     m_profile = container->readShared(profileControllerProvider);
     connect(m_profile.get(), &ProfileController::stateChanged, this, &ProfileViewModel::update);
     update();
+    // Opened again over a user loaded before: fetched anew in the background
+    // (an address confirmed meanwhile shows), the page keeping what it shows.
+    m_profile->revalidate();
 }
 
 QString ProfileViewModel::loadFailedMessage() { return QStringLiteral("Nem sikerült betölteni a profilt."); }

@@ -17,18 +17,21 @@ QCoro::Task<std::optional<QString>> FileDialogSavePicker::chooseSaveFile(QString
     m_asking = true;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     emit openRequested(QUrl::fromLocalFile(QDir(folder).filePath(proposedName)));
-    const QUrl file = co_await std::move(reply);
-    if (!self || !file.isLocalFile()) co_return std::nullopt;
+    const auto [file, lost] = co_await std::move(reply);
+    if (!self) co_return std::nullopt;
+    if (lost) throw SavePanelLost();
+    if (!file.isLocalFile()) co_return std::nullopt;
     co_return file.toLocalFile();
 }
 
-void FileDialogSavePicker::accept(const QUrl &file) { answer(file); }
-void FileDialogSavePicker::reject() { answer(QUrl()); }
+void FileDialogSavePicker::accept(const QUrl &file) { answer(file, false); }
+void FileDialogSavePicker::reject() { answer(QUrl(), false); }
+void FileDialogSavePicker::panelLost() { answer(QUrl(), true); }
 
-void FileDialogSavePicker::answer(const QUrl &file) {
+void FileDialogSavePicker::answer(const QUrl &file, bool lost) {
     if (!m_asking) return;
     m_asking = false;
-    emit finished(file);
+    emit finished(file, lost);
 }
 
 const Provider<SaveFilePicker> saveFilePickerProvider("saveFilePickerProvider", [](ProviderContainer &) {
@@ -92,8 +95,15 @@ QCoro::Task<void> RecoveryCodesSaver::saveNow() {
     QPointer<RecoveryCodesSaver> self(this);
     setBusy(true);
     const std::shared_ptr<SaveFilePicker> picker = m_container->readShared(saveFilePickerProvider);
-    const std::optional<QString> path = co_await picker->chooseSaveFile(proposedFileName());
+    std::optional<QString> path;
+    bool lost = false;
+    try {
+        path = co_await picker->chooseSaveFile(proposedFileName());
+    } catch (...) {
+        lost = true; // no panel to choose in: said, not waited for
+    }
     if (!self) co_return;
+    if (lost) emit snack(failedMessage());
     if (path) {
         const QString email = m_container->read(authControllerProvider).email();
         const bool written = writeFile(*path, fileText(email, QDate::currentDate(), m_codes));

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 // Asks the person where a file should go. The seam tests replace.
 class SaveFilePicker {
@@ -36,16 +37,26 @@ public:
 
     Q_INVOKABLE void accept(const QUrl &file);
     Q_INVOKABLE void reject();
+    // The panel could not be loaded or shown, or went away without an answer:
+    // the request that waits for it fails (SavePanelLost). Ignored once answered.
+    Q_INVOKABLE void panelLost();
 
 signals:
     void openRequested(const QUrl &proposedFile);
-    void finished(const QUrl &file); // empty when cancelled
+    // `file` empty when cancelled; `lost` when the panel never answered.
+    void finished(const QUrl &file, bool lost);
 
 private:
     // One answer per request: a panel that is accepted and then closed answers
     // twice, and a second answer must not reach a request already answered.
-    void answer(const QUrl &file);
+    void answer(const QUrl &file, bool lost);
     bool m_asking = false;
+};
+
+// The save panel never answered (see FileDialogSavePicker::panelLost).
+class SavePanelLost : public std::runtime_error {
+public:
+    SavePanelLost() : std::runtime_error("the save panel did not answer") {}
 };
 
 extern const Provider<SaveFilePicker> saveFilePickerProvider;

@@ -551,6 +551,61 @@ private slots:
         QCOMPARE(app->router().stack(), (QStringList{"/login", "/register"})); // no navigation
     }
 
+    // The meter under "Jelszó" follows every field: the name and the address
+    // typed after the password re-rate it.
+    void registerRatesThePasswordAsTyped_data() {
+        QTest::addColumn<QStringList>("steps"); // pairs of field and text, typed in turn
+        QTest::addColumn<QList<int>>("strengths"); // after each step
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("nothing typed yet, then a letter")
+            << QStringList{"name", "Kovács Anna", "password", "x"} << QList<int>{0, 1}
+            << QStringList{"", "Nagyon gyenge"};
+        QTest::newRow("the name typed after the password")
+            << QStringList{"password", "KovacsAnna2024!", "name", "Kovács Anna", "name", "Nagy Béla"}
+            << QList<int>{3, 1, 3} << QStringList{"Közepes", "Nagyon gyenge", "Közepes"};
+        QTest::newRow("the address typed after the password")
+            << QStringList{"password", "anna.kovacs", "email", "anna.kovacs@example.com"} << QList<int>{2, 1}
+            << QStringList{"Gyenge", "Nagyon gyenge"};
+        QTest::newRow("strong, then erased")
+            << QStringList{"password", "hajnali kávé piros esernyő", "password", ""} << QList<int>{4, 0}
+            << QStringList{"Erős", ""};
+    }
+    void registerRatesThePasswordAsTyped() {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, strengths);
+        QFETCH(QStringList, labels);
+        RegisterForm form(app->container.get());
+        QSignalSpy changes(&form, &RegisterForm::passwordStrengthChanged);
+        for (qsizetype i = 0; i < steps.size(); i += 2) {
+            const QString field = steps[i];
+            const QString text = steps[i + 1];
+            const int before = form.passwordStrength();
+            changes.clear();
+            if (field == "name") form.setFullName(text);
+            else if (field == "email") form.setEmail(text);
+            else form.setPassword(text);
+            QCOMPARE(form.passwordStrength(), strengths[i / 2]);
+            QCOMPARE(form.passwordStrengthLabel(), labels[i / 2]);
+            QCOMPARE(form.property("passwordStrength").toInt(), strengths[i / 2]); // what QML reads
+            QCOMPARE(changes.isEmpty(), before == form.passwordStrength());
+        }
+    }
+
+    // A weak password is only a hint: the validators and the backend decide.
+    void registerSendsAWeakPassword() {
+        app->server.on("POST", "/auth/register", Answer::json(201, "{}"));
+        RegisterForm form(app->container.get());
+        form.setFullName(QStringLiteral("Kovács Anna"));
+        form.setEmail(QStringLiteral("anna@example.com"));
+        form.setPassword(QStringLiteral("password"));
+        form.setConfirmation(QStringLiteral("password"));
+        QCOMPARE(form.passwordStrengthLabel(), QStringLiteral("Nagyon gyenge"));
+        form.submit();
+        QCOMPARE(form.passwordError(), QString());
+        QVERIFY(waitUntil([&] { return !form.busy(); }));
+        QCOMPARE(app->lastBody("/auth/register")["password"], "password");
+    }
+
     void registerLinkGoesBackToLogin() {
         app->router().push(QStringLiteral("/register"));
         RegisterForm form(app->container.get());
@@ -573,7 +628,9 @@ private slots:
         form.resend();
         form.resend();
         QCOMPARE(snack.count(), 2);
-        QCOMPARE(snack.at(1).at(0).toString(), QStringLiteral("Megerősítő emailt újraküldtük."));
+        // No mail went out, and the bar does not claim one did.
+        QCOMPARE(snack.at(1).at(0).toString(),
+                 QStringLiteral("A linket innen nem tudjuk újraküldeni. Nézd meg a levélszemét (spam) mappát is."));
         QTest::qWait(50);
         QCOMPARE(app->server.requests().size(), 0);
     }

@@ -271,6 +271,40 @@ private slots:
         QCOMPARE(f->profile->calls, sent.isEmpty() ? QStringList() : QStringList{sent});
     }
 
+    // The meter under "Új jelszó": the signed-in person's name and address are
+    // words a guesser tries first; only the new password is rated, and a weak
+    // one is still sent (the validators and the backend decide).
+    void newPasswordIsRated_data() {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<int>("strength");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("nothing typed") << "" << 0 << "";
+        QTest::newRow("her own name and a year") << "KissAnna2024!" << 1 << "Nagyon gyenge";
+        QTest::newRow("her address's local part") << "anna2024" << 1 << "Nagyon gyenge";
+        QTest::newRow("a common password") << "password" << 1 << "Nagyon gyenge";
+        QTest::newRow("somebody else's name and a year") << "KovacsBela2024!" << 4 << "Erős";
+        QTest::newRow("four random words") << "hajnali kávé piros esernyő" << 4 << "Erős";
+    }
+    void newPasswordIsRated() {
+        QFETCH(QString, next);
+        QFETCH(int, strength);
+        QFETCH(QString, label);
+        auto f = signedIn();
+        f->profile->passwordScript.push(ok(Done{}));
+        ChangePasswordForm form(f->container.get());
+        form.setCurrentPassword(QStringLiteral("hajnali kávé piros esernyő"));
+        QCOMPARE(form.newPasswordStrength(), 0); // the current password is not rated
+        form.setNewPassword(next);
+        form.setConfirmation(next);
+        QCOMPARE(form.newPasswordStrength(), strength);
+        QCOMPARE(form.newPasswordStrengthLabel(), label);
+        form.submit();
+        QVERIFY(settled(form));
+        const bool valid = !Validators::password(next);
+        QCOMPARE(f->profile->calls, valid ? QStringList{"changePassword(hajnali kávé piros esernyő," + next + ")"}
+                                          : QStringList());
+    }
+
     // --- e-mail ---------------------------------------------------------------
 
     void emailChecks_data() {

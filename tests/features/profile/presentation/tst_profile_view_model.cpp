@@ -182,6 +182,47 @@ private slots:
         QCOMPARE(otherSnack.count(), 0);
     }
 
+    // Opening the page again over a user loaded before fetches the user anew in
+    // the background: the content stays, without the pull-to-refresh spinner,
+    // and a failure leaves it as it was (no error view over it).
+    void reopeningRefreshesInTheBackground_data() {
+        QTest::addColumn<bool>("fetched");
+        QTest::addColumn<QString>("email");
+        QTest::newRow("a confirmed new address") << true << "uj.cim@example.hu";
+        QTest::newRow("offline") << false << "anna@example.hu";
+    }
+    void reopeningRefreshesInTheBackground() {
+        QFETCH(bool, fetched);
+        QFETCH(QString, email);
+        Fixture f(kAnna);
+        f.auth->meScript.push(ok(kAnna));
+        {
+            ProfileViewModel first(f.container.get());
+            QVERIFY(idle(f));
+        }
+        QCOMPARE(f.auth->meScript.calls(), 1);
+        auto gate = std::make_shared<Gate>();
+        const User moved(QStringLiteral("1"), QStringLiteral("Kiss Anna"), QStringLiteral("uj.cim@example.hu"));
+        if (fetched)
+            f.auth->meScript.push(ok(moved, gate));
+        else
+            f.auth->meScript.push(fail<User>(offline(), gate));
+        ProfileViewModel again(f.container.get());
+        QSignalSpy changes(&again, &ProfileViewModel::changed);
+        QCOMPARE(again.view(), View::Content);
+        QVERIFY(waitUntil([&] { return f.auth->meScript.calls() == 2; }));
+        QCOMPARE(again.view(), View::Content);
+        QVERIFY(!again.refreshing());
+        QCOMPARE(again.email(), QStringLiteral("anna@example.hu"));
+        gate->open = true;
+        if (fetched) QVERIFY(waitUntil([&] { return again.email() == email; }));
+        QTest::qWait(30);
+        QCOMPARE(again.email(), email);
+        QCOMPARE(again.view(), View::Content);
+        QCOMPARE(f.authController().email(), email); // home and the keychain learn it too
+        if (!fetched) QCOMPARE(changes.count(), 0);
+    }
+
     void signOutNeedsNoRequest() {
         Fixture f(kAnna);
         f.auth->meScript.push(ok(kAnna));

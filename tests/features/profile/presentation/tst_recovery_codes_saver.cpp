@@ -184,18 +184,41 @@ private slots:
 
     // A panel accepted and then closed answers twice; the request takes the
     // first answer, and the second must not resume a request already answered.
+    // A panel that never answers (failed to load, gone) fails the request.
+    void aSecondAnswerIsIgnored_data() {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("accepted, then closed") << QStringList{"accept", "reject"} << false << "/tmp/x/first.txt";
+        QTest::newRow("accepted, then lost") << QStringList{"accept", "lost"} << false << "/tmp/x/first.txt";
+        QTest::newRow("lost, then closed") << QStringList{"lost", "reject"} << true << "";
+    }
     void aSecondAnswerIsIgnored() {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, fails);
+        QFETCH(QString, path);
         FileDialogSavePicker panel;
         connect(&panel, &FileDialogSavePicker::openRequested, &panel, [&] {
-            panel.accept(QUrl::fromLocalFile("/tmp/x/first.txt"));
-            panel.reject();
+            for (const QString &a : answers) {
+                if (a == "accept") panel.accept(QUrl::fromLocalFile("/tmp/x/first.txt"));
+                if (a == "reject") panel.reject();
+                if (a == "lost") panel.panelLost();
+            }
         });
         QSignalSpy finished(&panel, &FileDialogSavePicker::finished);
-        const std::optional<QString> answer = await(panel.chooseSaveFile(QStringLiteral("a.txt")));
-        QCOMPARE(answer.value_or(QString()), QStringLiteral("/tmp/x/first.txt"));
+        std::optional<QString> answer;
+        bool failed = false;
+        try {
+            answer = await(panel.chooseSaveFile(QStringLiteral("a.txt")));
+        } catch (const SavePanelLost &) {
+            failed = true;
+        }
+        QCOMPARE(failed, fails);
+        QCOMPARE(answer.value_or(QString()), path);
         QTest::qWait(20);
         QCOMPARE(finished.count(), 1);
         panel.reject(); // nobody asked
+        panel.panelLost();
         QCOMPARE(finished.count(), 1);
     }
 };

@@ -20,6 +20,7 @@ AuthShell {
         email: emailField.text
         onSnack: (message) => page.snackbar.showMessage(message)
         onStarted: page.releaseFocus()
+        onCorrect: emailField.input.field.forceActiveFocus()
         onSentChanged: if (sent) backButton.forceActiveFocus()
     }
 

@@ -24,6 +24,13 @@ AuthShell {
         onSnack: (message) => page.snackbar.showMessage(message)
         onStarted: page.releaseFocus()
         onStepChanged: page.stepShown()
+        onCorrect: (field) => page.focusField(field)
+    }
+
+    function focusField(field) {
+        const fields = { email: emailField.input.field, password: passwordField.input.field,
+                         code: codeField.field, recoveryCode: recoveryField.input.field }
+        if (fields[field]) fields[field].forceActiveFocus()
     }
 
     // The step's first field takes the keyboard focus; the code fields start empty.

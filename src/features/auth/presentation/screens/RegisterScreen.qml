@@ -20,6 +20,11 @@ AuthShell {
         confirmation: confirmField.text
         onSnack: (message) => page.snackbar.showMessage(message)
         onStarted: page.releaseFocus()
+        onCorrect: (field) => {
+            const fields = { fullName: nameField, email: emailField, password: passwordField,
+                             confirmation: confirmField }
+            if (fields[field]) fields[field].input.field.forceActiveFocus()
+        }
     }
 
     ColumnLayout {
@@ -63,6 +68,8 @@ AuthShell {
             prefixIcon: "lock_outline"
             autofillHints: ["newPassword"]
             errorText: registerForm.passwordError
+            strength: registerForm.passwordStrength
+            strengthLabel: registerForm.passwordStrengthLabel
         }
         AuthTextField {
             id: confirmField

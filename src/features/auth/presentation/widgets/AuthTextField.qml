@@ -5,7 +5,10 @@
 //   obscure:        a secret with a show/hide toggle; starts hidden
 //   obscured:       whether the text is hidden right now (the toggle flips it)
 //   textInputAction: "next" moves the focus on, "done" (the default) ends editing
-//   errorText:      the validator's message, "" for none
+//   errorText:      the validator's message, "" for none; while there is none,
+//                   a secret field with the focus warns of a Caps Lock that is on
+//   strength:       a strength meter under a new password: 0 (hidden) to 4
+//   strengthLabel:  its step's name, also the field's accessible description
 //   autofillHints:  kept for the platform's autofill (no desktop service reads it)
 //   text:           the field's text
 //   signal submitted(string text): Enter was pressed (after the focus moved)
@@ -23,10 +26,13 @@ FocusScope {
     property bool obscured: false
     property string textInputAction: "done"
     property string errorText: ""
+    property int strength: 0
+    property string strengthLabel: ""
     property var autofillHints: []
     property alias text: input.text
     readonly property alias input: input
     readonly property alias toggle: toggle
+    readonly property alias strengthMeter: meter
     signal submitted(string text)
 
     implicitWidth: 320
@@ -40,6 +46,11 @@ FocusScope {
         let next = input.field.nextItemInFocusChain(true)
         if (next === toggle) next = toggle.nextItemInFocusChain(true)
         if (next) next.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    CapsLockWarning {
+        id: capsLock
+        active: root.obscure && input.field.activeFocus
     }
 
     Column {
@@ -66,6 +77,8 @@ FocusScope {
             password: root.obscure
             passwordVisible: !root.obscured
             errorText: root.errorText
+            supportingText: capsLock.text
+            description: root.strength > 0 ? root.strengthLabel : ""
             inputMethodHints: root.email ? (Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase)
                                          : (root.obscure ? (Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText) : Qt.ImhNone)
             Accessible.name: root.label
@@ -86,6 +99,14 @@ FocusScope {
                     input.field.focus = false
                 root.submitted(input.text)
             }
+        }
+
+        StrengthMeter {
+            id: meter
+            objectName: "strengthMeter"
+            width: parent.width
+            level: root.strength
+            label: root.strengthLabel
         }
     }
 }

@@ -23,6 +23,7 @@ SheetFrame {
         newEmail: emailField.text
         password: passwordField.text
         onSucceeded: sheet.finish(true)
+        onCorrect: (field) => (field === "newEmail" ? emailField : passwordField).input.field.forceActiveFocus()
     }
 
     Text {

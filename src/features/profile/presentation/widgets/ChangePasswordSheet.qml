@@ -19,6 +19,10 @@ SheetFrame {
         newPassword: newField.text
         confirmation: confirmField.text
         onSucceeded: sheet.finish(true)
+        onCorrect: (field) => {
+            const fields = { currentPassword: currentField, newPassword: newField, confirmation: confirmField }
+            if (fields[field]) fields[field].input.field.forceActiveFocus()
+        }
     }
 
     AuthTextField {
@@ -42,6 +46,8 @@ SheetFrame {
         obscure: true
         textInputAction: "next"
         errorText: form.newPasswordError
+        strength: form.newPasswordStrength
+        strengthLabel: form.newPasswordStrengthLabel
     }
     AuthTextField {
         id: confirmField

@@ -19,6 +19,7 @@ SheetFrame {
         id: form
         name: nameField.text
         onSucceeded: sheet.finish(true)
+        onCorrect: nameField.input.field.forceActiveFocus()
     }
 
     AuthTextField {

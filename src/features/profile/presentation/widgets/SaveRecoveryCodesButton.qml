@@ -40,6 +40,8 @@ OutlinedButton {
             item.picker = saver.panel
             item.openFor(proposedFile)
         }
+        // no panel to choose in: the save ends with its failure message
+        onStatusChanged: if (status === Loader.Error && saver.panel) saver.panel.panelLost()
     }
 
     Connections {
@@ -48,6 +50,7 @@ OutlinedButton {
         function onOpenRequested(proposedFile) {
             panel.proposedFile = proposedFile
             if (panel.item) panel.item.openFor(proposedFile)
+            else if (panel.status === Loader.Error) saver.panel.panelLost()
             else panel.active = true
         }
     }

@@ -68,6 +68,8 @@ ProfileSection {
 
     SessionsSectionModel {
         id: sessionsModel
+        // the last-seen labels follow the clock only while the list can be seen
+        shown: listActivity.active
         onSnack: (message) => { if (section.snackHost) section.snackHost.enqueueMessage(message) }
     }
 
@@ -106,6 +108,8 @@ ProfileSection {
         color: Theme.palette.textMuted
         font: Theme.fonts.bodyMedium
     }
+
+    ViewActivity { id: listActivity; target: list }
 
     ListView {
         id: list

@@ -31,6 +31,7 @@ ModalDialog {
     TwoFactorDisableModel {
         id: model
         onFinished: (result) => { dialog._result = result; dialog._answered = true; dialog.close() }
+        onRetry: codeField.field.forceActiveFocus()
     }
     // closed from outside (tap beside it, Escape): no value, and a late
     // answer is dropped
@@ -57,6 +58,8 @@ ModalDialog {
             objectName: "disableCodeField"
             width: parent.width
             focus: true
+            onAccepted: model.submit(codeField.text)
+            onTextEdited: model.codeEdited()
         }
         ErrorText {
             objectName: "disableErrorText"

@@ -37,6 +37,7 @@ ModalDialog {
         id: model
         onFinished: (result) => { dialog._result = result; dialog.close() }
         onSnack: (message) => { if (dialog.snackHost) dialog.snackHost.enqueueMessage(message) }
+        onRetry: codeField.field.forceActiveFocus()
     }
     Component.onCompleted: model.start()
     onClosed: dialog.finished(dialog._result)
@@ -130,6 +131,8 @@ ModalDialog {
                 visible: model.stage === TwoFactorSetupModel.Ready
                 width: parent.width
                 focus: visible
+                onAccepted: model.verify(codeField.text)
+                onTextEdited: model.codeEdited()
             }
             ErrorText {
                 objectName: "setupErrorText"

@@ -247,3 +247,20 @@ void SessionListModel::update(const QList<ActiveSession> &sessions) {
     if (!m_rows.isEmpty()) emit dataChanged(index(0), index(int(m_rows.size()) - 1), {LastSeenRole});
     finish(oldCount, oldOthers);
 }
+
+void SessionListModel::relabel() {
+    const TimePoint before = m_labelsAt;
+    m_labelsAt = m_clock();
+    // Only the rows whose text moves on ("5 perce" to "6 perce"), neighbours as one range.
+    int from = -1;
+    for (int r = 0; r <= count(); ++r) {
+        const bool changed = r < count()
+            && sessions::lastSeenLabel(m_rows[r].session.lastSeen(), before)
+                   != sessions::lastSeenLabel(m_rows[r].session.lastSeen(), m_labelsAt);
+        if (changed && from < 0) from = r;
+        if (!changed && from >= 0) {
+            emit dataChanged(index(from), index(r - 1), {LastSeenRole});
+            from = -1;
+        }
+    }
+}

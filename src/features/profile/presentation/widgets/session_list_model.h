@@ -60,6 +60,13 @@ public:
     // Applies the backend's new list by id.
     void update(const QList<ActiveSession> &sessions);
 
+    // The last-seen labels against the clock now; only rows whose text changes
+    // are reported.
+    void relabel();
+    // When the labels were last computed.
+    TimePoint labelsAt() const { return m_labelsAt; }
+    TimePoint now() const { return m_clock(); }
+
     // The clock the last-seen labels are computed against (tests fix it).
     void setClock(Clock clock) { m_clock = std::move(clock); }
 

@@ -28,9 +28,34 @@ QCoro::Task<void> signOut(QPointer<SessionsSectionModel> self, std::shared_ptr<S
 
 } // namespace
 
+namespace {
+// "5 perce" moves on by the minute: looking more often changes nothing.
+constexpr std::chrono::milliseconds kLabelInterval = std::chrono::minutes(1);
+} // namespace
+
 SessionsSectionModel::SessionsSectionModel(ProviderContainer *container, QObject *parent)
-    : QObject(parent), m_sessions(new SessionListModel(this)) {
+    : QObject(parent), m_sessions(new SessionListModel(this)), m_labelClock(new QTimer(this)) {
+    m_labelClock->setInterval(kLabelInterval);
+    connect(m_labelClock, &QTimer::timeout, m_sessions, &SessionListModel::relabel);
     if (container) attach(container);
+}
+
+void SessionsSectionModel::setShown(bool shown) {
+    if (shown == m_shown) return;
+    m_shown = shown;
+    if (shown) {
+        // Back after a while (a page above, the window minimised): caught up at once.
+        if (m_sessions->count() > 0 && m_sessions->now() - m_sessions->labelsAt() >= m_labelClock->intervalAsDuration())
+            m_sessions->relabel();
+        m_labelClock->start();
+    } else {
+        m_labelClock->stop();
+    }
+    emit shownChanged();
+}
+
+void SessionsSectionModel::setLabelInterval(std::chrono::milliseconds interval) {
+    m_labelClock->setInterval(interval);
 }
 
 SessionsSectionModel::~SessionsSectionModel() = default;
@@ -53,6 +78,9 @@ void SessionsSectionModel::attach(ProviderContainer *container) {
         }
     });
     sync();
+    // Shown again over a list loaded before: reloaded in the background, so a
+    // sign-in made elsewhere shows without "Frissítés"; the list stays meanwhile.
+    m_controller->revalidate();
 }
 
 void SessionsSectionModel::sync() {
@@ -63,6 +91,8 @@ void SessionsSectionModel::sync() {
             m_loaded = true;
         } else if (!m_sessions->holds(list)) {
             m_sessions->update(list);
+        } else {
+            m_sessions->relabel(); // the same list, an hour later: "épp most" no more
         }
     }
     emit changed();

@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <chrono>
 
 #include <memory>
 
@@ -25,6 +28,9 @@ class SessionsSectionModel : public QObject, public QQmlParserStatus {
     // The error content's text.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(SessionListModel *sessions READ sessions CONSTANT)
+    // The list can be seen: its last-seen labels follow the clock (once a
+    // minute); while hidden nothing runs.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 public:
     // Loading: the first load, nothing to show yet. Error: also while a
     // refresh after an error runs. Empty and List: the (possibly previous) list.
@@ -40,6 +46,10 @@ public:
     Content content() const;
     QString errorText() const;
     SessionListModel *sessions() const { return m_sessions; }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
+    // How often the labels are looked at while shown (tests shorten it).
+    void setLabelInterval(std::chrono::milliseconds interval);
 
     // "Frissítés": a new load, not awaited; each press starts one.
     Q_INVOKABLE void refresh();
@@ -50,6 +60,7 @@ public:
 
 signals:
     void changed();
+    void shownChanged();
     // A snack bar to add beside the one on screen.
     void snack(const QString &message);
 
@@ -61,4 +72,6 @@ private:
     QPointer<AuthController> m_auth;
     SessionListModel *m_sessions;
     bool m_loaded = false;
+    bool m_shown = false;
+    QTimer *m_labelClock;
 };

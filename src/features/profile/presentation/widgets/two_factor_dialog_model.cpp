@@ -48,6 +48,11 @@ void TwoFactorDialogModel::close(const QVariant &result) {
 
 void TwoFactorDialogModel::dismiss() { close(QVariant()); }
 
+void TwoFactorDialogModel::codeEdited() {
+    if (!m_open || requestRunning() || m_error.isEmpty()) return;
+    setError(QString());
+}
+
 // --- set-up ---------------------------------------------------------------
 
 TwoFactorSetupModel::Stage TwoFactorSetupModel::stage() const {
@@ -82,6 +87,7 @@ void TwoFactorSetupModel::verify(const QString &code) {
     const QString trimmed = code.trimmed();
     if (const QString error = codeError(trimmed); !error.isEmpty()) {
         setError(error);
+        emit retry();
         return;
     }
     m_verifying = true;
@@ -105,6 +111,7 @@ void TwoFactorSetupModel::verify(const QString &code) {
         else
             self->m_error = error;
         emit self->changed();
+        if (!codes) emit self->retry();
     }(this, m_controller, trimmed);
 }
 
@@ -142,6 +149,7 @@ void TwoFactorDisableModel::submit(const QString &code) {
     const QString trimmed = code.trimmed();
     if (const QString error = codeError(trimmed); !error.isEmpty()) {
         setError(error);
+        emit retry();
         return;
     }
     m_busy = true;
@@ -168,6 +176,7 @@ void TwoFactorDisableModel::submit(const QString &code) {
         }
         self->m_error = error;
         emit self->changed();
+        emit self->retry();
     }(this, m_controller, trimmed);
 }
 

@@ -40,6 +40,9 @@ public:
 
     // The dialog went away without a choice (tapped beside it): no value.
     Q_INVOKABLE void dismiss();
+    // The person edited the code: the message about the previous one goes,
+    // unless a request is on its way.
+    Q_INVOKABLE void codeEdited();
 
     // "Add meg a 6 jegyű kódot." for a trimmed code shorter than 6, else empty.
     static QString codeError(const QString &trimmedCode);
@@ -50,11 +53,15 @@ signals:
     void finished(const QVariant &result);
     // A snack bar to add to the page's host.
     void snack(const QString &message);
+    // The code was refused (too short, or by the backend): the dialog gives
+    // the code field the keyboard focus for another try.
+    void retry();
 
 protected:
     void attach(ProviderContainer *container);
     void close(const QVariant &result);
     void setError(const QString &error);
+    virtual bool requestRunning() const = 0;
 
     std::shared_ptr<ProfileController> m_controller;
     QString m_error;
@@ -97,6 +104,9 @@ public:
     Q_INVOKABLE void copySecret();
     Q_INVOKABLE void copyRecoveryCodes();
 
+protected:
+    bool requestRunning() const override { return m_verifying || m_loading; }
+
 private:
     bool m_started = false;
     bool m_loading = true;
@@ -119,6 +129,9 @@ public:
     Q_INVOKABLE void submit(const QString &code);
     // "Mégse" (not while busy): closes with false.
     Q_INVOKABLE void cancel();
+
+protected:
+    bool requestRunning() const override { return m_busy; }
 
 private:
     bool m_busy = false;

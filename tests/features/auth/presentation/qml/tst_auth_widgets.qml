@@ -31,6 +31,22 @@ Item {
         }
     }
 
+    Component {
+        id: secretComponent
+        Column {
+            x: 20
+            y: 20
+            width: 300
+            spacing: 12
+            property alias secret: secret
+            property alias after: after
+            property alias plain: plain
+            AuthTextField { id: secret; width: parent.width; label: "Jelenlegi jelszó"; obscure: true; focus: true }
+            AuthTextField { id: after; width: parent.width; label: "Új jelszó" }
+            AuthTextField { id: plain; width: parent.width; label: "Email" }
+        }
+    }
+
     SignalSpy { id: activatedSpy; signalName: "activated" }
     SignalSpy { id: submittedSpy; signalName: "submitted" }
 
@@ -45,6 +61,7 @@ TestCase {
         submittedSpy.clear()
     }
     function cleanup() {
+        Backend.setCapsLock(null)
         Theme.setMode("system")
         Theme.finishTransition()
     }
@@ -86,6 +103,78 @@ TestCase {
         mouseClick(button)
         keyClick(Qt.Key_Return)
         compare(activatedSpy.count, 2)
+    }
+
+    // The supporting line of a secret field in focus warns of the Caps Lock;
+    // the validator's message wins; other fields and an unknown lock say nothing.
+    function test_capsLockLine() {
+        const warning = "A Caps Lock be van kapcsolva."
+        const fields = createTemporaryObject(secretComponent, root)
+        const line = findChild(fields.secret, "helperText")
+        const plainLine = findChild(fields.plain, "helperText")
+        const description = () => fields.secret.input.field.Accessible.description
+
+        // the secret field starts with the focus: take it away first
+        fields.plain.input.field.forceActiveFocus()
+        Backend.setCapsLock(true)
+        fields.secret.input.field.forceActiveFocus()
+        compare(line.text, warning, "read when the field takes the focus")
+        verify(line.visible)
+        compare(description(), warning)
+
+        Backend.setCapsLock(false)
+        keyClick(Qt.Key_CapsLock)
+        compare(line.text, "")
+        verify(!line.visible)
+        Backend.setCapsLock(true)
+        keyClick(Qt.Key_CapsLock)
+        compare(line.text, warning)
+
+        fields.secret.errorText = "Legalább 8 karakter szükséges."
+        compare(line.text, "Legalább 8 karakter szükséges.")
+        fields.secret.errorText = ""
+        compare(line.text, warning)
+
+        fields.plain.input.field.forceActiveFocus()
+        compare(line.text, "", "the secret field lost the focus")
+        compare(plainLine.text, "", "not a secret field")
+
+        fields.secret.input.field.forceActiveFocus()
+        compare(line.text, warning)
+        Backend.setCapsLock(null)
+        keyClick(Qt.Key_A)
+        compare(line.text, "", "unknown: nothing shown")
+    }
+
+    // Keys typed while the eye button has the focus never edit the secret:
+    // Tab from the field lands on its eye, and typing there is not typing.
+    function test_keysOnTheEyeButtonStayOffTheField_data() {
+        return [
+            { tag: "letter", key: "x", modifiers: Qt.NoModifier },
+            { tag: "digit", key: "7", modifiers: Qt.NoModifier },
+            { tag: "backspace", key: Qt.Key_Backspace, modifiers: Qt.NoModifier },
+            { tag: "delete", key: Qt.Key_Delete, modifiers: Qt.NoModifier },
+            { tag: "select all", key: Qt.Key_A, modifiers: Qt.ControlModifier },
+            { tag: "cut", key: Qt.Key_X, modifiers: Qt.ControlModifier },
+        ]
+    }
+    function test_keysOnTheEyeButtonStayOffTheField(data) {
+        const fields = createTemporaryObject(secretComponent, root)
+        const field = fields.secret.input.field
+        field.forceActiveFocus()
+        for (const c of "titok123") keyClick(c)
+        keyClick(Qt.Key_Tab)
+        verify(fields.secret.toggle.activeFocus, "Tab lands on the eye")
+        keyClick(data.key, data.modifiers)
+        keyClick("y")
+        compare(fields.secret.text, "titok123")
+        verify(fields.secret.toggle.activeFocus)
+        compare(field.selectedText, "")
+        // the eye still does its own job, and Tab still moves on
+        keyClick(Qt.Key_Space)
+        compare(fields.secret.obscured, false)
+        keyClick(Qt.Key_Tab)
+        verify(fields.after.input.field.activeFocus)
     }
 
     // Enter in a field without an action given ends editing; in a "next" field

@@ -118,7 +118,7 @@ TestCase {
     }
 
     function test_enterMovesOnThenSubmits() {
-        Backend.answer("POST", "/auth/login", 401, '{"message":"Hibás email vagy jelszó."}')
+        Backend.answer("POST", "/auth/login", 401, '{"message":"Hibás email vagy jelszó."}', 300)
         typeInto("emailField", "anna@example.com")
         keyClick(Qt.Key_Return)
         verify(input("passwordField").activeFocus)
@@ -126,9 +126,77 @@ TestCase {
         for (const c of "jelszo123") keyClick(c)
         keyClick(Qt.Key_Return)
         tryVerify(() => Backend.requestCount("/auth/login") === 1)
-        // the keyboard focus left the page when the request went out
+        // the keyboard focus left the page when the request went out...
         verify(!input("passwordField").activeFocus)
         tryCompare(page.form, "busy", false)
+        // ...and comes back to the password with the refusal
+        verify(input("passwordField").activeFocus)
+    }
+
+    // After a refused sign-in the keyboard is where the person retypes: the
+    // password field (selected and retyped, Enter signs in), or the code field.
+    function test_keyboardRetryAfterAFailure_data() {
+        return [
+            { tag: "wrong password, Enter", codeStep: false, viaButton: false },
+            { tag: "wrong password, button", codeStep: false, viaButton: true },
+            { tag: "wrong code, Enter", codeStep: true, viaButton: false },
+            { tag: "wrong code, button", codeStep: true, viaButton: true },
+        ]
+    }
+    function test_keyboardRetryAfterAFailure(data) {
+        if (data.codeStep) {
+            toCodeStep()
+            Backend.answer("POST", "/auth/login", 401, '{"detail":"Érvénytelen hitelesítő kód.","two_factor_required":true}')
+            for (const c of "111111") keyClick(c)
+        } else {
+            Backend.answer("POST", "/auth/login", 401, '{"message":"Hibás email vagy jelszó."}')
+            typeInto("emailField", "anna@example.com")
+            keyClick(Qt.Key_Return)
+            for (const c of "rosszjelszo") keyClick(c)
+        }
+        const requestsBefore = Backend.requestCount("/auth/login")
+        if (data.viaButton)
+            click(data.codeStep ? "confirmButton" : "submitButton")
+        else
+            keyClick(Qt.Key_Return)
+        tryVerify(() => Backend.requestCount("/auth/login") === requestsBefore + 1)
+        tryCompare(page.form, "busy", false)
+        const field = data.codeStep ? child("codeField").field : input("passwordField")
+        tryVerify(() => field.activeFocus, 1000, "focus back in the field to correct")
+        // select what was typed, type it right, Enter
+        keyClick(Qt.Key_A, Qt.ControlModifier)
+        for (const c of (data.codeStep ? "222222" : "jojelszo1")) keyClick(c)
+        compare(data.codeStep ? child("codeField").text : child("passwordField").text,
+                data.codeStep ? "222222" : "jojelszo1")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => Backend.requestCount("/auth/login") === requestsBefore + 2)
+        const body = JSON.parse(Backend.lastBody("/auth/login"))
+        if (data.codeStep)
+            compare(body.otp_code, "222222")
+        else
+            compare(body.password, "jojelszo1")
+        tryCompare(page.form, "busy", false)
+    }
+
+    // A refused submit leaves the focus in the first field to correct, even
+    // when Enter in the last field ended its editing.
+    function test_refusedSubmitFocusesTheFieldToCorrect() {
+        typeInto("emailField", "anna@example")
+        keyClick(Qt.Key_Return)
+        for (const c of "jelszo123") keyClick(c)
+        keyClick(Qt.Key_Return)
+        compare(child("emailField").errorText, "Érvénytelen email cím.")
+        verify(input("emailField").activeFocus)
+        keyClick(Qt.Key_End)
+        for (const c of ".com") keyClick(c)
+        compare(child("emailField").text, "anna@example.com")
+        input("passwordField").forceActiveFocus()
+        keyClick(Qt.Key_A, Qt.ControlModifier)
+        keyClick("x")
+        keyClick(Qt.Key_Return)
+        compare(child("passwordField").errorText, "Legalább 8 karakter szükséges.")
+        verify(input("passwordField").activeFocus)
+        compare(Backend.totalRequests(), 0)
     }
 
     function test_signInReroutesHome() {

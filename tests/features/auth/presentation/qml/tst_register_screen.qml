@@ -59,6 +59,46 @@ TestCase {
         compare(Backend.totalRequests(), 0)
     }
 
+    // The meter under "Jelszó" shows once something is typed, rates the name
+    // typed above as a known word, and is the field's accessible description.
+    function test_strengthMeterUnderThePassword() {
+        const field = child("passwordField")
+        const meter = child("strengthMeter", field)
+        verify(!meter.visible, "nothing typed")
+        compare(input("passwordField").Accessible.description, "")
+        verify(!child("strengthMeter", child("confirmField")).visible, "the confirmation has no meter")
+
+        child("nameField").text = "Kovács Anna"
+        field.text = "KovacsAnna2024!"
+        verify(meter.visible)
+        compare(meter.level, 1)
+        compare(child("strengthLabel", meter).text, "Nagyon gyenge")
+        compare(input("passwordField").Accessible.description, "Nagyon gyenge")
+
+        field.text = "hajnali kávé piros esernyő"
+        compare(meter.level, 4)
+        compare(child("strengthLabel", meter).text, "Erős")
+        compare(input("passwordField").Accessible.description, "Erős")
+
+        // the validator's message and the step are both read
+        field.text = "abc"
+        click("submitButton")
+        compare(input("passwordField").Accessible.description, "Legalább 8 karakter szükséges. Nagyon gyenge")
+
+        field.text = ""
+        verify(!meter.visible)
+    }
+
+    // A very weak password is still sent: the meter only advises.
+    function test_weakPasswordIsSent() {
+        Backend.answer("POST", "/auth/register", 201, "{}")
+        fill("Kovács Anna", "anna@example.com", "password", "password")
+        compare(child("strengthMeter", child("passwordField")).level, 1)
+        click("submitButton")
+        tryCompare(App.router, "location", "/verify-email?email=anna%40example.com")
+        verify(Backend.lastBody("/auth/register").indexOf('"password":"password"') >= 0)
+    }
+
     function test_confirmationMustMatchExactly() {
         fill("Kovács Anna", "anna@example.com", "jelszo123", "jelszo123 ")
         click("submitButton")
@@ -186,10 +226,10 @@ TestCase {
         waitForRendering(notice)
         notice.snackbar.transitionDuration = 0
         mouseClick(child("resendButton", notice))
-        tryCompare(notice.snackbar, "currentText", "Megerősítő emailt újraküldtük.")
+        tryCompare(notice.snackbar, "currentText", "A linket innen nem tudjuk újraküldeni. Nézd meg a levélszemét (spam) mappát is.")
         child("resendButton", notice).forceActiveFocus()
         keyClick(Qt.Key_Return)
-        tryCompare(notice.snackbar, "currentText", "Megerősítő emailt újraküldtük.")
+        tryCompare(notice.snackbar, "currentText", "A linket innen nem tudjuk újraküldeni. Nézd meg a levélszemét (spam) mappát is.")
         compare(notice.snackbar.pendingCount, 0)
         wait(100)
         compare(Backend.totalRequests(), 0)

@@ -290,8 +290,10 @@ TestCase {
         tryCompare(App.auth, "status", AuthStatus.Unauthenticated)
         tryVerify(() => !Keychain.has("access_token") && !Keychain.has("auth_user") && !Keychain.has("avatar_image"))
         compare(Keychain.value("theme_mode"), "dark")
-        compare(Backend.totalRequests(), 0)
         tryCompare(App.router, "location", "/login")
+        // Behind it, only the session's own ending: the list that names it (empty here, so no DELETE).
+        tryVerify(() => Backend.requestCount("/auth/sessions") === 1)
+        compare(Backend.totalRequests(), 1)
     }
 
     // Top to bottom: the avatar, the rows of each card, in the sessions card
@@ -996,14 +998,23 @@ TestCase {
         verify(current.errorText !== "", "the current password is held to the rule")
         verify(confirm.errorText !== "", "a trailing blank does not confirm")
         compare(Backend.totalRequests(), 0)
+        verify(current.input.field.activeFocus, "refused: the first field to correct has the keys")
+
+        // Tab from the current password lands on its eye: what is typed there
+        // stays out of the password
+        typeInto(current, "regijelszo")
+        keyClick(Qt.Key_Tab)
+        verify(current.toggle.activeFocus)
+        for (const c of "ujjelszo1") keyClick(c)
+        compare(current.text, "regijelszo")
 
         Backend.answer("POST", "/auth/change-password", 400, '{"detail":"Hibás jelenlegi jelszó."}')
-        typeInto(current, "regijelszo")
         typeInto(confirm, "ujjelszo1")
         keyClick(Qt.Key_Return)
         tryCompare(child(c, "errorBanner"), "text", "Hibás jelenlegi jelszó.")
         compare(Backend.lastBody("/auth/change-password"),
                 '{"current_password":"regijelszo","new_password":"ujjelszo1"}')
+        tryVerify(() => current.input.field.activeFocus, 1000, "refused by the backend: back to the current password")
         waitForRendering(c)
 
         Backend.answer("POST", "/auth/change-password", 200, '{"message":"ok"}')
@@ -1011,6 +1022,29 @@ TestCase {
         tryVerify(() => page._openSheet === null, 3000)
         tryCompare(page.snackbar, "currentText", "Jelszó módosítva.")
         compare(Backend.requestCount("/auth/change-password"), 2)
+    }
+
+    // The meter under "Új jelszó" only: it rates the signed-in person's own
+    // name as a known word and is that field's accessible description.
+    function test_changePasswordSheetRatesTheNewPassword() {
+        const page = openSignedIn("Kovács Anna", "anna@example.com")
+        const sheet = openedSheet(page, "passwordTile")
+        const c = sheet.contentItem
+        const next = child(c, "newPasswordField")
+        const meter = child(next, "strengthMeter")
+        verify(!meter.visible, "nothing typed")
+        typeInto(child(c, "currentPasswordField"), "hajnali kava piros esernyo")
+        verify(!child(child(c, "currentPasswordField"), "strengthMeter").visible, "the current password is not rated")
+
+        typeInto(next, "KovacsAnna2024!")
+        compare(meter.level, 1)
+        compare(child(meter, "strengthLabel").text, "Nagyon gyenge")
+        compare(next.input.field.Accessible.description, "Nagyon gyenge")
+        typeInto(next, "hajnali kava piros esernyo")
+        compare(meter.level, 4)
+        compare(child(meter, "strengthLabel").text, "Erős")
+        verify(!child(child(c, "confirmationField"), "strengthMeter").visible, "the confirmation has no meter")
+        dismiss(page, sheet, "escape")
     }
 
     function test_changeEmailSheet() {
@@ -1033,6 +1067,7 @@ TestCase {
         compare(child(c, "errorBanner").text, "Ez már a jelenlegi email címed.")
         compare(sheet.form.busy, false)
         compare(Backend.totalRequests(), 0)
+        verify(address.input.field.activeFocus, "the address to correct has the keys")
         waitForRendering(c)
 
         Backend.answer("POST", "/auth/change-email", 409, '{"detail":"Ez az email cím már foglalt."}')
@@ -1043,6 +1078,7 @@ TestCase {
         tryCompare(child(c, "errorBanner"), "text", "Ez az email cím már foglalt.")
         compare(Backend.lastBody("/auth/change-email"),
                 '{"new_email":"Uj.Cim@example.com","current_password":"jelszo123"}')
+        tryVerify(() => password.input.field.activeFocus, 1000, "refused by the backend: back to the password")
 
         Backend.answer("POST", "/auth/change-email", 200, '{"message":"ok"}')
         mouseClick(child(c, "submitButton"))

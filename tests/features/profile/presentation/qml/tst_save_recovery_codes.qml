@@ -75,5 +75,43 @@ TestCase {
         compare(text.slice(1), ["ab12-cd34", "ef56-gh78", ""])
         Backend.signOut()
     }
+
+    // A panel that goes away without an answer, or cannot be loaded at all,
+    // ends the save with its failure message instead of leaving it waiting.
+    function test_panelWithoutAnAnswer_data() {
+        return [ { tag: "gone without an answer", broken: false },
+                 { tag: "panel fails to load", broken: true } ]
+    }
+    function test_panelWithoutAnAnswer(data) {
+        verify(Backend.settle())
+        verify(Backend.signIn("Kovács Anna", "anna@example.com"))
+        const button = createTemporaryObject(buttonComponent, root)
+        const snacks = []
+        button.snack.connect(message => snacks.push(message))
+        const loader = findChild(button, "savePanelLoader")
+        if (data.broken) {
+            ignoreWarning(new RegExp("NoSuchPanel"))
+            loader.source = "NoSuchPanel.qml"
+        }
+        mouseClick(button)
+        if (!data.broken) {
+            tryVerify(() => loader.item !== null && loader.item.visible)
+            loader.active = false
+        }
+        tryCompare(snacks, "length", 1)
+        compare(snacks[0], "Nem sikerült menteni a fájlt.")
+        compare(button.saver.busy, false)
+        // and it can be asked again
+        if (!data.broken) {
+            mouseClick(button)
+            tryVerify(() => loader.item !== null && loader.item.visible)
+            button.saver.panel.reject()
+            loader.item.close()
+            wait(50)
+            compare(snacks.length, 1)
+            compare(button.saver.busy, false)
+        }
+        Backend.signOut()
+    }
 }
 }

@@ -63,11 +63,6 @@ Item {
             verify(field.field.activeFocus, "the code field takes the keys")
             type("12345678")
             compare(field.text, "123456")
-            // Enter does not submit
-            keyClick(Qt.Key_Return)
-            keyClick(Qt.Key_Enter)
-            wait(50)
-            compare(Backend.requestCount("/auth/2fa/enable"), 0)
             mouseClick(child(dialog.contentItem, "enableButton"))
             tryCompare(dialog.model, "stage", TwoFactorSetupModel.RecoveryCodes)
             compare(JSON.parse(Backend.lastBody("/auth/2fa/enable")).code, "123456")
@@ -104,6 +99,59 @@ Item {
             compare(Backend.requestCount("/auth/2fa/setup"), 1)
             mouseClick(child(dialog.contentItem, "cancelSetupButton"))
             tryCompare(this, "results", [false])
+        }
+
+        // Enter in the code field submits in both dialogs; a refused code
+        // leaves the focus in the field, and its message goes once the code
+        // is edited. Retyped and Enter again, it goes through.
+        function test_enterSubmitsAndTheErrorClearsOnEdit_data() {
+            return [
+                { tag: "set-up, Return", dialog: "setup", key: Qt.Key_Return },
+                { tag: "set-up, Enter", dialog: "setup", key: Qt.Key_Enter },
+                { tag: "disable, Return", dialog: "disable", key: Qt.Key_Return },
+                { tag: "disable, Enter", dialog: "disable", key: Qt.Key_Enter },
+            ]
+        }
+        function test_enterSubmitsAndTheErrorClearsOnEdit(data) {
+            const setup = data.dialog === "setup"
+            const path = setup ? "/auth/2fa/enable" : "/auth/2fa/disable"
+            Backend.answer("POST", path, 400, JSON.stringify({ detail: "Hibás kód." }))
+            let dialog
+            if (setup) {
+                dialog = openSetup()
+            } else {
+                dialog = openers.showTwoFactorDisableDialog(record)
+                tryCompare(dialog, "opened", true)
+                waitForRendering(dialog.contentItem)
+            }
+            const field = child(dialog.contentItem, setup ? "setupCodeField" : "disableCodeField")
+            const error = child(dialog.contentItem, setup ? "setupErrorText" : "disableErrorText")
+            verify(field.field.activeFocus)
+            type("12345")
+            keyClick(data.key)
+            compare(error.message, "Add meg a 6 jegyű kódot.")
+            verify(field.field.activeFocus)
+            type("6")
+            compare(error.visible, false) // edited: the message went
+            keyClick(data.key)
+            tryVerify(() => Backend.requestCount(path) === 1)
+            tryCompare(error, "message", "Hibás kód.")
+            tryVerify(() => field.field.activeFocus, 1000, "back in the code field")
+            compare(field.text, "123456")
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            type("65")
+            compare(error.visible, false)
+            compare(error.message, "")
+            type("4321")
+            Backend.answer("POST", path, 200, setup ? JSON.stringify({ recovery_codes: ["aaaa-1111"] }) : "{}")
+            keyClick(data.key)
+            tryVerify(() => Backend.requestCount(path) === 2)
+            compare(JSON.parse(Backend.lastBody(path)).code, "654321")
+            if (setup) {
+                tryCompare(dialog.model, "stage", TwoFactorSetupModel.RecoveryCodes)
+                mouseClick(child(dialog.contentItem, "codesSavedButton"))
+            }
+            tryCompare(this, "results", [true])
         }
 
         // The set-up could not start: the reason, and "Bezárás" completing with false.

@@ -51,6 +51,77 @@ class TestSessionsSectionModel : public QObject {
 private slots:
     void cleanup() { app.reset(); }
 
+    // The last-seen labels follow the clock while the list is shown, not while
+    // it is hidden (caught up when shown again), and are recomputed by every
+    // reload, also one that brings the same list.
+    void labelsFollowTheClockWhileShown() {
+        signIn();
+        answerSessions(200, R"([{"id":"a","device":"Gép","platform":"linux","ip_address":"10.0.0.1",)"
+                            R"("last_seen":"2026-12-31T10:00:00","current":true}])");
+        SessionsSectionModel model(app->container.get());
+        QVERIFY(waitUntil([&] { return model.content() == SessionsSectionModel::List; }));
+        SessionListModel &rows = *model.sessions();
+        const auto label = [&] { return rows.data(rows.index(0), SessionListModel::LastSeenRole).toString(); };
+        const SessionListModel::TimePoint seen = *rows.sessions().at(0).lastSeen();
+        SessionListModel::TimePoint now = seen + std::chrono::seconds(30);
+        rows.setClock([&] { return now; });
+        rows.relabel();
+        QCOMPARE(label(), QStringLiteral("épp most"));
+        QSignalSpy relabelled(&rows, &SessionListModel::dataChanged);
+
+        model.setLabelInterval(std::chrono::milliseconds(20));
+        model.setShown(true);
+        now = seen + std::chrono::minutes(5);
+        QVERIFY(waitUntil([&] { return label() == QStringLiteral("5 perce"); }));
+        // ticks that change no text tell the view nothing
+        const int told = relabelled.count();
+        QTest::qWait(100);
+        QCOMPARE(relabelled.count(), told);
+
+        model.setShown(false);
+        now = seen + std::chrono::minutes(9);
+        QTest::qWait(100);
+        QCOMPARE(label(), QStringLiteral("5 perce"));
+        model.setShown(true);
+        QCOMPARE(label(), QStringLiteral("9 perce")); // at once, not a minute later
+
+        // hidden again: a reload of the very same list still reads the clock
+        model.setShown(false);
+        now = seen + std::chrono::minutes(59);
+        await(app->container->read(sessionsControllerProvider).refresh());
+        QCOMPARE(label(), QStringLiteral("59 perce"));
+    }
+
+    // The card shown again over a list loaded before reloads it in the
+    // background: a sign-in made elsewhere shows without "Frissítés"; the list
+    // stays meanwhile, and a failure leaves it as it was.
+    void shownAgainReloadsInTheBackground_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a new sign-in elsewhere") << 200 << "abc";
+        QTest::newRow("backend fails") << 500 << "ab";
+    }
+    void shownAgainReloadsInTheBackground() {
+        QFETCH(int, status);
+        QFETCH(QString, after);
+        signIn();
+        answerSessions(200, listOf({"a", "b"}));
+        {
+            SessionsSectionModel first(app->container.get());
+            QVERIFY(waitUntil([&] { return first.content() == SessionsSectionModel::List; }));
+        }
+        const int before = app->requestCount("/auth/sessions");
+        answerSessions(status, status == 200 ? listOf({"a", "b", "c"}) : QByteArray(R"({"detail":"Hiba."})"), 150);
+        SessionsSectionModel again(app->container.get());
+        QCOMPARE(again.content(), SessionsSectionModel::List);
+        QCOMPARE(ids(again), QStringLiteral("ab"));
+        QVERIFY(waitUntil([&] { return app->requestCount("/auth/sessions") == before + 1; }));
+        QVERIFY(waitUntil([&] { return ids(again) == after; }, std::chrono::milliseconds(2000)));
+        QTest::qWait(200);
+        QCOMPARE(ids(again), after);
+        QCOMPARE(again.content(), SessionsSectionModel::List);
+    }
+
     void contentPerState_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
