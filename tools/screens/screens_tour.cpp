@@ -25,12 +25,12 @@ const QString kFullName = QStringLiteral("Kovács Réka");
 const QString kEmail = QStringLiteral("kovacs.reka@example.com");
 const QString kPassword = QStringLiteral("Tavaszi-szel-42");
 
-#define STEP(cond)                                                                                                     \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            qWarning("step failed at %s:%d: %s (page %s)", __FILE__, __LINE__, #cond, qPrintable(m_e2e.shownPage()));  \
-            return false;                                                                                              \
-        }                                                                                                              \
+#define STEP(cond)                                                                                                    \
+    do {                                                                                                              \
+        if (!(cond)) {                                                                                                \
+            qWarning("step failed at %s:%d: %s (page %s)", __FILE__, __LINE__, #cond, qPrintable(m_e2e.shownPage())); \
+            return false;                                                                                             \
+        }                                                                                                             \
     } while (false)
 
 } // namespace
@@ -189,7 +189,8 @@ class ScreensTour : public QObject {
         STEP(shot(QStringLiteral("30-two-factor-setup")));
         STEP(m_e2e.typeInto(m_e2e.windowItem(QStringLiteral("setupCodeField")), QStringLiteral("000000")));
         STEP(m_e2e.click(m_e2e.windowItem(QStringLiteral("enableButton"))));
-        STEP(QTest::qWaitFor([&] { return isShown(m_e2e.windowItem(QStringLiteral("setupErrorText"))); }, kPageTimeoutMs));
+        STEP(QTest::qWaitFor([&] { return isShown(m_e2e.windowItem(QStringLiteral("setupErrorText"))); },
+                             kPageTimeoutMs));
         STEP(shot(QStringLiteral("31-two-factor-setup-refused")));
         STEP(!m_e2e.enableTwoFactorWith(totpNow(secret)).isEmpty());
         STEP(shot(QStringLiteral("32-two-factor-recovery-codes")));

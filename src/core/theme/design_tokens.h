@@ -18,16 +18,16 @@ class ThemeFixedColors : public QObject {
     QML_ANONYMOUS
     // the brand colour: info boxes, the current-device badge, the avatars, the splash ring
     Q_PROPERTY(QColor brand READ brand CONSTANT)
-    Q_PROPERTY(QColor brandInfoFill READ brandInfoFill CONSTANT)   // brand at 8 %
+    Q_PROPERTY(QColor brandInfoFill READ brandInfoFill CONSTANT) // brand at 8 %
     Q_PROPERTY(QColor brandBadgeFill READ brandBadgeFill CONSTANT) // brand at 12 %
     // the profile header: navy gradient, amber camera badge, white text on it
     Q_PROPERTY(QColor heroStart READ heroStart CONSTANT)
     Q_PROPERTY(QColor heroEnd READ heroEnd CONSTANT)
     Q_PROPERTY(QColor accent READ accent CONSTANT)
-    Q_PROPERTY(QColor onHero READ onHero CONSTANT)            // white
+    Q_PROPERTY(QColor onHero READ onHero CONSTANT) // white
     Q_PROPERTY(QColor onHeroMedium READ onHeroMedium CONSTANT) // white at 70 %
-    Q_PROPERTY(QColor onHeroLow READ onHeroLow CONSTANT)       // white at 54 %
-    Q_PROPERTY(QColor shimmerPeak READ shimmerPeak CONSTANT)   // white at 22 %
+    Q_PROPERTY(QColor onHeroLow READ onHeroLow CONSTANT) // white at 54 %
+    Q_PROPERTY(QColor shimmerPeak READ shimmerPeak CONSTANT) // white at 22 %
     Q_PROPERTY(QColor shimmerClear READ shimmerClear CONSTANT) // white at 0 %
     // on the brand colour (initials, the busy button's spinner) and the QR code's tile
     Q_PROPERTY(QColor onBrand READ onBrand CONSTANT)
@@ -64,13 +64,13 @@ public:
 class ThemeTextSizes : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(int xxs READ xxs CONSTANT)   // 11: the current-device badge
-    Q_PROPERTY(int xs READ xs CONSTANT)     // 12: the header's member line, small initials
-    Q_PROPERTY(int sm READ sm CONSTANT)     // 13: dialog errors, tile subtitles, the key's label
-    Q_PROPERTY(int md READ md CONSTANT)     // 14: the header's address, the key
-    Q_PROPERTY(int lg READ lg CONSTANT)     // 15: recovery codes
-    Q_PROPERTY(int xl READ xl CONSTANT)     // 17: section titles
-    Q_PROPERTY(int xxl READ xxl CONSTANT)   // 19: the header's name
+    Q_PROPERTY(int xxs READ xxs CONSTANT) // 11: the current-device badge
+    Q_PROPERTY(int xs READ xs CONSTANT) // 12: the header's member line, small initials
+    Q_PROPERTY(int sm READ sm CONSTANT) // 13: dialog errors, tile subtitles, the key's label
+    Q_PROPERTY(int md READ md CONSTANT) // 14: the header's address, the key
+    Q_PROPERTY(int lg READ lg CONSTANT) // 15: recovery codes
+    Q_PROPERTY(int xl READ xl CONSTANT) // 17: section titles
+    Q_PROPERTY(int xxl READ xxl CONSTANT) // 19: the header's name
     Q_PROPERTY(int xxxl READ xxxl CONSTANT) // 22: the code fields, the header avatar's initials
 public:
     using QObject::QObject;
@@ -90,17 +90,17 @@ public:
 class ThemeSpacing : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(int xxs READ xxs CONSTANT)       // 2
-    Q_PROPERTY(int xs READ xs CONSTANT)         // 4
+    Q_PROPERTY(int xxs READ xxs CONSTANT) // 2
+    Q_PROPERTY(int xs READ xs CONSTANT) // 4
     Q_PROPERTY(int xsPlus READ xsPlus CONSTANT) // 6
-    Q_PROPERTY(int sm READ sm CONSTANT)         // 8
+    Q_PROPERTY(int sm READ sm CONSTANT) // 8
     Q_PROPERTY(int smPlus READ smPlus CONSTANT) // 10
-    Q_PROPERTY(int md READ md CONSTANT)         // 12
+    Q_PROPERTY(int md READ md CONSTANT) // 12
     Q_PROPERTY(int mdPlus READ mdPlus CONSTANT) // 14
-    Q_PROPERTY(int lg READ lg CONSTANT)         // 16
-    Q_PROPERTY(int xl READ xl CONSTANT)         // 20
-    Q_PROPERTY(int xxl READ xxl CONSTANT)       // 24
-    Q_PROPERTY(int xxxl READ xxxl CONSTANT)     // 32
+    Q_PROPERTY(int lg READ lg CONSTANT) // 16
+    Q_PROPERTY(int xl READ xl CONSTANT) // 20
+    Q_PROPERTY(int xxl READ xxl CONSTANT) // 24
+    Q_PROPERTY(int xxxl READ xxxl CONSTANT) // 32
 public:
     using QObject::QObject;
     static constexpr int xxs() { return 2; }
