@@ -2,7 +2,7 @@
 // singleton carries the light and dark themes, the mode and the 200 ms fade.
 import QtQuick
 import QtQuick.Window
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Veltrin.Theme
 import Veltrin.App
 
@@ -28,10 +28,13 @@ Window {
             leave(pages.depth - 1)
             pages.pop()
         } else if (pages.depth === 0) {
-            pages.push(url, properties, StackView.Immediate)
+            pages.push(url, properties, T.StackView.Immediate)
         } else {
+            // The splash gives way at once: nobody asked for that page change,
+            // and the first page is there a slide sooner.
+            const fromSplash = pages.depth === 1 && pages.currentItem && pages.currentItem.objectName === "splashScreen"
             leave(0)
-            pages.replace(null, url, properties)
+            pages.replace(null, url, properties, fromSplash ? T.StackView.Immediate : T.StackView.Transition)
         }
         tellStorageNotice()
     }
@@ -47,17 +50,26 @@ Window {
     // slide out, so they are told now: a reply arriving meanwhile is dropped.
     function leave(from) {
         for (let i = pages.depth - 1; i >= from; --i) {
-            const page = pages.get(i, StackView.DontLoad)
+            const page = pages.get(i, T.StackView.DontLoad)
             if (page && typeof page.leave === "function") page.leave()
         }
     }
 
     // Until start-up has settled the device record and the IP address the
     // window shows only its page colour; the router starts after that.
-    StackView {
+    // The templates' stack with the desktop style's slides: the style's own
+    // module would be loaded for this alone, before the first frame.
+    T.StackView {
         id: pages
         anchors.fill: parent
         focus: true
+        readonly property real slide: mirrored ? -width : width
+        pushEnter: Transition { XAnimator { from: pages.slide; to: 0; duration: 400; easing.type: Easing.OutCubic } }
+        pushExit: Transition { XAnimator { from: 0; to: -pages.slide; duration: 400; easing.type: Easing.OutCubic } }
+        popEnter: Transition { XAnimator { from: -pages.slide; to: 0; duration: 400; easing.type: Easing.OutCubic } }
+        popExit: Transition { XAnimator { from: 0; to: pages.slide; duration: 400; easing.type: Easing.OutCubic } }
+        replaceEnter: Transition { XAnimator { from: pages.slide; to: 0; duration: 400; easing.type: Easing.OutCubic } }
+        replaceExit: Transition { XAnimator { from: 0; to: -pages.slide; duration: 400; easing.type: Easing.OutCubic } }
         Component.onCompleted: if (App.started) window.show(AppRouter.Replace, App.router.location)
     }
 

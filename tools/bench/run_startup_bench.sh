@@ -4,10 +4,11 @@
 # memory on the sign-in page against the bare window. Not a test: numbers only.
 #
 # usage: tools/bench/run_startup_bench.sh [-b BUILD_DIR] [-n RUNS] [-p xcb|offscreen|both]
-#                                         [-k none|keyring] [-i stub|refused] [-o OUT_DIR] [-x]
+#                                         [-k none|keyring] [-i stub|refused] [-o OUT_DIR] [-c BEFORE_BUILD] [-x]
 #   -k keyring  a private session bus with gnome-keyring unlocked (an empty login keyring; default)
 #   -k none     the same bus with no secret service: keychain calls fail at once
 #   -i stub     the public-IP lookup answers from a local stub; refused: a closed local port
+#   -c BUILD    also that build's app and probe, in the same interleaved rounds (before and after a change)
 #   -x          instead: the bare window plus one ingredient of the app's start-up at a time
 # Build first: cmake --build BUILD_DIR --target veltrincrm veltrincrm-bare-window veltrincrm-startup-probe
 set -euo pipefail
@@ -34,14 +35,14 @@ if [ "${1:-}" = "--on-bus" ]; then
     fi
     echo "== $platform, keychain: $KEYCHAIN"
     python3 "$here/startup_bench.py" --build "$BUILD" --platform "$platform" --runs "$RUNS" --ip "$IP" \
-      ${OUT:+--json "$OUT/startup-$platform-$KEYCHAIN.json"} ${EXPERIMENTS:+--experiments}
+      ${OUT:+--json "$OUT/startup-$platform-$KEYCHAIN.json"} ${EXPERIMENTS:+--experiments} ${COMPARE:+--compare "$COMPARE"}
     if [ "$platform" = xcb ]; then kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; xvfb=""; unset DISPLAY; fi
   done
   exit 0
 fi
 
-BUILD=build RUNS=20 PLATFORMS="xcb offscreen" KEYCHAIN=keyring IP=stub OUT="" EXPERIMENTS=""
-while getopts "b:n:p:k:i:o:x" opt; do
+BUILD=build RUNS=20 PLATFORMS="xcb offscreen" KEYCHAIN=keyring IP=stub OUT="" EXPERIMENTS="" COMPARE=""
+while getopts "b:n:p:k:i:o:c:x" opt; do
   case $opt in
     b) BUILD=$OPTARG ;;
     n) RUNS=$OPTARG ;;
@@ -49,8 +50,9 @@ while getopts "b:n:p:k:i:o:x" opt; do
     k) KEYCHAIN=$OPTARG ;;
     i) IP=$OPTARG ;;
     o) OUT=$(mkdir -p "$OPTARG" && cd "$OPTARG" && pwd) ;;
+    c) COMPARE=$(cd "$OPTARG" && pwd) ;;
     x) EXPERIMENTS=1 ;;
-    *) sed -n 5,13p "$0" >&2; exit 2 ;;
+    *) sed -n 5,14p "$0" >&2; exit 2 ;;
   esac
 done
 BUILD=$(cd "$BUILD" && pwd)
@@ -63,7 +65,7 @@ case " $PLATFORMS " in *" xcb "*) command -v Xvfb >/dev/null || { echo "Xvfb is 
 # Fresh HOME and XDG folders: nothing of the user's keychain, caches or settings is used or touched.
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
-export SCRATCH BUILD RUNS PLATFORMS KEYCHAIN IP OUT EXPERIMENTS
+export SCRATCH BUILD RUNS PLATFORMS KEYCHAIN IP OUT EXPERIMENTS COMPARE
 export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run" XDG_DATA_HOME="$SCRATCH/data" \
        XDG_CONFIG_HOME="$SCRATCH/config" XDG_CACHE_HOME="$SCRATCH/cache"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"

@@ -298,17 +298,20 @@ def cmd_animation(a):
     before = load()
     results = {}
     order = []
+    builds = {"app": a.build}
+    if a.compare:
+        builds["before"] = os.path.abspath(a.compare)
     for v in variants:
-        order += [("app", v), ("bare", v)]
+        order += [(kind, v) for kind in builds] + [("bare", v)]
     for i in range(a.runs):
         rotated = order[i % len(order):] + order[:i % len(order)]
         for kind, v in rotated:
             extra = {"VELTRIN_BENCH_WINDOW_MS": str(a.window_ms)}
             if v != "auto":
                 extra["QT_QUICK_BACKEND"] = v
-            if kind == "app":
+            if kind in builds:
                 extra["VELTRIN_BENCH_WINDOWS"] = "profile,profile-covered,minimised"
-                w = windows_of(run_probe(a.build, ["pages"], app_env(a.build, backend, extra)))
+                w = windows_of(run_probe(builds[kind], ["pages"], app_env(builds[kind], backend, extra)))
             else:
                 extra.update({"VELTRIN_BENCH_BARE_VARIANT": "animation", "VELTRIN_BENCH_MEASURE_MS": str(a.window_ms)})
                 env = app_env(a.build, None, extra)
@@ -326,8 +329,8 @@ def cmd_animation(a):
         for (kind, vv, label), figs in sorted(results.items()):
             if vv != v:
                 continue
-            ratio = f"  {pct(figs) / pct(ref):5.2f}x the bare window" if ref and kind == "app" else ""
-            print(f"  backend {v:8s} {kind:4s} {label:16s} CPU {pct(figs):7.1f} % of a core  {fps(figs):5.1f} frames/s{ratio}")
+            ratio = f"  {pct(figs) / pct(ref):5.2f}x the bare window" if ref and kind in builds else ""
+            print(f"  backend {v:8s} {kind:6s} {label:16s} CPU {pct(figs):7.1f} % of a core  {fps(figs):5.1f} frames/s{ratio}")
 
 
 def cmd_sessions(a):
@@ -416,7 +419,7 @@ def main():
     ap.add_argument("--skip-first", type=int, default=1, help="signin: drop the first (cold) sign-in of a process")
     ap.add_argument("--rounds", type=int, default=3,
                     help="signin: processes per backend variant; sessions: opens per process")
-    ap.add_argument("--compare", help="signin: a second build (e.g. the one before a change), interleaved with --build")
+    ap.add_argument("--compare", help="signin, animation: a second build (e.g. the one before a change), interleaved with --build")
     ap.add_argument("--heaptrack", type=int, default=0, help="memory: run N cycles under heaptrack instead")
     ap.add_argument("--heaptrack-out", help="memory: keep heaptrack's full leak report here")
     ap.add_argument("--source-root", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "src")))

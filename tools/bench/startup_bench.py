@@ -105,7 +105,7 @@ def run_to_first_frame(cmd, env, want=(), limit=60.0):
             proc.wait()
     if frame is None:
         raise RuntimeError(f"no frame from {cmd[0]} (exit {proc.returncode})")
-    for key in ("app-created", "root-loaded", "first-frame"):
+    for key in ("app-created", "root-loaded", "first-frame", "pages-started", "signin-created", "signin-frame"):
         if key in marks:
             marks[key] = float(marks[key]) - t0
     return frame, marks
@@ -170,6 +170,8 @@ def main():
     ap.add_argument("--settle-ms", type=int, default=1000)
     ap.add_argument("--ip", choices=["stub", "refused"], default="stub")
     ap.add_argument("--json", help="also write the raw numbers here")
+    ap.add_argument("--compare", metavar="BUILD",
+                    help="also run this build's app and probe (before a change) in the same rounds")
     ap.add_argument("--experiments", action="store_true",
                     help="instead: the bare window plus one ingredient of the app's start-up at a time")
     args = ap.parse_args()
@@ -200,15 +202,25 @@ def main():
     # bare-sw: the same bare window on Qt Quick's software backend, the one the
     # app picks where OpenGL is a software rasteriser (src/app/render_backend).
     # app-rhi: the app held on the default renderer (what it drew with before it chose).
-    commands = {"app": [app], "app-rhi": [app], "bare": [bare], "bare-sw": [bare], "probe": [probe]}
+    commands = {"app": [app], "app-rhi": [app], "bare": [bare], "bare-sw": [bare], "probe": [probe], "probe-rhi": [probe]}
     envs = {name: env for name in commands}
     envs["bare-sw"] = dict(env, QT_QUICK_BACKEND="software")
     envs["app-rhi"] = dict(env, QT_QUICK_BACKEND="rhi")
+    envs["probe-rhi"] = envs["app-rhi"]
+    probe_marks = ("app-created", "root-loaded", "first-frame", "first-frame-page", "pages-started", "signin-created", "signin-frame")
     wanted = {"app": (), "app-rhi": (), "bare": ("app-created", "first-frame"), "bare-sw": ("app-created", "first-frame"),
-              "probe": ("app-created", "root-loaded", "first-frame", "first-frame-page")}
-    phases = {"bare": {}, "probe": {}}
+              "probe": probe_marks, "probe-rhi": probe_marks}
+    if args.compare:
+        before = os.path.abspath(args.compare)
+        commands["app-before"] = [os.path.join(before, "veltrincrm")]
+        commands["probe-before"] = [os.path.join(before, "veltrincrm-startup-probe")]
+        envs["app-before"] = envs["probe-before"] = env
+        wanted["app-before"] = ()
+        wanted["probe-before"] = probe_marks
+    probes = [name for name in commands if name.startswith("probe")]
+    phases = {"bare": {}, **{name: {} for name in probes}}
     times = {name: [] for name in commands}
-    self_marks = {"bare": [], "bare-sw": [], "probe": []}
+    self_marks = {"bare": [], "bare-sw": [], **{name: [] for name in probes}}
     log_vs_mark = []
     pages = set()
     for _ in range(args.warmup):
@@ -224,18 +236,16 @@ def main():
                 self_marks[name].append(marks["first-frame"])
                 log_vs_mark.append(frame - marks["first-frame"])
             if name in phases:
-                previous = 0.0
                 for key in wanted[name]:
-                    if key == "first-frame-page":
-                        continue
-                    phases[name].setdefault(key, []).append(marks[key] - previous)
-                    previous = marks[key]
+                    if key != "first-frame-page":
+                        phases[name].setdefault(key, []).append(marks[key])
             if "first-frame-page" in marks:
                 pages.add(marks["first-frame-page"])
 
     # Memory: the probe ends `settle` after the sign-in page is current and idle;
     # the bare window ends `settle` after its first frame.
-    rss = {"probe": [], "probe-vmhwm": [], "bare": [], "bare-vmhwm": [], "bare-sw-vmhwm": [], "app-vmhwm": [], "app-rhi-vmhwm": []}
+    rss = {"probe": [], "probe-vmhwm": [], "bare": [], "bare-vmhwm": [], "bare-sw-vmhwm": [], "app-vmhwm": [],
+           "app-rhi-vmhwm": [], "app-before-vmhwm": []}
     signin_after_frame = []
     renv = dict(env)
     renv["VELTRIN_BENCH_SETTLE_MS"] = str(args.settle_ms)
@@ -255,6 +265,8 @@ def main():
     for _ in range(args.rss_runs):
         rss["app-vmhwm"].append(peak_of_running([app], env, hold))
         rss["app-rhi-vmhwm"].append(peak_of_running([app], envs["app-rhi"], hold))
+        if args.compare:
+            rss["app-before-vmhwm"].append(peak_of_running(commands["app-before"], env, hold))
     load_after = os.getloadavg()
 
     app_med = statistics.median(times["app"])
@@ -274,14 +286,24 @@ def main():
               f"{min(log_vs_mark) * 1000:+.1f} .. {max(log_vs_mark) * 1000:+.1f} ms; "
               f"more than 2 ms apart in {apart} of {len(log_vs_mark)} runs")
     for name, steps in phases.items():
-        print(f"  {name} phases (median ms, each since the previous): " +
+        print(f"  {name} marks (median ms since start): " +
               ", ".join(f"{key} {statistics.median(v) * 1000:.1f}" for key, v in steps.items()))
+    # The bare window's one line is on its first frame; the app's text is the sign-in page's.
+    bare_sw_med = statistics.median(times["bare-sw"])
+    print("first frame with text (the sign-in page's for the probes, the bare window's line):")
+    for name in probes:
+        text = phases[name]["signin-frame"]
+        ref = "bare" if name.endswith("-rhi") else "bare-sw"
+        print(f"  {name:12s} {fmt_ms(text)}   /{ref}: {statistics.median(text) / statistics.median(times[ref]):.2f}x")
+    print(f"  first frame, app/bare-sw: {app_med / bare_sw_med:.2f}x   app-rhi/bare: "
+          f"{statistics.median(times['app-rhi']) / bare_med:.2f}x" +
+          (f"   app-before/bare-sw: {statistics.median(times['app-before']) / bare_sw_med:.2f}x" if args.compare else ""))
     print(f"  first frame of the probe showed: {', '.join(sorted(pages))}")
     print(f"  ratio app/bare (medians): {app_med / bare_med:.2f}x   probe/bare: {probe_med / bare_med:.2f}x   "
           f"(means {statistics.mean(times['app']) / statistics.mean(times['bare']):.2f}x)   "
           f"app/bare-sw: {app_med / statistics.median(times['bare-sw']):.2f}x")
     print(f"peak RSS ({args.rss_runs} runs each, medians; sign-in page current and idle for {args.settle_ms} ms):")
-    med = {k: statistics.median(v) for k, v in rss.items()}
+    med = {k: statistics.median(v) for k, v in rss.items() if v}
     print(f"  probe  /usr/bin/time max RSS {med['probe'] / 1024:6.1f} MiB   VmHWM {med['probe-vmhwm'] / 1024:6.1f} MiB")
     print(f"  bare   /usr/bin/time max RSS {med['bare'] / 1024:6.1f} MiB   VmHWM {med['bare-vmhwm'] / 1024:6.1f} MiB"
           f"   (bare-sw VmHWM {med['bare-sw-vmhwm'] / 1024:6.1f} MiB)")
@@ -289,6 +311,9 @@ def main():
           f"   (app-rhi {med['app-rhi-vmhwm'] / 1024:6.1f} MiB)")
     print(f"  ratio app/bare: {med['app-vmhwm'] / med['bare-vmhwm']:.2f}x   probe/bare: {med['probe'] / med['bare']:.2f}x"
           f"   app/bare-sw: {med['app-vmhwm'] / med['bare-sw-vmhwm']:.2f}x")
+    if args.compare:
+        print(f"  app-before VmHWM {med['app-before-vmhwm'] / 1024:6.1f} MiB   app-before/bare-sw: "
+              f"{med['app-before-vmhwm'] / med['bare-sw-vmhwm']:.2f}x")
     print(f"  sign-in page current {statistics.median(signin_after_frame) * 1000:.0f} ms after the first frame (median)")
     if args.json:
         with open(args.json, "w") as f:

@@ -1,9 +1,10 @@
 // The date reader on any text and any integer. Properties: it never returns an
 // instant outside the representable range (10^8 days either side of the epoch);
 // an integer outside it fails with JsonTypeError, a text outside it gives no
-// date; every instant it returns is written by formatDate in a form it reads back
+// date; every instant it returns is written by iso_date::formatLocal in a form it reads back
 // to the same instant.
 
+#include "core/utils/iso_date.h"
 #include "features/auth/data/models/user.h"
 #include "fuzz_support.h"
 
@@ -17,7 +18,7 @@ void checkInstant(const std::optional<User::TimePoint> &instant) {
     if (!instant) return;
     const long long micros = instant->time_since_epoch().count();
     FUZZ_CHECK(micros >= -kMaxMicros && micros <= kMaxMicros);
-    const QString written = User::formatDate(*instant);
+    const QString written = iso_date::formatLocal(*instant);
     const auto back = User::parseDate(written.toStdString());
     FUZZ_CHECK(back.has_value());
     FUZZ_CHECK(*back == *instant);

@@ -1,60 +1,17 @@
 #include "features/auth/data/models/user.h"
+#include "instant_text.h"
 
 #include <QtTest>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 using nlohmann::ordered_json;
 using namespace std::chrono;
+using namespace instant_text;
 
-using Instant = User::TimePoint;
 Q_DECLARE_METATYPE(Instant)
 
 namespace {
-
-// Central European rules written out, so the test needs no zone database.
-constexpr const char *kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
-// Fourteen hours ahead of UTC, no daylight saving.
-constexpr const char *kFarEast = "XST-14";
-
-void setZone(const char *tz) {
-    // Through Qt's lock: QtTest's watchdog thread reads the environment at every
-    // test function, and a bare setenv() beside that read can crash it.
-    qputenv("TZ", tz);
-    tzset();
-}
-
-User::TimePoint utc(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0, long long us = 0) {
-    return User::TimePoint(sys_days(year(y) / month(mo) / day(d)).time_since_epoch()) + hours(h) + minutes(mi) +
-           seconds(s) + microseconds(us);
-}
-
-// An instant as UTC text, computed without the code under test (the civil
-// calendar on plain integers: std::chrono::year ends at 32767).
-QString utcText(User::TimePoint t) {
-    const long long us = t.time_since_epoch().count();
-    const long long perDay = 86'400'000'000LL;
-    long long z = us >= 0 ? us / perDay : -((-us + perDay - 1) / perDay);
-    const long long inDay = us - z * perDay;
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const long long d = doy - (153 * mp + 2) / 5 + 1;
-    const long long m = mp < 10 ? mp + 3 : mp - 9;
-    const long long y = yoe + era * 400 + (m <= 2);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%lld-%02lld-%02lldT%02lld:%02lld:%02lld.%06lldZ", y, m, d,
-                  inDay / 3'600'000'000LL, inDay / 60'000'000 % 60, inDay / 1'000'000 % 60, inDay % 1'000'000);
-    return QString::fromLatin1(buffer);
-}
-
-QString text(const std::optional<User::TimePoint> &t) { return t ? utcText(*t) : QStringLiteral("<none>"); }
 
 ordered_json parse(const QByteArray &json) { return ordered_json::parse(json.constBegin(), json.constEnd()); }
 
@@ -135,7 +92,9 @@ private slots:
         QVERIFY(back == user);
     }
 
-    void localFormAheadOfUtc_data() {
+    // The local form itself is iso_date's (tests/core/utils): here, that toJson
+    // writes it and fromJson reads it back.
+    void createdAtInLocalFormAheadOfUtc_data() {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<Instant>("instant");
         QTest::addColumn<QString>("local");
@@ -154,15 +113,13 @@ private slots:
         QTest::newRow("Auckland, New Year") << QByteArray("Pacific/Auckland") << utc(2024, 12, 31, 11, 0, 0)
                                             << "2025-01-01T00:00:00.000";
     }
-    void localFormAheadOfUtc() {
+    void createdAtInLocalFormAheadOfUtc() {
         QFETCH(QByteArray, zone);
         QFETCH(Instant, instant);
         QFETCH(QString, local);
         if (!zone.startsWith("XST") && !QFile::exists("/usr/share/zoneinfo/" + zone))
             QSKIP("zone database not installed");
         setZone(zone.constData());
-        QCOMPARE(User::formatDate(instant), local);
-        QCOMPARE(text(User::parseDate(ordered_json(local.toStdString()))), utcText(instant));
         const User user("1", "", "", std::nullopt, false, instant);
         QCOMPARE(QString::fromStdString(user.toJson()["created_at"].get<std::string>()), local);
         QVERIFY(User::fromJson(user.toJson()) == user);
@@ -242,14 +199,15 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, User::fromJson(parse(json)));
     }
 
+    // Which reading a JSON value gets: integers count from the epoch, every
+    // other value is read as the ISO text of its text form (the readings
+    // themselves are iso_date's, tested there).
     void parseDate_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected"); // UTC, or "<none>"
         QTest::newRow("null") << QByteArray("null") << "<none>";
         QTest::newRow("seconds") << QByteArray("1714557600") << "2024-05-01T10:00:00.000000Z";
         QTest::newRow("same instant in milliseconds") << QByteArray("1714557600000") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("milliseconds keep their fraction") << QByteArray("1714557600123") << "2024-05-01T10:00:00.123000Z";
-        QTest::newRow("zero") << QByteArray("0") << "1970-01-01T00:00:00.000000Z";
         QTest::newRow("negative seconds") << QByteArray("-86400") << "1969-12-31T00:00:00.000000Z";
         QTest::newRow("10^12 is seconds") << QByteArray("1000000000000") << "33658-09-27T01:46:40.000000Z";
         QTest::newRow("10^12 + 1 is milliseconds") << QByteArray("1000000000001") << "2001-09-09T01:46:40.001000Z";
@@ -259,48 +217,9 @@ private slots:
         QTest::newRow("boolean") << QByteArray("true") << "<none>";
         QTest::newRow("object") << QByteArray("{}") << "<none>";
         QTest::newRow("Z") << QByteArray(R"("2024-05-01T10:00:00Z")") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("lower-case z") << QByteArray(R"("2024-05-01T10:00:00z")") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("positive offset") << QByteArray(R"("2024-05-01T12:00:00+02:00")") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("negative half-hour offset")
-            << QByteArray(R"("2024-05-01T05:30:00-04:30")") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("offset without colon") << QByteArray(R"("2024-05-01T12:00:00+0200")") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("offset hours only") << QByteArray(R"("2024-05-01T12:00:00+02")") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("offset across midnight")
-            << QByteArray(R"("2025-01-01T01:00:00+14:00")") << "2024-12-31T11:00:00.000000Z";
-        QTest::newRow("microseconds") << QByteArray(R"("2024-05-01T10:00:00.123456Z")") << "2024-05-01T10:00:00.123456Z";
-        QTest::newRow("milliseconds") << QByteArray(R"("2024-05-01T10:00:00.5Z")") << "2024-05-01T10:00:00.500000Z";
-        QTest::newRow("beyond microseconds dropped")
-            << QByteArray(R"("2024-05-01T10:00:00.1234569Z")") << "2024-05-01T10:00:00.123456Z";
-        QTest::newRow("space for T") << QByteArray(R"("2024-05-01 10:00:00Z")") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("minutes only") << QByteArray(R"("2024-05-01T10:00Z")") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("hours only") << QByteArray(R"("2024-05-01T10Z")") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("basic form") << QByteArray(R"("20240501T120000.25+0200")") << "2024-05-01T10:00:00.250000Z";
-        QTest::newRow("basic form, minutes") << QByteArray(R"("20240501T1000Z")") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("basic date is local midnight") << QByteArray(R"("20240501")") << "2024-04-30T22:00:00.000000Z";
-        QTest::newRow("date forms mixed") << QByteArray(R"("2024-0501")") << "<none>";
-        QTest::newRow("basic time, extended seconds") << QByteArray(R"("2024-05-01T1000:00Z")") << "<none>";
-        // Without a zone the text is local time (CEST in May, CET in January).
-        QTest::newRow("date only is local midnight") << QByteArray(R"("2024-05-01")") << "2024-04-30T22:00:00.000000Z";
         QTest::newRow("local summer time") << QByteArray(R"("2024-05-01T12:00:00")") << "2024-05-01T10:00:00.000000Z";
-        QTest::newRow("local winter time") << QByteArray(R"("2024-01-15T12:00:00.000250")")
-                                           << "2024-01-15T11:00:00.000250Z";
         QTest::newRow("not a date") << QByteArray(R"("tegnap")") << "<none>";
-        QTest::newRow("empty text") << QByteArray(R"("")") << "<none>";
-        QTest::newRow("month 13") << QByteArray(R"("2024-13-01")") << "<none>";
-        QTest::newRow("30 February") << QByteArray(R"("2024-02-30")") << "<none>";
-        QTest::newRow("hour 25") << QByteArray(R"("2024-05-01T25:00:00Z")") << "<none>";
-        QTest::newRow("trailing text") << QByteArray(R"("2024-05-01T10:00:00Z tail")") << "<none>";
         QTest::newRow("digits only") << QByteArray(R"("1714557600")") << "<none>";
-        // Texts reach further than an instant in microseconds: 10^8 days either side.
-        QTest::newRow("last instant of the range") << QByteArray(R"("+275760-09-13T00:00:00Z")")
-                                                   << "275760-09-13T00:00:00.000000Z";
-        QTest::newRow("first instant of the range") << QByteArray(R"("-271821-04-20T00:00:00Z")")
-                                                    << "-271821-04-20T00:00:00.000000Z";
-        QTest::newRow("a microsecond past the range") << QByteArray(R"("+275760-09-13T00:00:00.000001Z")") << "<none>";
-        QTest::newRow("an offset past the range") << QByteArray(R"("+275760-09-13T00:00:00-00:01")") << "<none>";
-        QTest::newRow("six-digit year, UTC") << QByteArray(R"("+999999-12-31T23:59:59Z")") << "<none>";
-        QTest::newRow("six-digit year, local") << QByteArray(R"("+999999-01-01")") << "<none>";
-        QTest::newRow("six-digit year before the epoch") << QByteArray(R"("-999999-01-01T00:00:00Z")") << "<none>";
     }
     void parseDate() {
         QFETCH(QByteArray, json);

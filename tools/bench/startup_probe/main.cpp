@@ -3,7 +3,11 @@
 //   bench: app-created / root-loaded <s>   the phases before it
 //   bench: first-frame <s>             when the window's first frame is swapped
 //   bench: first-frame-page <location> <page type>   what that frame showed
+//   bench: pages-started <s>           the start-up values are fixed, the router starts
+//   bench: signin-created <s>          the router moved to the sign-in page and the window made it
 //   bench: signin <s>                  the sign-in page is current and settled
+//   bench: signin-frame <s>            the first frame swapped that was synchronised with the
+//                                      sign-in page current and at rest (its text at its place)
 //   bench: peak-rss-kib <KiB>          VELTRIN_BENCH_SETTLE_MS after that, then quit
 // Exits 3 when the sign-in page does not come within VELTRIN_BENCH_LIMIT_MS.
 #include "bench_marks.h"
@@ -91,14 +95,31 @@ int main(int argc, char *argv[]) {
     QByteArray firstLocation;
     QByteArray firstPage;
     bool synced = false;
+    // Set while the GUI thread is blocked for a sync that saw the sign-in page
+    // current and at rest; the frame made from it is the first one with its text.
+    std::atomic_bool signinSynced{false};
+    std::atomic_bool signinFramed{false};
+    const auto signinAtRest = [&] {
+        const QQuickItem *page = currentPage(window);
+        return page && typeName(page).startsWith("LoginScreen") && !pagesBusy(window);
+    };
     QObject::connect(
         window, &QQuickWindow::beforeSynchronizing, window,
         [&] {
+            if (!signinSynced.load() && signinAtRest()) signinSynced = true;
             std::lock_guard lock(firstSyncMutex);
             if (synced) return;
             synced = true;
             firstLocation = location();
             firstPage = typeName(currentPage(window));
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (!signinSynced.load() || signinFramed.exchange(true)) return;
+            std::fprintf(stderr, "bench: signin-frame %.6f\n", bench::monotonicSeconds());
+            std::fflush(stderr);
         },
         Qt::DirectConnection);
     bench::markFirstFrame(window, [&] {
@@ -109,6 +130,16 @@ int main(int argc, char *argv[]) {
     const int settleMs = envMs("VELTRIN_BENCH_SETTLE_MS", 1000);
     const int limitMs = envMs("VELTRIN_BENCH_LIMIT_MS", 20000);
     // The sign-in page counts once it is the stack's current, finished page.
+    QObject::connect(services, &AppServices::startedChanged, &app, [&] {
+        if (router.load()) return;
+        router = services->router();
+        std::fprintf(stderr, "bench: pages-started %.6f\n", bench::monotonicSeconds());
+        // after the window has made the page: the router's own connection comes first
+        QObject::connect(router.load(), &AppRouter::navigated, &app, [](int, const QString &location) {
+            if (location == QLatin1String("/login"))
+                std::fprintf(stderr, "bench: signin-created %.6f\n", bench::monotonicSeconds());
+        });
+    });
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {

@@ -35,4 +35,4 @@ std::string hotp(std::string_view key, std::uint64_t counter);
 // True when code matches the step of unixSeconds or one step either side.
 bool totpMatches(std::string_view key, std::string_view code, std::int64_t unixSeconds);
 
-}  // namespace devserver::crypto
+} // namespace devserver::crypto

@@ -67,100 +67,102 @@ CREATE TABLE IF NOT EXISTS outbox (
 )sql";
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what, int code) {
-  throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)), code);
+    throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)), code);
 }
 
-}  // namespace
+} // namespace
 
-Statement::Statement(sqlite3 *db, std::string_view sql) : db_(db) {
-  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-  if (rc != SQLITE_OK) fail(db_, "prepare", rc);
+Statement::Statement(sqlite3 *db, std::string_view sql) : m_db(db) {
+    int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) fail(m_db, "prepare", rc);
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 Statement &Statement::bind(int index, std::string_view text) {
-  int rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                             SQLITE_TRANSIENT);
-  if (rc != SQLITE_OK) fail(db_, "bind", rc);
-  return *this;
+    int rc = sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) fail(m_db, "bind", rc);
+    return *this;
 }
 
 Statement &Statement::bind(int index, std::int64_t value) {
-  int rc = sqlite3_bind_int64(stmt_, index, value);
-  if (rc != SQLITE_OK) fail(db_, "bind", rc);
-  return *this;
+    int rc = sqlite3_bind_int64(m_stmt, index, value);
+    if (rc != SQLITE_OK) fail(m_db, "bind", rc);
+    return *this;
 }
 
 Statement &Statement::bind(int index, const std::optional<std::string> &text) {
-  return text ? bind(index, std::string_view(*text)) : bindNull(index);
+    return text ? bind(index, std::string_view(*text)) : bindNull(index);
 }
 
 Statement &Statement::bindNull(int index) {
-  int rc = sqlite3_bind_null(stmt_, index);
-  if (rc != SQLITE_OK) fail(db_, "bind", rc);
-  return *this;
+    int rc = sqlite3_bind_null(m_stmt, index);
+    if (rc != SQLITE_OK) fail(m_db, "bind", rc);
+    return *this;
 }
 
 bool Statement::step() {
-  int rc = sqlite3_step(stmt_);
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
-  fail(db_, "step", rc);
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(m_db, "step", rc);
 }
 
 std::string Statement::text(int column) const {
-  auto p = sqlite3_column_text(stmt_, column);
-  int n = sqlite3_column_bytes(stmt_, column);
-  return p ? std::string(reinterpret_cast<const char *>(p), static_cast<std::size_t>(n))
-           : std::string();
+    auto p = sqlite3_column_text(m_stmt, column);
+    int n = sqlite3_column_bytes(m_stmt, column);
+    return p ? std::string(reinterpret_cast<const char *>(p), static_cast<std::size_t>(n)) : std::string();
 }
 
 std::optional<std::string> Statement::optionalText(int column) const {
-  if (isNull(column)) return std::nullopt;
-  return text(column);
+    if (isNull(column)) return std::nullopt;
+    return text(column);
 }
 
-std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t Statement::integer(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
 
 bool Statement::isNull(int column) const {
-  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
 Database::Database(const std::string &path) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
-  if (rc != SQLITE_OK) {
-    std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw DatabaseError("open " + path + ": " + message, rc);
-  }
-  sqlite3_busy_timeout(db_, 5000);
-  exec("PRAGMA journal_mode=WAL");
-  exec("PRAGMA synchronous=NORMAL");
-  exec("PRAGMA foreign_keys=ON");
-  exec(kSchema);
-  // Databases made before sessions kept their expiry gain the column; their rows stay NULL.
-  bool hasExpiry = false;
-  {
-    Statement columns(db_, "PRAGMA table_info(sessions)");
-    while (columns.step()) hasExpiry = hasExpiry || columns.text(1) == "expires_at";
-  }
-  if (!hasExpiry) exec("ALTER TABLE sessions ADD COLUMN expires_at INTEGER");
+    int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DatabaseError("open " + path + ": " + message, rc);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+    exec(kSchema);
+    // Databases made before sessions kept their expiry gain the column; their rows stay NULL.
+    bool hasExpiry = false;
+    {
+        Statement columns(m_db, "PRAGMA table_info(sessions)");
+        while (columns.step()) hasExpiry = hasExpiry || columns.text(1) == "expires_at";
+    }
+    if (!hasExpiry) exec("ALTER TABLE sessions ADD COLUMN expires_at INTEGER");
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+    sqlite3_close(m_db);
+}
 
 void Database::exec(const std::string &sql) {
-  char *error = nullptr;
-  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
-  if (rc != SQLITE_OK) {
-    std::string message = error ? error : sqlite3_errstr(rc);
-    sqlite3_free(error);
-    throw DatabaseError(message, rc);
-  }
+    char *error = nullptr;
+    int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        throw DatabaseError(message, rc);
+    }
 }
 
-}  // namespace devserver
+} // namespace devserver

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -216,6 +217,158 @@ TEST_CASE(hostile_slow_senders_do_not_starve_others) {
   }
   stop = true;
   for (auto &t : slow) t.join();
+  a.checkVictimUntouched();
+}
+
+// Slow senders past the number of connection threads: one byte a second each,
+// as a client on a bad line or an attacker holding the pool would. An ordinary
+// client must still be answered at once.
+TEST_CASE(hostile_six_hundred_slow_senders_hold_up_no_one) {
+  Accounts a([](devserver::Config &c) { c.threads = devserver::Config{}.threads; });
+  constexpr int kSlow = 600;
+  std::vector<int> fds;
+  for (int i = 0; i < kSlow; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    REQUIRE(fd >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(a.server.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+      ::close(fd);
+      continue;
+    }
+    fds.push_back(fd);
+  }
+  REQUIRE(fds.size() == static_cast<std::size_t>(kSlow));
+  std::atomic<bool> stop{false};
+  std::thread trickler([&] {
+    const std::string trickle = "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(600, 's');
+    for (std::size_t k = 0; k < trickle.size() && !stop; ++k) {
+      for (int fd : fds) ::send(fd, &trickle[k], 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      for (int w = 0; w < 20 && !stop; ++w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const auto trickleStarted = std::chrono::steady_clock::now();
+  // Every slow connection is accepted and has sent a few bytes by now.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  for (int i = 0; i < 3; ++i) {
+    const auto started = std::chrono::steady_clock::now();
+    const RawAnswer answer = rawExchange(a.server.port(), rawRequest("GET", "/auth/me", "", a.token), 10000, true);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    std::cerr << "  /auth/me beside " << kSlow << " slow senders: status " << answer.status() << " after " << took.count()
+              << " ms\n";
+    CHECK_EQ(answer.status(), 200);
+    CHECK(took < std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  // A head gets ten seconds: past them each slow connection is answered and closed
+  // rather than kept open for as long as its sender likes.
+  std::this_thread::sleep_until(trickleStarted + std::chrono::seconds(12));
+  int unanswered = 0;
+  std::string example;
+  for (int fd : fds) {
+    std::string bytes;
+    char buffer[4096];
+    pollfd entry{fd, POLLIN, 0};
+    while (::poll(&entry, 1, 2000) > 0) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (bytes.rfind("HTTP/1.1 400", 0) != 0) {
+      ++unanswered;
+      example = bytes.substr(0, 40);
+    }
+  }
+  if (unanswered != 0)
+    fail(__FILE__, __LINE__, std::to_string(unanswered) + " slow connections not answered 400, one with: " + example);
+  stop = true;
+  trickler.join();
+  for (int fd : fds) ::close(fd);
+  a.checkVictimUntouched();
+}
+
+// Up to 100 header fields are read; one more is refused as too large before the
+// rest is read, whatever the size of each.
+TEST_CASE(hostile_header_count_limit) {
+  Accounts a;
+  struct Row {
+    int headers;
+    int status;
+  };
+  const std::vector<Row> rows = {{3, 200}, {99, 200}, {100, 200}, {101, 431}, {2000, 431}};
+  for (const auto &row : rows) {
+    // Host, Connection and Authorization count as well.
+    std::string request = "GET /auth/me HTTP/1.1\r\nHost: x\r\nConnection: close\r\nAuthorization: Bearer " + a.token + "\r\n";
+    const int fillers = row.headers - 3;
+    for (int i = 0; i < fillers; ++i) request += "X-Filler-" + std::to_string(i) + ": h\r\n";
+    request += "\r\n";
+    const RawAnswer answer = rawExchange(a.server.port(), request, 10000, true);
+    if (answer.status() != row.status)
+      fail(__FILE__, __LINE__, std::to_string(row.headers) + " headers: answered " + std::to_string(answer.status()));
+    if (row.status == 431) CHECK(answer.bytes.find("\"detail\"") != std::string::npos);
+  }
+  // The limit holds on a kept-alive connection too: the first request is served, the second refused.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  REQUIRE(fd >= 0);
+  const timeval wait{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(a.server.port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  REQUIRE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+  // Reads until `marker` has come or the server stops sending.
+  auto readUntil = [fd](const std::string &marker) {
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.find(marker) == std::string::npos) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  };
+  const std::string first = "GET /auth/me HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + a.token + "\r\n\r\n";
+  ::send(fd, first.data(), first.size(), MSG_NOSIGNAL);
+  const std::string firstAnswer = readUntil("}");
+  CHECK(firstAnswer.rfind("HTTP/1.1 200", 0) == 0);
+  std::string second = "GET /auth/me HTTP/1.1\r\nHost: x\r\n";
+  for (int i = 0; i < 150; ++i) second += "X-Filler-" + std::to_string(i) + ": h\r\n";
+  second += "\r\n";
+  ::send(fd, second.data(), second.size(), MSG_NOSIGNAL);
+  const std::string secondAnswer = readUntil("}");
+  if (secondAnswer.rfind("HTTP/1.1 431", 0) != 0)
+    fail(__FILE__, __LINE__, "kept-alive connection, 152 headers: answered " + secondAnswer.substr(0, 20));
+  ::close(fd);
+  a.checkVictimUntouched();
+}
+
+// Heads the server refuses on what came so far are answered at once, not after
+// waiting for a blank line or a time-out.
+TEST_CASE(hostile_refused_heads_answered_at_once) {
+  Accounts a;
+  struct Row {
+    const char *name;
+    std::string bytes;
+    int status;
+  };
+  const std::vector<Row> rows = {
+      {"request line ended by LF alone", "GET / HTTP/1.1\nHost: x\n\n", 400},
+      {"NUL in the request line", std::string("GET /\0 HTTP/1.1\r\n", 18), 400},
+      {"request line of 64 KiB, no end", "GET /" + std::string(64 * 1024, 'x'), 414},
+      {"header line of 64 KiB, no end", "GET / HTTP/1.1\r\nX-Big: " + std::string(64 * 1024, 'b'), 400},
+  };
+  for (const auto &row : rows) {
+    const auto started = std::chrono::steady_clock::now();
+    const RawAnswer answer = rawExchange(a.server.port(), row.bytes, 10000, true);
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (answer.status() != row.status || took > std::chrono::seconds(3))
+      fail(__FILE__, __LINE__,
+           std::string(row.name) + ": answered " + std::to_string(answer.status()) + " after " +
+               std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms");
+  }
   a.checkVictimUntouched();
 }
 

@@ -84,8 +84,10 @@ FocusScope {
         implicitWidth: 280
         implicitHeight: Math.max(56, contentHeight + topPadding + bottomPadding)
         Accessible.name: root.Accessible.name !== "" ? root.Accessible.name : placeholderText
-        Accessible.description: [root.errorText !== "" ? root.errorText : root.supportingText, root.description]
-                                .filter(part => part !== "").join(" ")
+        Accessible.description: {
+            const line = root.errorText !== "" ? root.errorText : root.supportingText
+            return line !== "" && root.description !== "" ? line + " " + root.description : line + root.description
+        }
         // Read by secret_field_accessible.cpp: Qt 6.4 names no password field
         // and reads out its hidden text; ours are named and read as bullets.
         property string accessibleLabel: Accessible.name

@@ -5,6 +5,7 @@
 //   fillColor: (read-only) the filled segments' colour: the error colour for the
 //              two weak steps, the palette's warm accent for the middle one,
 //              the primary colour for the strongest
+pragma ComponentBehavior: Bound
 import QtQuick
 import Veltrin.Theme
 
@@ -47,6 +48,10 @@ Item {
         objectName: "strengthLabel"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
+        // a quarter of the width at least, so the segments keep their length
+        // from step to step
+        width: Math.max(implicitWidth, root.width / 4)
+        horizontalAlignment: Text.AlignRight
         text: root.label
         textFormat: Text.PlainText
         font: Theme.fonts.bodySmall

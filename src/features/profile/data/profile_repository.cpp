@@ -1,7 +1,7 @@
 #include "features/profile/data/profile_repository.h"
 
 #include "core/network/api_exception.h"
-#include "features/profile/data/models/json_reading.h"
+#include "core/utils/json_keys.h"
 #include "features/profile/data/sessions_reader.h"
 
 #include <QUrl>
@@ -70,7 +70,7 @@ QCoro::Task<void> ProfileRepository::disableTwoFactor(QString code) {
 
 QCoro::Task<QList<ActiveSession>> ProfileRepository::sessions() {
     const std::shared_ptr<ApiClient> client = m_client;
-    // A list of thousands of devices is read straight from the bytes.
+    // A list of thousands of devices is read from the parser's events, without a document.
     QVariantMap extra;
     extra.insert(QStringLiteral("rawBody"), true);
     const ApiResponse response = co_await guardApi(client->get(QStringLiteral("/auth/sessions"), std::move(extra)));
@@ -94,14 +94,14 @@ QList<ActiveSession> ProfileRepository::readSessions(const ordered_json &body) {
         list = &body;
     } else if (body.is_object()) {
         for (const char *key : {"sessions", "items"}) {
-            list = profile_json::firstPresent(body, {key});
+            list = json_keys::firstPresent(body, {key});
             member = key;
             if (list) break;
         }
     }
     QList<ActiveSession> sessions;
     if (!list) return sessions;
-    if (!list->is_array()) throw profile_json::listTypeError(member);
+    if (!list->is_array()) throw listTypeError(member);
     sessions.reserve(qsizetype(list->size()));
     for (const ordered_json &element : *list)
         if (element.is_object()) sessions.append(ActiveSession::fromJson(element));
@@ -109,13 +109,17 @@ QList<ActiveSession> ProfileRepository::readSessions(const ordered_json &body) {
 }
 
 QStringList ProfileRepository::readRecoveryCodes(const ordered_json &body) {
-    const ordered_json *codes = profile_json::firstPresent(body, {"recovery_codes"});
+    const ordered_json *codes = json_keys::firstPresent(body, {"recovery_codes"});
     QStringList result;
     if (!codes) return result;
-    if (!codes->is_array()) throw JsonTypeError("A válasz \"recovery_codes\" mezője nem lista.");
+    if (!codes->is_array()) throw listTypeError("recovery_codes");
     result.reserve(qsizetype(codes->size()));
-    for (const ordered_json &code : *codes) result.append(profile_json::textForm(code));
+    for (const ordered_json &code : *codes) result.append(json_keys::textForm(code));
     return result;
+}
+
+JsonTypeError ProfileRepository::listTypeError(const char *member) {
+    return JsonTypeError(std::string("A válasz \"") + member + "\" mezője nem lista.");
 }
 
 QString ProfileRepository::sessionPath(const QString &sessionId) {

@@ -53,6 +53,8 @@ public:
     // An object's `recovery_codes` in text form; absent or null gives none; a
     // member that is not an array is a JsonTypeError.
     static QStringList readRecoveryCodes(const nlohmann::ordered_json &body);
+    // What those readers throw for a `member` that is not an array.
+    static JsonTypeError listTypeError(const char *member);
     // `sessionId` as one path segment: everything but letters, digits and
     // "-._~" percent-encoded.
     static QString sessionPath(const QString &sessionId);

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
-// The /auth/sessions answer read straight from its bytes into sessions, without
-// building a JSON document first: a list of thousands of devices would spend
-// most of its time in the document. Gives exactly what
+// The /auth/sessions answer read from the JSON parser's events into sessions,
+// without building the whole document first: a list of thousands of devices
+// would spend most of its time in the document. Gives exactly what
 // ProfileRepository::readSessions gives for ordered_json::parse(text), errors
 // included; the fuzzer and a table test hold the two side by side.
 namespace sessions_reader {

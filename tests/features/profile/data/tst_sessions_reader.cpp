@@ -156,6 +156,9 @@ private slots:
         row("fields and their fall-backs",
             R"([{"session_id":"s1","model":"Pixel","os":"Android","ip":"1.2.3.4","last_active":1714557600,"is_current":true},{}])",
             true, "s1,");
+        row("every device and date key",
+            R"([{"id":"a","device_name":"n","user_agent":"u"},{"id":"b","user_agent":"u","updated_at":0},{"id":"c","device":1,"model":2,"last_seen":"2024-01-01","last_active":3}])",
+            true, "a,b,c");
         row("null members are absent", R"([{"id":null,"session_id":"s","device":null,"model":"m","platform":null}])", true,
             "s");
         row("repeated member: the last counts", R"([{"id":"a","device":"d1","id":"b","device":null}])", true, "b");

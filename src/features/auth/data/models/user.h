@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/utils/iso_date.h"
+
 #include <QMetaType>
 #include <QString>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <optional>
 #include <stdexcept>
 
@@ -20,9 +21,7 @@ public:
 // Immutable: every change makes a new User.
 class User {
 public:
-    // An absolute instant; shown and written in local time. Microseconds because
-    // the written form keeps them and QDateTime would not.
-    using TimePoint = std::chrono::sys_time<std::chrono::microseconds>;
+    using TimePoint = iso_date::Instant;
 
     User() = default;
     User(QString id, QString fullName, QString email, std::optional<QString> avatarUrl = std::nullopt,
@@ -46,10 +45,9 @@ public:
     QString displayName() const;
 
     // Integer seconds (up to 10^12) or milliseconds since the epoch, or an ISO-8601
-    // text; anything else, or a text that does not parse, gives no date.
+    // text; anything else, or a text that does not parse, gives no date. An
+    // integer outside the date range throws JsonTypeError.
     static std::optional<TimePoint> parseDate(const nlohmann::ordered_json &value);
-    // Local ISO-8601 without zone: milliseconds always, microseconds when not zero.
-    static QString formatDate(TimePoint instant);
 
     bool operator==(const User &other) const = default;
 

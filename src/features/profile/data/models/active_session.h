@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string_view>
 
 // One signed-in device of the account, as the backend lists it.
 class ActiveSession {
@@ -39,6 +40,8 @@ public:
     // not null, in text form. Throws JsonTypeError when `current`/`is_current`
     // is present but not a boolean; the caller's whole list fails then.
     static ActiveSession fromJson(const nlohmann::ordered_json &object);
+    // Whether fromJson reads `key`: a reader may pass over every other member.
+    static bool readsMember(std::string_view key);
 
     bool operator==(const ActiveSession &other) const = default;
 

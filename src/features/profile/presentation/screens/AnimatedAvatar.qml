@@ -52,7 +52,9 @@ T.AbstractButton {
         }
     }
 
-    // Only this item's scale and the glow's scale and opacity change per frame.
+    // Per frame only this item's scale and the glow's scale and opacity change:
+    // the glow and the avatar with its badge are drawn once into pictures
+    // (layers) that are scaled, never rasterised again while it breathes.
     contentItem: Item {
         objectName: "avatarPulse"
         scale: 1 + 0.05 * control.t
@@ -71,6 +73,8 @@ T.AbstractButton {
             anchors.centerIn: parent
             scale: (32 + spread + 2.5 * (0.57735 * blur + 0.5)) / outer
             opacity: 0.25 + 0.4 * control.t
+            layer.enabled: true
+            layer.smooth: true
             ShapePath {
                 strokeWidth: -1
                 strokeColor: "transparent"
@@ -92,47 +96,70 @@ T.AbstractButton {
             }
         }
 
-        UserAvatar {
-            objectName: "headerAvatar"
-            anchors.fill: parent
-            diameter: 64
-            fill: Theme.fixed.brand
-            initials: control.initials
-            initialsPixelSize: Theme.textSizes.xxxl
-        }
+        // the avatar, its focus ring and its badge (both beyond its bounds): one
+        // picture, at twice the pixels so that the text stays sharp as it grows
+        Item {
+            id: face
+            objectName: "avatarFace"
+            readonly property real margin: 6
+            x: -margin
+            y: -margin
+            width: parent.width + 2 * margin
+            height: parent.height + 2 * margin
+            layer.enabled: true
+            layer.smooth: true
+            layer.textureSize.width: 2 * width
+            layer.textureSize.height: 2 * height
 
-        // under the badge; light, as the card is dark in both themes
-        FocusRing {
-            shown: control.visualFocus
-            baseRadius: 32
-            border.color: Theme.fixed.onHero
-        }
+            Item {
+                id: disc
+                x: face.margin
+                y: face.margin
+                width: face.width - 2 * face.margin
+                height: face.height - 2 * face.margin
 
-        // the camera badge over the lower-right edge, 2 px beyond the avatar
-        Rectangle {
-            objectName: "cameraBadge"
-            // 13 px icon, 5 px around it, a 2 px ring, and one more pixel: a
-            // circle of odd size drew seams across itself while scaled by the pulse
-            width: 13 + 2 * 5 + 2 * 2 + 1
-            height: width
-            radius: width / 2
-            x: parent.width + 2 - width
-            y: parent.height + 2 - height
-            // the 2 px ring: a circle behind the fill
-            color: Theme.fixed.heroStart
-            Rectangle {
-                anchors.fill: parent
-                anchors.margins: 2
-                radius: width / 2
-                color: Theme.fixed.accent
+                UserAvatar {
+                    objectName: "headerAvatar"
+                    anchors.fill: parent
+                    diameter: 64
+                    fill: Theme.fixed.brand
+                    initials: control.initials
+                    initialsPixelSize: Theme.textSizes.xxxl
+                }
+
+                // under the badge; light, as the card is dark in both themes
+                FocusRing {
+                    shown: control.visualFocus
+                    baseRadius: 32
+                    border.color: Theme.fixed.onHero
+                }
+
+                // the camera badge over the lower-right edge, 2 px beyond the avatar
+                Rectangle {
+                    objectName: "cameraBadge"
+                    // 13 px icon, 5 px around it, a 2 px ring, and one more pixel: a
+                    // circle of odd size drew seams across itself while scaled by the pulse
+                    width: 13 + 2 * 5 + 2 * 2 + 1
+                    height: width
+                    radius: width / 2
+                    x: disc.width + 2 - width
+                    y: disc.height + 2 - height
+                    // the 2 px ring: a circle behind the fill
+                    color: Theme.fixed.heroStart
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        radius: width / 2
+                        color: Theme.fixed.accent
+                    }
+                    AppIcon {
+                        anchors.centerIn: parent
+                        name: "photo_camera"
+                        size: 13
+                        color: Theme.fixed.onHero
+                    }
+                }
             }
-            AppIcon {
-                anchors.centerIn: parent
-                name: "photo_camera"
-                size: 13
-                color: Theme.fixed.onHero
-            }
         }
-
     }
 }

@@ -68,8 +68,10 @@ Item {
         // the glow behind the avatar stays inside the card
         clip: true
 
+        // drawn once per size: the band and the glow move over a picture of it
         Shape {
             anchors.fill: parent
+            layer.enabled: true
             RoundedRectPath {
                 width: card.width
                 height: card.height

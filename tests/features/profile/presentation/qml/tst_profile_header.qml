@@ -175,6 +175,45 @@ Item {
             verify(sweep.loops < 0, "repeats without end")
         }
 
+        // The band brightens the card by white at 0.22 where it peaks, the
+        // rounded ends included, and never what lies outside the corners.
+        // Peaks: t = 0.5 at the middle, t ≈ 0.744 at x = 8, t ≈ 0.256 at x = w − 8.
+        function test_shimmerBandInsideTheRoundedCard_data() {
+            return [
+                { tag: "peak over the middle", t: 0.5, x: 360, y: 52, lit: true },
+                { tag: "peak over the left end", t: (1 + 352 / 720) / 2, x: 8, y: 52, lit: true },
+                { tag: "peak over the right end", t: (1 - 352 / 720) / 2, x: 712, y: 52, lit: true },
+                { tag: "left end, next to the curve", t: (1 + 352 / 720) / 2, x: 2, y: 12, lit: true },
+                { tag: "outside the top-left corner", t: (1 + 352 / 720) / 2, x: 1, y: 1, lit: false },
+                { tag: "outside the bottom-left corner", t: (1 + 352 / 720) / 2, x: 1, y: -2, lit: false },
+                { tag: "outside the top-right corner", t: (1 - 352 / 720) / 2, x: 718, y: 1, lit: false },
+                { tag: "away from the band", t: 0.5, x: 600, y: 52, lit: false },
+                { tag: "at rest: off the card", t: 0, x: 712, y: 52, lit: false },
+            ]
+        }
+        function test_shimmerBandInsideTheRoundedCard(data) {
+            const header = openHeader()
+            tryCompare(header.entryAnimation, "running", false, 2000)
+            header.avatar.running = false
+            header.shimmer.running = false
+            header.shimmer.t = 1 // off the card
+            waitForRendering(header)
+            const y = data.y < 0 ? header.height + data.y : data.y
+            const before = grabImage(header).pixel(data.x, y)
+            header.shimmer.t = data.t
+            waitForRendering(header)
+            const after = grabImage(header).pixel(data.x, y)
+            const lit = c => c + 0.22 * (1 - c)
+            const near = (a, b) => Math.abs(a - b) < 0.02
+            if (data.lit) {
+                verify(near(after.r, lit(before.r)) && near(after.g, lit(before.g)) && near(after.b, lit(before.b)),
+                       "lit " + before + " → " + after)
+            } else {
+                verify(near(after.r, before.r) && near(after.g, before.g) && near(after.b, before.b)
+                       && near(after.a, before.a), "unchanged " + before + " → " + after)
+            }
+        }
+
         // The card's navy gradient, the same in both themes.
         function test_fixedCardInBothThemes_data() {
             return [{ tag: "light", mode: "light" }, { tag: "dark", mode: "dark" }]

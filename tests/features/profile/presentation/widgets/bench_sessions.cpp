@@ -1,7 +1,8 @@
-// Cost of a /auth/sessions answer of 10,000 sessions: read straight from the
-// bytes (what the client does) against the document reader it replaced
-// (parse, then read), modelling them for the list (first load), and applying a
-// reload after one sign-out (narrow change by id).
+// Cost of a /auth/sessions answer of 10,000 sessions (some reads also at 100,
+// 1,000 and 100,000): read from the parser's events (what the client does)
+// against the parser's own cost with every event dropped and against the
+// document reader (parse, then read), modelling them for the list (first
+// load), and applying a reload after one sign-out (narrow change by id).
 // A benchmark, not a test: run build/tests/bench_sessions by hand.
 
 #include "features/profile/data/profile_repository.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 
 using nlohmann::ordered_json;
@@ -35,9 +37,17 @@ std::string answer(int count) {
     return list.dump();
 }
 
-const std::string &body() {
-    static const std::string text = answer(10000);
-    return text;
+const std::string &body(int count = 10000) {
+    static std::map<int, std::string> texts;
+    auto it = texts.find(count);
+    if (it == texts.end()) it = texts.emplace(count, answer(count)).first;
+    return it->second;
+}
+
+constexpr int kSizes[] = {100, 1000, 10000, 100000};
+
+void sizes(benchmark::internal::Benchmark *b) {
+    for (const int n : kSizes) b->Arg(n);
 }
 
 // The client's path: bytes to sessions to the model.
@@ -51,9 +61,36 @@ void streamReadAndModel(benchmark::State &state) {
 BENCHMARK(streamReadAndModel)->Unit(benchmark::kMillisecond);
 
 void streamRead(benchmark::State &state) {
-    for (auto _ : state) benchmark::DoNotOptimize(sessions_reader::read(body()));
+    const std::string &text = body(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(sessions_reader::read(text));
 }
-BENCHMARK(streamRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(streamRead)->Apply(sizes)->Unit(benchmark::kMillisecond);
+
+// The parser's own cost: every event taken and dropped.
+struct Ignore : nlohmann::json_sax<ordered_json> {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t &) override { return true; }
+    bool string(string_t &) override { return true; }
+    bool binary(binary_t &) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t &) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+};
+
+void saxEventsOnly(benchmark::State &state) {
+    const std::string &text = body(int(state.range(0)));
+    for (auto _ : state) {
+        Ignore ignore;
+        benchmark::DoNotOptimize(ordered_json::sax_parse(text.data(), text.data() + text.size(), &ignore));
+    }
+}
+BENCHMARK(saxEventsOnly)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 // The document reader: parse into ordered_json, then read.
 void parseReadAndModel(benchmark::State &state) {
@@ -67,9 +104,10 @@ void parseReadAndModel(benchmark::State &state) {
 BENCHMARK(parseReadAndModel)->Unit(benchmark::kMillisecond);
 
 void parseOnly(benchmark::State &state) {
-    for (auto _ : state) benchmark::DoNotOptimize(ordered_json::parse(body()));
+    const std::string &text = body(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ordered_json::parse(text));
 }
-BENCHMARK(parseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(parseOnly)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 void readSessions(benchmark::State &state) {
     const ordered_json json = ordered_json::parse(body());

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "features/auth/data/models/user.h"
-
 #include <QString>
 #include <nlohmann/json.hpp>
 
 #include <initializer_list>
 
-// Helpers of the profile records' tolerant readers.
-namespace profile_json {
+// Reading the backend's records, which may name a field by several keys.
+namespace json_keys {
 
-// The first of `keys` that is present and not null; null counts as absent.
+// The first of `keys` that is present and not null (null counts as absent);
+// nullptr when none is, or when `object` is not an object.
 const nlohmann::ordered_json *firstPresent(const nlohmann::ordered_json &object,
                                            std::initializer_list<const char *> keys);
 
@@ -22,8 +21,4 @@ QString textForm(const nlohmann::ordered_json &value);
 QString firstText(const nlohmann::ordered_json &object, std::initializer_list<const char *> keys,
                   const QString &fallback = QString());
 
-// The wrong-kind errors of the session list, the same from every reader.
-JsonTypeError listTypeError(const char *member);      // `member` is not an array
-JsonTypeError sessionFlagTypeError(const char *key);  // `key` is not a boolean
-
-} // namespace profile_json
+} // namespace json_keys

@@ -1,20 +1,23 @@
-#include "features/profile/data/models/json_reading.h"
+#include "core/utils/json_keys.h"
+
+#include <string_view>
 
 using nlohmann::ordered_json;
 
-namespace profile_json {
+namespace json_keys {
 
 const ordered_json *firstPresent(const ordered_json &object, std::initializer_list<const char *> keys) {
     if (!object.is_object()) return nullptr;
     for (const char *key : keys) {
-        const auto it = object.find(key);
+        // As a view: compared by length first, not through strlen per member.
+        const auto it = object.find(std::string_view(key));
         if (it != object.end() && !it->is_null()) return &*it;
     }
     return nullptr;
 }
 
 QString textForm(const ordered_json &value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    if (value.is_string()) return QString::fromStdString(value.get_ref<const std::string &>());
     return QString::fromStdString(value.dump());
 }
 
@@ -23,12 +26,4 @@ QString firstText(const ordered_json &object, std::initializer_list<const char *
     return value ? textForm(*value) : fallback;
 }
 
-JsonTypeError listTypeError(const char *member) {
-    return JsonTypeError(std::string("A válasz \"") + member + "\" mezője nem lista.");
-}
-
-JsonTypeError sessionFlagTypeError(const char *key) {
-    return JsonTypeError(std::string("A munkamenet \"") + key + "\" mezője nem logikai érték.");
-}
-
-} // namespace profile_json
+} // namespace json_keys
