@@ -52,18 +52,41 @@ def wait_for(predicate, timeout=15.0, step=0.1):
 
 # --- the accessibility tree ------------------------------------------------
 
-def find_app(pid, timeout=60.0):
+def find_app(process, timeout=60.0):
+    """The app's accessible root once it is on the bus; None (and a failure
+    that says why) when it ended first or did not come within the time."""
     def lookup():
+        if process.poll() is not None:
+            return "ended"
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             try:
-                if app is not None and app.get_process_id() == pid:
+                if app is not None and app.get_process_id() == process.pid:
                     return app
             except Exception:
                 pass
         return None
-    return wait_for(lookup, timeout)
+    found = wait_for(lookup, timeout)
+    if found is not None and found != "ended":
+        return found
+    desktop = pyatspi.Registry.getDesktop(0)
+    others = []
+    for i in range(desktop.childCount):
+        try:
+            others.append("%s (pid %d)" % (desktop.getChildAtIndex(i).name, desktop.getChildAtIndex(i).get_process_id()))
+        except Exception as error:
+            others.append(repr(error))
+    state = "ended with %s" % process.returncode if found == "ended" else "still running"
+    log = ""
+    try:
+        with open(os.path.join(SCRATCH, "app.log"), encoding="utf-8", errors="replace") as f:
+            log = f.read()[-3000:]
+    except OSError:
+        pass
+    fail("the app did not appear on the accessibility bus (%s; on the bus: %s; DISPLAY=%s); its log:\n%s"
+         % (state, ", ".join(others) or "nothing", os.environ.get("DISPLAY"), log))
+    return None
 
 
 def descendants(obj):
@@ -396,9 +419,8 @@ def first_page(app_path, desktop_file):
     process, log = start_app([app_path, "--ip-lookup-json-url", "http://127.0.0.1:9/",
                               "--ip-lookup-text-url", "http://127.0.0.1:9/"])
     try:
-        app = find_app(process.pid)
+        app = find_app(process)
         if app is None:
-            fail("the app did not appear on the accessibility bus")
             return finish()
         if wait_for_sign_in(app) is None:
             fail("the sign-in page did not appear")
@@ -462,9 +484,8 @@ def walk(app_path, devserver_path):
     process, _ = start_app([app_path, "--api-base-url", base, "--ip-lookup-json-url", "http://127.0.0.1:9/",
                             "--ip-lookup-text-url", "http://127.0.0.1:9/"], probe=True)
     try:
-        app = find_app(process.pid)
+        app = find_app(process)
         if app is None:
-            fail("the app did not appear on the accessibility bus")
             return finish()
         if wait_for_sign_in(app) is None:
             fail("the sign-in page did not appear")

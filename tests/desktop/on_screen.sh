@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs COMMAND against a real X server (Xvfb, 1280×800), a private session bus
+# Runs COMMAND against a real X server (its own Xvfb, 1280×800), a private session bus
 # with an unlocked gnome-keyring and an accessibility bus, in fresh HOME and
 # XDG folders, so that programs it starts can be seen through AT-SPI
 # (python3-pyatspi) and xprop, and can keep a session in the keychain.
@@ -36,14 +36,17 @@ if [ "${1:-}" = "--on-screen" ]; then
 fi
 
 [ $# -ge 1 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
-for tool in xvfb-run dbus-run-session gnome-keyring-daemon xprop xdotool /usr/libexec/at-spi-bus-launcher; do
+for tool in Xvfb dbus-run-session gnome-keyring-daemon xprop xdotool /usr/libexec/at-spi-bus-launcher; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 SCRATCH=$(mktemp -d)
-trap 'rm -rf "$SCRATCH"' EXIT
+trap 'stop_xvfb; rm -rf "$SCRATCH"' EXIT
 export SCRATCH
 use_scratch_home "$SCRATCH"
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY GNOME_KEYRING_CONTROL XDG_CURRENT_DESKTOP DESKTOP_SESSION
 unset VELTRIN_API_BASE_URL VELTRIN_IP_LOOKUP_JSON_URL VELTRIN_IP_LOOKUP_TEXT_URL
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-xvfb-run -a -s "-screen 0 ${VELTRIN_SCREEN:-1280x800x24}" bash "$0" --on-screen "$@"
+start_xvfb "$SCRATCH" "${VELTRIN_SCREEN:-1280x800x24}"
+status=0
+bash "$0" --on-screen "$@" || status=$?
+exit "$status"

@@ -13,5 +13,6 @@ if(NOT VELTRIN_SANITIZE)
     set(vc_cores 4)
   endif()
   add_test(NAME tidy_check COMMAND bash ${vc_gates_dir}/check_tidy.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${vc_cores})
-  set_tests_properties(tidy_check PROPERTIES LABELS gates TIMEOUT 900 PROCESSORS ${vc_cores})
+  # Started first (COST): at the end of a run it would hold the machine alone.
+  set_tests_properties(tidy_check PROPERTIES LABELS gates TIMEOUT 900 PROCESSORS ${vc_cores} COST 10000)
 endif()

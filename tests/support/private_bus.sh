@@ -1,5 +1,5 @@
 # Sourced by the scripts that run programs on a private session bus (keychain
-# tests, the end-to-end test, the start-up bench).
+# tests, the end-to-end test, the start-up bench) or on their own X server.
 
 # write_private_bus_config FILE: a session bus listening in $XDG_RUNTIME_DIR
 # without service files, so only what the caller starts is on it and no
@@ -51,4 +51,34 @@ start_unlocked_keyring() {
     sleep 0.01
     waited=$((waited + 1))
   done
+}
+
+# start_xvfb DIR SCREEN: an X server of this session's own (SCREEN like
+# 1280x800x24) as $DISPLAY; stop_xvfb ends it. Xvfb picks a free display
+# number itself (-displayfd): guessing one from the lock files, as
+# `xvfb-run -a` does, races the other X servers of the machine, and a test
+# was once left with a display nobody answered on.
+vc_xvfb_pid=""
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp -noreset 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+  vc_xvfb_pid=$!
+  local number="" _
+  for _ in $(seq 300); do
+    number=$(cat "$1/display" 2>/dev/null || true)
+    [ -n "$number" ] && break
+    kill -0 "$vc_xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$number" ] || { echo "Xvfb did not start:" >&2; cat "$1/xvfb.log" >&2; return 1; }
+  export DISPLAY=":$number"
+  unset XAUTHORITY
+  xprop -root >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY does not answer:" >&2; cat "$1/xvfb.log" >&2; return 1; }
+}
+# Waits for the server to end: one still shutting down removes the socket of
+# its display number, which a next session may already have been given.
+stop_xvfb() {
+  [ -n "$vc_xvfb_pid" ] || return 0
+  kill "$vc_xvfb_pid" 2>/dev/null || true
+  wait "$vc_xvfb_pid" 2>/dev/null || true
+  vc_xvfb_pid=""
 }

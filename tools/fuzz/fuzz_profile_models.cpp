@@ -5,7 +5,7 @@
 // lower-case platform, a date inside the range and the `current` flag as sent;
 // secret and URI exactly as sent when they are texts; one recovery code per
 // element; a session path is one segment that decodes back to the identifier.
-// The client reads the sessions answer straight from its bytes: that reader
+// The client reads the sessions answer from the parser's events: that reader
 // must give what the document reader (the oracle) gives for the same bytes.
 
 #include "features/profile/data/models/active_session.h"

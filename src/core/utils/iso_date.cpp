@@ -100,8 +100,7 @@ private:
 };
 
 // Local wall-clock fields to an instant, through the C library's zone rules.
-std::optional<Instant> fromLocal(int year, unsigned month, unsigned day, int hour, int minute, int second,
-                                 int micros) {
+std::optional<Instant> fromLocal(int year, unsigned month, unsigned day, int hour, int minute, int second, int micros) {
     std::tm fields{};
     fields.tm_year = year - 1900;
     fields.tm_mon = int(month) - 1;

@@ -103,11 +103,17 @@ class KeychainFaultsTest : public QObject {
 
     // Holds the keyring back the way the row says: the daemon paused, or the
     // login keyring locked.
+    // How the keyring is held now, if it is: a failed check returns before its
+    // release, and cleanup() lets it go, so the next case starts on a keyring
+    // that answers (not on a paused daemon that fails it too).
+    QString held;
     void hold(const QString &how) {
+        held = how;
         if (how == "pause") QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
         else QVERIFY(keyringControl({"lock"}));
     }
     void release(const QString &how) {
+        held.clear();
         if (how == "pause") QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
         else QVERIFY(keyringControl({"unlock", "pass"}));
     }
@@ -137,6 +143,10 @@ private slots:
             pid = keyringPid();
             QVERIFY(pid > 0);
         }
+    }
+
+    void cleanup() {
+        if (!held.isEmpty()) release(held);
     }
 
     void init() {

@@ -1,5 +1,5 @@
 // moc reads raw strings as plain ones: keep quotes inside them unescaped.
-// The sessions answer read straight from its bytes must give what the document
+// The sessions answer read from the parser's events must give what the document
 // reader gives for the same bytes: the same sessions field by field, the same
 // JsonTypeError, and "no sessions" for exactly the texts the JSON parser
 // refuses. Each row is run through both readers and compared; the ids column

@@ -69,7 +69,8 @@ User User::fromJson(const ordered_json &json) {
     const QString fullName = requireText(firstPresent(json, {"full_name", "name"}), "full_name");
 
     std::optional<QString> avatarUrl;
-    if (const ordered_json *v = firstPresent(json, {"avatarUrl", "avatar_url"})) avatarUrl = requireText(v, "avatarUrl");
+    if (const ordered_json *v = firstPresent(json, {"avatarUrl", "avatar_url"}))
+        avatarUrl = requireText(v, "avatarUrl");
 
     bool twoFactor = false;
     if (const ordered_json *v = firstPresent(json, {"two_factor_enabled", "twoFactorEnabled"})) {
@@ -90,7 +91,8 @@ ordered_json User::toJson() const {
     json["email"] = m_email.toStdString();
     json["avatarUrl"] = m_avatarUrl ? ordered_json(m_avatarUrl->toStdString()) : ordered_json(nullptr);
     json["two_factor_enabled"] = m_twoFactorEnabled;
-    json["created_at"] = m_createdAt ? ordered_json(iso_date::formatLocal(*m_createdAt).toStdString()) : ordered_json(nullptr);
+    json["created_at"] =
+        m_createdAt ? ordered_json(iso_date::formatLocal(*m_createdAt).toStdString()) : ordered_json(nullptr);
     return json;
 }
 

@@ -18,8 +18,12 @@ public:
     ActiveSession() = default;
     ActiveSession(QString id, QString deviceName, QString platform, QString ipAddress,
                   std::optional<TimePoint> lastSeen, bool isCurrent)
-        : m_id(std::move(id)), m_deviceName(std::move(deviceName)), m_platform(std::move(platform)),
-          m_ipAddress(std::move(ipAddress)), m_lastSeen(lastSeen), m_isCurrent(isCurrent) {}
+        : m_id(std::move(id)),
+          m_deviceName(std::move(deviceName)),
+          m_platform(std::move(platform)),
+          m_ipAddress(std::move(ipAddress)),
+          m_lastSeen(lastSeen),
+          m_isCurrent(isCurrent) {}
 
     // Identifier for signing this session out; may be empty.
     const QString &id() const { return m_id; }
@@ -33,7 +37,7 @@ public:
     const std::optional<TimePoint> &lastSeen() const { return m_lastSeen; }
     bool isCurrent() const { return m_isCurrent; }
 
-    static QString unknownDevice();  // "Ismeretlen eszköz"
+    static QString unknownDevice(); // "Ismeretlen eszköz"
     static QString unknownAddress(); // "—"
 
     // Tolerant reader: each field from the first of its keys that is present and

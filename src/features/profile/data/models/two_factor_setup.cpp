@@ -4,5 +4,6 @@
 
 TwoFactorSetup TwoFactorSetup::fromJson(const nlohmann::ordered_json &object) {
     using json_keys::firstText;
-    return TwoFactorSetup(firstText(object, {"secret", "key"}), firstText(object, {"otpauth_uri", "otpauthUri", "uri"}));
+    return TwoFactorSetup(firstText(object, {"secret", "key"}),
+                          firstText(object, {"otpauth_uri", "otpauthUri", "uri"}));
 }

@@ -5,7 +5,7 @@ vc_add_test(tst_qr_code_view SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_qr_code_view.
 add_test(NAME tst_qr_code_view_scaled COMMAND tst_qr_code_view)
 set_tests_properties(tst_qr_code_view_scaled PROPERTIES ENVIRONMENT "${VC_TEST_ENV};QT_SCALE_FACTOR=1.5" TIMEOUT 300)
 add_test(NAME tst_qr_code_view_opengl
-         COMMAND xvfb-run -a -s "-screen 0 640x480x24" env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.25
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/on_xvfb.sh 640x480x24 env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.25
                  $<TARGET_FILE:tst_qr_code_view>)
 set_tests_properties(tst_qr_code_view_opengl PROPERTIES ENVIRONMENT "${VC_TEST_ENV}" TIMEOUT 300)
 if(VELTRIN_SANITIZE)
