@@ -63,11 +63,8 @@ bool CapsLockMonitor::eventFilter(QObject *watched, QEvent *event) {
         // read once, at the window.
         if (watched->isWindowType()) refresh();
         break;
-    case QEvent::ApplicationStateChange:
-        refresh();
-        break;
-    default:
-        break;
+    case QEvent::ApplicationStateChange: refresh(); break;
+    default: break;
     }
     return false;
 }

@@ -14,11 +14,11 @@ namespace {
 // people here build passwords from most, plus the service's own name.
 const QStringList &commonWords() {
     static const QStringList words{
-        QStringLiteral("jelszó"),   QStringLiteral("jelszo"),     QStringLiteral("titok"),
-        QStringLiteral("titkos"),   QStringLiteral("szeretlek"),  QStringLiteral("szerelem"),
+        QStringLiteral("jelszó"),   QStringLiteral("jelszo"),       QStringLiteral("titok"),
+        QStringLiteral("titkos"),   QStringLiteral("szeretlek"),    QStringLiteral("szerelem"),
         QStringLiteral("magyar"),   QStringLiteral("magyarország"), QStringLiteral("magyarorszag"),
-        QStringLiteral("budapest"), QStringLiteral("kutya"),      QStringLiteral("cica"),
-        QStringLiteral("macska"),   QStringLiteral("veltrin"),    QStringLiteral("veltrincrm")};
+        QStringLiteral("budapest"), QStringLiteral("kutya"),        QStringLiteral("cica"),
+        QStringLiteral("macska"),   QStringLiteral("veltrin"),      QStringLiteral("veltrincrm")};
     return words;
 }
 

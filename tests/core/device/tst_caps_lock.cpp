@@ -22,7 +22,7 @@ class CapsLockTest : public QObject {
 private slots:
     void followsTheLockWhileWatched_data() {
         QTest::addColumn<QVariant>("before"); // the lock at the start of the watch; null: unknown
-        QTest::addColumn<QVariant>("after");  // after a key press
+        QTest::addColumn<QVariant>("after"); // after a key press
         QTest::addColumn<bool>("onBefore");
         QTest::addColumn<bool>("onAfter");
         QTest::newRow("turned on") << QVariant(false) << QVariant(true) << false << true;
@@ -36,7 +36,9 @@ private slots:
         QFETCH(bool, onBefore);
         QFETCH(bool, onAfter);
         const auto lock = std::make_shared<FakeCapsLockState>();
-        const auto toState = [](const QVariant &v) { return v.isNull() ? std::nullopt : std::optional<bool>(v.toBool()); };
+        const auto toState = [](const QVariant &v) {
+            return v.isNull() ? std::nullopt : std::optional<bool>(v.toBool());
+        };
         lock->on = toState(before);
         CapsLockMonitor monitor(std::make_unique<FakeCapsLockSource>(lock));
         QSignalSpy changes(&monitor, &CapsLockMonitor::changed);

@@ -23,13 +23,27 @@ private slots:
         QTest::newRow("one character is already rated") << "a" << email << name << Step::VeryWeak;
 
         // common passwords, whoever types them
-        QTest::newRow("password") << "password" << "" << "" << Step::VeryWeak;
-        QTest::newRow("digits in a row") << "12345678" << "" << "" << Step::VeryWeak;
-        QTest::newRow("one letter repeated") << "aaaaaaaaaaaa" << "" << "" << Step::VeryWeak;
-        QTest::newRow("keyboard row") << "qwertzuiop" << "" << "" << Step::Weak;
-        QTest::newRow("Hungarian word for password") << "jelszo123" << "" << "" << Step::VeryWeak;
-        QTest::newRow("Hungarian word, accented") << "Jelszó2024" << "" << "" << Step::VeryWeak;
-        QTest::newRow("the service's name") << "Veltrin2024" << "" << "" << Step::VeryWeak;
+        QTest::newRow("password") << "password"
+                                  << ""
+                                  << "" << Step::VeryWeak;
+        QTest::newRow("digits in a row") << "12345678"
+                                         << ""
+                                         << "" << Step::VeryWeak;
+        QTest::newRow("one letter repeated") << "aaaaaaaaaaaa"
+                                             << ""
+                                             << "" << Step::VeryWeak;
+        QTest::newRow("keyboard row") << "qwertzuiop"
+                                      << ""
+                                      << "" << Step::Weak;
+        QTest::newRow("Hungarian word for password") << "jelszo123"
+                                                     << ""
+                                                     << "" << Step::VeryWeak;
+        QTest::newRow("Hungarian word, accented") << "Jelszó2024"
+                                                  << ""
+                                                  << "" << Step::VeryWeak;
+        QTest::newRow("the service's name") << "Veltrin2024"
+                                            << ""
+                                            << "" << Step::VeryWeak;
 
         // the person's own name and address
         QTest::newRow("name without accents, a year") << "KovacsAnna2024!" << email << name << Step::VeryWeak;
@@ -38,10 +52,12 @@ private slots:
         QTest::newRow("local part of the address") << "anna.kovacs" << email << name << Step::VeryWeak;
         QTest::newRow("the whole address") << "anna.kovacs@example.com" << email << name << Step::VeryWeak;
         // the same passwords for somebody else
-        QTest::newRow("name of another person") << "KovacsAnna2024!" << "bela@example.com" << "Nagy Béla"
-                                                << Step::Medium;
-        QTest::newRow("address of another person") << "anna.kovacs" << "bela@example.com" << "Nagy Béla"
-                                                   << Step::Weak;
+        QTest::newRow("name of another person") << "KovacsAnna2024!"
+                                                << "bela@example.com"
+                                                << "Nagy Béla" << Step::Medium;
+        QTest::newRow("address of another person") << "anna.kovacs"
+                                                   << "bela@example.com"
+                                                   << "Nagy Béla" << Step::Weak;
 
         // long random texts
         QTest::newRow("four random words") << "hajnali kávé piros esernyő" << email << name << Step::Strong;
@@ -103,16 +119,23 @@ private slots:
         QTest::addColumn<QString>("fullName");
         QTest::addColumn<QStringList>("has");
         QTest::addColumn<QStringList>("hasNot");
-        QTest::newRow("address and name")
-            << " Anna.Kovacs+crm@Example.com " << "  Kovács Anna "
-            << QStringList{"anna.kovacs+crm@example.com", "anna.kovacs+crm", "anna", "kovacs", "crm",
-                           "kovács anna", "kovacs anna", "kovács"}
-            << QStringList{"Anna", "example", "example.com", " kovács anna"};
+        QTest::newRow("address and name") << " Anna.Kovacs+crm@Example.com "
+                                          << "  Kovács Anna " << QStringList{"anna.kovacs+crm@example.com",
+                                                                             "anna.kovacs+crm",
+                                                                             "anna",
+                                                                             "kovacs",
+                                                                             "crm",
+                                                                             "kovács anna",
+                                                                             "kovacs anna",
+                                                                             "kovács"}
+                                          << QStringList{"Anna", "example", "example.com", " kovács anna"};
         QTest::newRow("double-barrelled name, short parts left out")
-            << "b.ho@example.com" << "Szabó-Kiss Ő Éva"
+            << "b.ho@example.com"
+            << "Szabó-Kiss Ő Éva"
             << QStringList{"szabó-kiss ő éva", "szabo-kiss o eva", "szabó", "szabo", "kiss", "éva", "eva"}
             << QStringList{"b", "ho", "ő", "o"};
-        QTest::newRow("nothing known") << "" << "   " << QStringList{} << QStringList{""};
+        QTest::newRow("nothing known") << ""
+                                       << "   " << QStringList{} << QStringList{""};
     }
     void personalWords() {
         QFETCH(QString, email);
@@ -120,7 +143,8 @@ private slots:
         QFETCH(QStringList, has);
         QFETCH(QStringList, hasNot);
         const QStringList words = PasswordStrength::personalWords(email, fullName);
-        for (const QString &word : has) QVERIFY2(words.contains(word), qPrintable(word + " missing: " + words.join('|')));
+        for (const QString &word : has)
+            QVERIFY2(words.contains(word), qPrintable(word + " missing: " + words.join('|')));
         for (const QString &word : hasNot) QVERIFY2(!words.contains(word), qPrintable(word + " present"));
         if (has.isEmpty()) QVERIFY(words.isEmpty());
     }

@@ -35,4 +35,13 @@ BENCHMARK_CAPTURE(estimate, words_and_names, wordsAndNames)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(estimate, passphrase, passphrase)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(estimate, one_key_repeated, oneKey)->Unit(benchmark::kMicrosecond);
 
+// Past the estimator's detail length (100 characters) the rest is counted
+// cheaply: a pasted long text costs what its first 100 characters do.
+void estimateHeldKey(benchmark::State &state) {
+    const QString password(state.range(0), u'a');
+    const QStringList words = PasswordStrength::personalWords(email, fullName);
+    for (auto _ : state) benchmark::DoNotOptimize(PasswordStrength::estimate(password, words));
+}
+BENCHMARK(estimateHeldKey)->Arg(64)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

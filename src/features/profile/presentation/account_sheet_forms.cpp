@@ -111,8 +111,8 @@ void ChangePasswordForm::setNewPassword(const QString &text) {
 
 void ChangePasswordForm::updateStrength() {
     const ProfileController *profile = controller();
-    const QStringList words = profile ? PasswordStrength::personalWords(profile->email(), profile->fullName())
-                                      : QStringList();
+    const QStringList words =
+        profile ? PasswordStrength::personalWords(profile->email(), profile->fullName()) : QStringList();
     const PasswordStrength::Step step = PasswordStrength::estimate(m_new, words);
     if (step == m_strength) return;
     m_strength = step;

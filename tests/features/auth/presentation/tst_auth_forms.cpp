@@ -557,18 +557,16 @@ private slots:
         QTest::addColumn<QStringList>("steps"); // pairs of field and text, typed in turn
         QTest::addColumn<QList<int>>("strengths"); // after each step
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("nothing typed yet, then a letter")
-            << QStringList{"name", "Kovács Anna", "password", "x"} << QList<int>{0, 1}
-            << QStringList{"", "Nagyon gyenge"};
+        QTest::newRow("nothing typed yet, then a letter") << QStringList{"name", "Kovács Anna", "password", "x"}
+                                                          << QList<int>{0, 1} << QStringList{"", "Nagyon gyenge"};
         QTest::newRow("the name typed after the password")
             << QStringList{"password", "KovacsAnna2024!", "name", "Kovács Anna", "name", "Nagy Béla"}
             << QList<int>{3, 1, 3} << QStringList{"Közepes", "Nagyon gyenge", "Közepes"};
         QTest::newRow("the address typed after the password")
             << QStringList{"password", "anna.kovacs", "email", "anna.kovacs@example.com"} << QList<int>{2, 1}
             << QStringList{"Gyenge", "Nagyon gyenge"};
-        QTest::newRow("strong, then erased")
-            << QStringList{"password", "hajnali kávé piros esernyő", "password", ""} << QList<int>{4, 0}
-            << QStringList{"Erős", ""};
+        QTest::newRow("strong, then erased") << QStringList{"password", "hajnali kávé piros esernyő", "password", ""}
+                                             << QList<int>{4, 0} << QStringList{"Erős", ""};
     }
     void registerRatesThePasswordAsTyped() {
         QFETCH(QStringList, steps);
@@ -581,9 +579,12 @@ private slots:
             const QString text = steps[i + 1];
             const int before = form.passwordStrength();
             changes.clear();
-            if (field == "name") form.setFullName(text);
-            else if (field == "email") form.setEmail(text);
-            else form.setPassword(text);
+            if (field == "name")
+                form.setFullName(text);
+            else if (field == "email")
+                form.setEmail(text);
+            else
+                form.setPassword(text);
             QCOMPARE(form.passwordStrength(), strengths[i / 2]);
             QCOMPARE(form.passwordStrengthLabel(), labels[i / 2]);
             QCOMPARE(form.property("passwordStrength").toInt(), strengths[i / 2]); // what QML reads

@@ -301,8 +301,8 @@ private slots:
         form.submit();
         QVERIFY(settled(form));
         const bool valid = !Validators::password(next);
-        QCOMPARE(f->profile->calls, valid ? QStringList{"changePassword(hajnali kávé piros esernyő," + next + ")"}
-                                          : QStringList());
+        QCOMPARE(f->profile->calls,
+                 valid ? QStringList{"changePassword(hajnali kávé piros esernyő," + next + ")"} : QStringList());
     }
 
     // --- e-mail ---------------------------------------------------------------
