@@ -1,9 +1,12 @@
 // CrmApp: the application window. The router decides the pages; the Theme
 // singleton carries the light and dark themes, the mode and the 200 ms fade.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import QtQuick.Templates as T
 import Veltrin.Theme
+import Veltrin.Profile
 import Veltrin.App
 
 Window {
@@ -86,7 +89,7 @@ Window {
 
     // Back for pushed pages (Alt+Left).
     Shortcut {
-        sequences: [StandardKey.Back]
+        sequences: App.backShortcuts
         enabled: App.started && App.router.canGoBack
         onActivated: App.router.back()
     }
@@ -104,17 +107,16 @@ Window {
         objectName: "imageDialogLoader"
         active: false
         source: "ImageFileDialog.qml"
-        onLoaded: item.show()
         // no panel to pick in: the pick ends with its failure message
         onStatusChanged: if (status === Loader.Error && App.imagePicker) App.imagePicker.panelLost()
     }
 
+    // The first request loads the dialog, which opens itself and answers later ones.
     Connections {
         target: App.imagePicker
         ignoreUnknownSignals: true
         function onOpenRequested() {
-            if (imageDialog.item) imageDialog.item.show()
-            else if (imageDialog.status === Loader.Error) App.imagePicker.panelLost()
+            if (imageDialog.status === Loader.Error) App.imagePicker.panelLost()
             else imageDialog.active = true
         }
     }

@@ -10,6 +10,7 @@
 #include "features/profile/presentation/avatar_picture.h"
 #include "features/profile/presentation/profile_services.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -43,7 +44,8 @@ AppServices *AppServices::install(ProviderContainer &container, QQmlEngine &engi
     container.read(tokenStorageProvider).onUnsavedSession([services = QPointer<AppServices>(services)] {
         if (services) emit services->storageNoticeReady();
     });
-    engine.addImageProvider(QLatin1String(AvatarImageProvider::name), new AvatarImageProvider(container.readShared(avatarPictureStoreProvider)));
+    engine.addImageProvider(QLatin1String(AvatarImageProvider::name),
+                            new AvatarImageProvider(container.readShared(avatarPictureStoreProvider)));
     return services;
 }
 
@@ -56,4 +58,11 @@ AuthController *AppServices::auth() const { return &m_container.read(authControl
 AvatarController *AppServices::avatar() const { return &m_container.read(avatarControllerProvider); }
 FileDialogImagePicker *AppServices::imagePicker() const {
     return dynamic_cast<FileDialogImagePicker *>(&m_container.read(imagePickerProvider));
+}
+
+QVariantList AppServices::backShortcuts() {
+    QVariantList keys;
+    for (const QKeySequence &sequence : QKeySequence::keyBindings(QKeySequence::Back))
+        keys.append(sequence.toString(QKeySequence::PortableText));
+    return keys;
 }

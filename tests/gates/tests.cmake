@@ -7,12 +7,17 @@ if(NOT VELTRIN_SANITIZE)
   add_test(NAME format_check COMMAND bash ${vc_gates_dir}/check_format.sh ${CMAKE_SOURCE_DIR})
   set_tests_properties(format_check PROPERTIES LABELS gates TIMEOUT 120)
 
-  # About 3 CPU-minutes; it takes up to four of ctest's slots.
+  # About 3 CPU-minutes. One ctest slot, started first (COST), with half the
+  # cores (at most four) for its own jobs: a test asking for several slots is
+  # held back until that many are free, which is only at the end of a run.
   cmake_host_system_information(RESULT vc_cores QUERY NUMBER_OF_LOGICAL_CORES)
-  if(vc_cores GREATER 4)
-    set(vc_cores 4)
+  math(EXPR vc_tidy_jobs "${vc_cores} / 2")
+  if(vc_tidy_jobs LESS 1)
+    set(vc_tidy_jobs 1)
+  elseif(vc_tidy_jobs GREATER 4)
+    set(vc_tidy_jobs 4)
   endif()
-  add_test(NAME tidy_check COMMAND bash ${vc_gates_dir}/check_tidy.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${vc_cores})
-  # Started first (COST): at the end of a run it would hold the machine alone.
-  set_tests_properties(tidy_check PROPERTIES LABELS gates TIMEOUT 900 PROCESSORS ${vc_cores} COST 10000)
+  add_test(NAME tidy_check
+           COMMAND bash ${vc_gates_dir}/check_tidy.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${vc_tidy_jobs})
+  set_tests_properties(tidy_check PROPERTIES LABELS gates TIMEOUT 900 COST 10000)
 endif()

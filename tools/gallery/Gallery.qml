@@ -2,6 +2,8 @@
 // every token of the theme (palette, fixed colours, type roles, text sizes,
 // spacing) in the theme of its engine. The gallery executable opens one window per theme side
 // by side.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import QtQuick.Layouts
@@ -262,12 +264,14 @@ Window {
                     refreshing: true
                     model: ["MacBook Pro · Budapest", "iPhone 15 · Szeged", "Linux munkaállomás · Győr"]
                     delegate: Item {
+                        id: row
+                        required property string modelData
                         width: ListView.view.width
                         height: 48
                         Text {
                             x: 16
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData
+                            text: row.modelData
                             font: Theme.fonts.bodyMedium
                             color: Theme.palette.textPrimary
                         }

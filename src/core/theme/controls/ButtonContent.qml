@@ -1,5 +1,5 @@
-// ButtonContent: the icon-and-label row inside the buttons, centred in the
-// room the button gives it.
+// ButtonContent: the icon-and-label row inside the buttons of this module,
+// centred in the space the button gives it.
 //   text, iconName (Material Icons ligature, optional), color, font
 import QtQuick
 
@@ -9,7 +9,6 @@ Item {
     property string iconName: ""
     property color color: "black"
     property font font
-
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
 

@@ -9,7 +9,6 @@
 //                     emits leaving() (the page closes its form there)
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Veltrin.Theme
 import Veltrin.Auth
 

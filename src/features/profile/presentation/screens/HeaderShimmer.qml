@@ -14,7 +14,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 Item {

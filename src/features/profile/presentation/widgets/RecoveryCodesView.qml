@@ -3,9 +3,10 @@
 // file, and the one way out.
 //   codes, monospaceFamily
 //   signals copyAll(), done(), snack(message) (the outcome of saving to a file)
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 DialogShell {
@@ -63,6 +64,7 @@ DialogShell {
                 id: repeater
                 model: view.codes
                 Text {
+                    required property string modelData
                     objectName: "recoveryCode"
                     text: modelData
                     textFormat: Text.PlainText

@@ -4,8 +4,6 @@
 //   signal copy()
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
-import Veltrin.Profile
 
 Item {
     id: row

@@ -5,8 +5,6 @@
 //   signal revoke(), signal tabbed(bool forward)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
-import Veltrin.Profile
 
 Item {
     id: tile

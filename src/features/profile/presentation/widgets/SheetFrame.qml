@@ -9,7 +9,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 BottomSheet {
@@ -25,16 +24,18 @@ BottomSheet {
     topPadding: Theme.spacing.lg + 4 + Theme.spacing.xl // above the handle, the handle, below it
     leftPadding: Theme.spacing.xxl
     rightPadding: Theme.spacing.xxl
-    bottomPadding: Theme.spacing.xxl + Math.max(0, Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
+    bottomPadding: Theme.spacing.xxl + Math.max(0, InputMethod.visible ? InputMethod.keyboardRectangle.height : 0)
     contentHeight: column.implicitHeight
     // the sheet's explanatory text, announced with its title
     property string description: ""
     // read out as a dialog called by its title
     Accessible.role: Accessible.Dialog
-    Accessible.name: title
-    Accessible.description: description
+    Accessible.name: frame.title
+    Accessible.description: frame.description
 
-    contentItem: Flickable {
+    // made with the control, not deferred: its ids are used outside it
+    contentItem: _content
+    readonly property Item _content: Flickable {
         id: scroller
         objectName: "sheetScroller"
         clip: true

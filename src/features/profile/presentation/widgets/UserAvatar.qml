@@ -11,7 +11,6 @@
 //   pictureShown (read-only): a picture fills the circle
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 Item {

@@ -614,7 +614,7 @@ TestCase {
         } else if (data.target === "revoke 2") {
             tryVerify(() => Backend.requestCount("/auth/sessions/s3") === 1, 5000)
         } else {
-            const dialog = child(page, "revokeOthersDialog")
+            const dialog = child(child(page, "content"), "revokeOthersDialog")
             tryCompare(dialog, "opened", true)
             compare(Backend.requestCount("/auth/sessions/revoke-others"), 0)
             keyClick(Qt.Key_Escape)
@@ -632,7 +632,7 @@ TestCase {
         const button = child(page, "revokeOthersButton")
         button.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Return)
-        const dialog = child(page, "revokeOthersDialog")
+        const dialog = child(child(page, "content"), "revokeOthersDialog")
         tryCompare(dialog, "opened", true)
         compare(Backend.requestCount("/auth/sessions/revoke-others"), 0)
         mouseClick(child(dialog.contentItem.parent.parent, "revokeOthersConfirm"))
