@@ -46,7 +46,7 @@ set(CPACK_DEBIAN_APP_PACKAGE_SECTION misc)
 set(VC_RUNTIME_DEPENDS
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
-  qml6-module-qtquick-controls qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
+  qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects
   qt6-qpa-plugins libsecret-1-0)
 list(JOIN VC_RUNTIME_DEPENDS ", " CPACK_DEBIAN_APP_PACKAGE_DEPENDS)

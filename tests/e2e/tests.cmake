@@ -10,6 +10,11 @@ if(TARGET veltrincrm-devserver)
   add_library(vc_e2e_fixture STATIC ${vc_e2e_dir}/e2e_fixture.cpp ${vc_e2e_dir}/e2e_fixture.h)
   target_include_directories(vc_e2e_fixture PUBLIC ${vc_e2e_dir})
   target_link_libraries(vc_e2e_fixture PUBLIC vc_test_support vc_qml_plugins Qt6::Test SQLite::SQLite3)
+  # Not a test: the picture tour of tools/screens/shoot_screens.sh, on this fixture.
+  add_executable(veltrincrm-screens-tour ${CMAKE_SOURCE_DIR}/tools/screens/screens_tour.cpp)
+  target_link_libraries(veltrincrm-screens-tour PRIVATE vc_e2e_fixture)
+  set_target_properties(veltrincrm-screens-tour PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  add_dependencies(veltrincrm-screens-tour veltrincrm-devserver veltrincrm)
 endif()
 
 # vc_add_e2e_test(NAME [TIMEOUT seconds]); run_e2e.sh bounds the run itself at 200 s.

@@ -1,5 +1,6 @@
-// The design system on one screen: every control of Veltrin.Controls in the
-// theme of its engine. The gallery executable opens one window per theme side
+// The design system on one screen: every control of Veltrin.Controls and
+// every token of the theme (palette, fixed colours, type roles, text sizes,
+// spacing) in the theme of its engine. The gallery executable opens one window per theme side
 // by side.
 pragma ComponentBehavior: Bound
 
@@ -15,7 +16,7 @@ Window {
     // icon button, with its tooltip): opened at start, for screenshots
     property string openOnStart: ""
 
-    width: 800
+    width: 1240
     height: 1100
     visible: true
     title: "VeltrinCRM – " + (Theme.dark ? "sötét" : "világos")
@@ -25,6 +26,40 @@ Window {
         font: Theme.fonts.titleSmall
         color: Theme.palette.textMuted
         Layout.topMargin: 6
+    }
+
+    // The names of a token group, read from the group itself so that a new
+    // token shows without an edit here.
+    function tokenNames(group, kind) {
+        return Object.keys(group).filter(name => {
+            const value = group[name]
+            if (name === "objectName" || typeof value === "function") return false
+            if (kind === "color") return value !== null && typeof value === "object" && value.a !== undefined
+            if (kind === "font") return value !== null && typeof value === "object" && value.pixelSize !== undefined
+            return typeof value === "number"
+        })
+    }
+
+    component Swatch: Column {
+        property string name
+        property color value
+        width: 88
+        spacing: 2
+        Rectangle {
+            width: parent.width
+            height: 20
+            radius: 6
+            color: parent.value
+            border.width: 1
+            border.color: Theme.components.dividerColor
+        }
+        Text {
+            width: parent.width
+            text: parent.name
+            elide: Text.ElideRight
+            font: Theme.fonts.labelSmall
+            color: Theme.palette.textPrimary
+        }
     }
 
     AppBar {
@@ -255,6 +290,27 @@ Window {
                 }
             }
 
+            SectionTitle { text: "Hibaszöveg" }
+            ErrorText {
+                Layout.fillWidth: true
+                message: "Mezőhiba a mező alatt."
+            }
+            ErrorText {
+                Layout.fillWidth: true
+                message: "Rögzített hibaszín egy párbeszédablakban."
+                tone: Theme.fixed.danger
+                font: Qt.font({ family: Theme.fonts.bodySmall.family, pixelSize: Theme.textSizes.sm })
+            }
+            ErrorText {
+                Layout.fillWidth: true
+                message: "Hibás jelenlegi jelszó."
+                boxed: true
+                tone: Theme.fixed.danger
+                font: Theme.fonts.bodyMedium
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.lineHeights.bodyMedium
+            }
+
             SectionTitle { text: "Párbeszédablak" }
             Rectangle {
                 id: dialogStage
@@ -324,6 +380,109 @@ Window {
                         InputField { width: parent.width; text: "Kovács Anna" }
                     }
                 }
+            }
+        }
+
+        // ---- third column: the tokens ----
+        ColumnLayout {
+            Layout.preferredWidth: 390
+            Layout.fillHeight: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 10
+
+            SectionTitle { text: "Paletta (Theme.palette)" }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: window.tokenNames(Theme.palette, "color").sort()
+                    Swatch { required property string modelData; name: modelData; value: Theme.palette[modelData] }
+                }
+            }
+
+            SectionTitle { text: "Rögzített színek (Theme.fixed)" }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: window.tokenNames(Theme.fixed, "color")
+                    Swatch { required property string modelData; name: modelData; value: Theme.fixed[modelData] }
+                }
+            }
+
+            SectionTitle { text: "Típusszerepek (Theme.fonts)" }
+            Grid {
+                Layout.fillWidth: true
+                columns: 4
+                columnSpacing: 8
+                rowSpacing: 2
+                Repeater {
+                    model: window.tokenNames(Theme.fonts, "font")
+                                 .sort((a, b) => Theme.fonts[b].pixelSize - Theme.fonts[a].pixelSize)
+                    Column {
+                        id: role
+                        required property string modelData
+                        width: 92
+                        Text {
+                            text: "Aa"
+                            font: Theme.fonts[role.modelData]
+                            color: Theme.palette.textPrimary
+                        }
+                        Text {
+                            width: parent.width
+                            text: role.modelData + " " + Theme.fonts[role.modelData].pixelSize
+                            elide: Text.ElideRight
+                            font: Theme.fonts.labelSmall
+                            color: Theme.palette.textMuted
+                        }
+                    }
+                }
+            }
+
+            SectionTitle { text: "Betűméretek (Theme.textSizes)" }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 10
+                Repeater {
+                    model: window.tokenNames(Theme.textSizes, "number")
+                    Text {
+                        required property string modelData
+                        text: modelData + " " + Theme.textSizes[modelData]
+                        font.family: Theme.fonts.bodyMedium.family
+                        font.pixelSize: Theme.textSizes[modelData]
+                        color: Theme.palette.textPrimary
+                    }
+                }
+            }
+
+            SectionTitle { text: "Térközök (Theme.spacing)" }
+            Column {
+            spacing: 2
+            Repeater {
+                model: window.tokenNames(Theme.spacing, "number")
+                Row {
+                    required property string modelData
+                    spacing: 8
+                    height: 12
+                    Text {
+                        width: 60
+                        text: parent.modelData
+                        font: Theme.fonts.labelSmall
+                        color: Theme.palette.textMuted
+                    }
+                    Rectangle {
+                        width: Theme.spacing[parent.modelData]
+                        height: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: Theme.palette.primary
+                    }
+                    Text {
+                        text: Theme.spacing[parent.modelData]
+                        font: Theme.fonts.labelSmall
+                        color: Theme.palette.textMuted
+                    }
+                }
+            }
             }
         }
     }

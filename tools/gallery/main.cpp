@@ -4,7 +4,7 @@
 //   veltrincrm-gallery [--theme light|dark] [--open dialog|sheet|fullsheet|menu|focus]
 //                      [--screenshot FILE] [--delay MS]
 //
-// Without --theme both windows open (light at x 0, dark at x 800). With
+// Without --theme both windows open (light at x 0, dark beside it). With
 // --screenshot each window is saved after --delay ms (default 1500; FILE gets
 // "-light"/"-dark" before its extension when both are shown) and the program
 // ends.

@@ -3,6 +3,7 @@
 // logo pulses (1600 ms each way, forever). Both drivers start with the page and
 // go with it.
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 
 Rectangle {
@@ -26,7 +27,7 @@ Rectangle {
         opacity: 0
         transform: Translate { y: splash.slide * content.height }
 
-        Column {
+        ColumnLayout {
             id: column
             spacing: 0
 
@@ -34,30 +35,30 @@ Rectangle {
             BrandLogo {
                 id: logo
                 objectName: "splashLogo"
-                height: 104
-                width: 104
-                anchors.horizontalCenter: parent.horizontalCenter
+                implicitHeight: 104
+                implicitWidth: 104
+                Layout.alignment: Qt.AlignHCenter
                 scale: 0.97
                 transformOrigin: Item.Center
             }
-            Item { width: 1; height: 24 }
             Text {
+                Layout.topMargin: Theme.spacing.xxl
                 text: "VeltrinCRM"
                 font: Theme.fonts.titleLarge
                 color: Theme.palette.textPrimary
-                anchors.horizontalCenter: parent.horizontalCenter
+                Layout.alignment: Qt.AlignHCenter
             }
-            Item { width: 1; height: 32 }
             Item {
-                width: 26
-                height: 26
-                anchors.horizontalCenter: parent.horizontalCenter
+                Layout.topMargin: Theme.spacing.xxxl
+                implicitWidth: 26
+                implicitHeight: 26
+                Layout.alignment: Qt.AlignHCenter
                 ProgressRing {
                     objectName: "splashRing"
                     anchors.fill: parent
                     strokeWidth: 2.4
                     // The light palette's primary in both themes.
-                    color: "#FF4F5BD5"
+                    color: Theme.fixed.brand
                 }
             }
         }

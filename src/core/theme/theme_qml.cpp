@@ -22,7 +22,10 @@ ThemeData::ThemeData(const AppTheme &theme, QObject *parent)
       m_components(new ThemeComponents(theme.components, this)),
       m_fonts(new ThemeFonts(theme.textTheme, this)),
       m_lineHeights(new ThemeTypeMetrics(theme.textTheme, ThemeTypeMetrics::Metric::LineHeight, this)),
-      m_letterSpacings(new ThemeTypeMetrics(theme.textTheme, ThemeTypeMetrics::Metric::LetterSpacing, this)) {
+      m_letterSpacings(new ThemeTypeMetrics(theme.textTheme, ThemeTypeMetrics::Metric::LetterSpacing, this)),
+      m_fixed(new ThemeFixedColors(this)),
+      m_textSizes(new ThemeTextSizes(this)),
+      m_spacing(new ThemeSpacing(this)) {
     apply(theme);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_groups.h"
+#include "core/theme/design_tokens.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/utils/provider_container.h"
 
@@ -31,6 +32,9 @@ class SystemAppearance;
 //   lineHeights.<role>   line height in pixels per type role (for
 //                        lineHeightMode: Text.FixedHeight)
 //   letterSpacings.<role> letter spacing in pixels per type role (already in the font)
+//   fixed.<name>         QColor, the colours that are the same in both themes
+//   textSizes.<step>     the screens' own text sizes beyond the type roles
+//   spacing.<step>       the spacing scale (see design_tokens.h)
 class ThemeData : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,6 +47,9 @@ class ThemeData : public QObject {
     Q_PROPERTY(ThemeFonts *fonts READ fonts CONSTANT)
     Q_PROPERTY(ThemeTypeMetrics *lineHeights READ lineHeights CONSTANT)
     Q_PROPERTY(ThemeTypeMetrics *letterSpacings READ letterSpacings CONSTANT)
+    Q_PROPERTY(ThemeFixedColors *fixed READ fixed CONSTANT)
+    Q_PROPERTY(ThemeTextSizes *textSizes READ textSizes CONSTANT)
+    Q_PROPERTY(ThemeSpacing *spacing READ spacing CONSTANT)
 public:
     explicit ThemeData(const AppTheme &theme, QObject *parent = nullptr);
 
@@ -54,6 +61,9 @@ public:
     ThemeFonts *fonts() const { return m_fonts; }
     ThemeTypeMetrics *lineHeights() const { return m_lineHeights; }
     ThemeTypeMetrics *letterSpacings() const { return m_letterSpacings; }
+    ThemeFixedColors *fixed() const { return m_fixed; }
+    ThemeTextSizes *textSizes() const { return m_textSizes; }
+    ThemeSpacing *spacing() const { return m_spacing; }
 
     // What is shown right now (mid-fade: the interpolated values).
     const AppTheme &theme() const { return m_theme; }
@@ -74,6 +84,9 @@ private:
     ThemeFonts *m_fonts;
     ThemeTypeMetrics *m_lineHeights;
     ThemeTypeMetrics *m_letterSpacings;
+    ThemeFixedColors *m_fixed;
+    ThemeTextSizes *m_textSizes;
+    ThemeSpacing *m_spacing;
 };
 
 // The QML singleton `Theme` (import Veltrin.Theme 1.0): the active theme,

@@ -304,6 +304,49 @@ private slots:
         QCOMPARE(rgb("text"), QStringLiteral("FFF4F6FB"));
     }
 
+    // The fixed colours keep their values in the dark theme and through the
+    // fade to it: read from QML as the screens read them.
+    void fixedColorsHoldInBothThemes_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("argb");
+        const QList<std::pair<const char *, const char *>> rows = {
+            {"brand", "FF4F5BD5"},         {"brandInfoFill", "144F5BD5"}, {"brandBadgeFill", "1F4F5BD5"},
+            {"heroStart", "FF0E1424"},     {"heroEnd", "FF1B2440"},       {"accent", "FFF2A93B"},
+            {"onHero", "FFFFFFFF"},        {"onHeroMedium", "B3FFFFFF"},  {"onHeroLow", "8AFFFFFF"},
+            {"shimmerPeak", "38FFFFFF"},   {"shimmerClear", "00FFFFFF"},  {"onBrand", "FFFFFFFF"},
+            {"qrTile", "FFFFFFFF"},        {"danger", "FFE5484D"},        {"muted", "FF5B6478"}};
+        for (const auto &[token, argb] : rows) QTest::newRow(token) << QString::fromLatin1(token) << QString::fromLatin1(argb);
+    }
+    void fixedColorsHoldInBothThemes() {
+        QFETCH(QString, token);
+        QFETCH(QString, argb);
+        start(QStringLiteral("light"));
+        QQmlEngine engine;
+        installThemeQml(*container, engine);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Veltrin.Theme 1.0
+            QtObject {
+                property string token
+                readonly property color value: Theme.fixed[token]
+                readonly property int gap: Theme.spacing.lg
+                readonly property int badgeSize: Theme.textSizes.xxs
+            }
+        )", QUrl(QStringLiteral("qrc:/tst_fixed.qml")));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("token"), token}}));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        const auto shown = [&] { return hex(object->property("value").value<QColor>().rgba()); };
+        QCOMPARE(shown(), argb);
+        QCOMPARE(object->property("gap").toInt(), 16);
+        QCOMPARE(object->property("badgeSize").toInt(), 11);
+        QVERIFY(bridge().setMode(QStringLiteral("dark")));
+        QVERIFY(bridge().isAnimating());
+        QCOMPARE(shown(), argb);
+        QVERIFY(waitUntil([&] { return !bridge().isAnimating(); }, 2s));
+        QCOMPARE(shown(), argb);
+    }
+
     // Two containers, two engines (the gallery's two windows): each engine
     // shows the bridge of the container installed on it.
     void singletonPerEngine() {

@@ -56,6 +56,7 @@ FocusScope {
 
     implicitWidth: 280
     implicitHeight: input.implicitHeight + (helper.visible ? helper.implicitHeight + 4 : 0)
+                    + (supporting.visible ? supporting.implicitHeight + 4 : 0)
     Accessible.ignored: true
 
     function clear() { input.clear() }
@@ -187,17 +188,30 @@ FocusScope {
         spacing: 0
     }
 
-    Text {
+    // the error line, or the help text while there is no error
+    ErrorText {
         id: helper
         objectName: "helperText"
         anchors.top: input.bottom
         anchors.topMargin: 4
         x: Theme.components.inputPadding
         width: parent.width - 2 * x
-        visible: text !== ""
-        text: root.hasError ? root.errorText : root.supportingText
-        textFormat: Text.PlainText // an error may carry the backend's own words
-        color: root.hasError ? Theme.components.inputErrorTextColor : Theme.components.inputHintColor
+        visible: root.hasError
+        message: root.errorText
+        tone: Theme.components.inputErrorTextColor
+        Accessible.role: Accessible.StaticText
+    }
+    Text {
+        id: supporting
+        objectName: "supportingText"
+        anchors.top: input.bottom
+        anchors.topMargin: 4
+        x: Theme.components.inputPadding
+        width: parent.width - 2 * x
+        visible: !root.hasError && text !== ""
+        text: root.supportingText
+        textFormat: Text.PlainText
+        color: Theme.components.inputHintColor
         font: Theme.fonts.bodySmall
         wrapMode: Text.Wrap
         Accessible.role: Accessible.StaticText

@@ -1,6 +1,8 @@
 // SurfaceCard: a raised surface for grouped content (cards, profile sections):
 // Theme.components.cardColor, 12 px corners, no elevation tint.
-//   outlined: draws a 1 px border in the divider colour
+//   outlined: draws a 1 px border in the divider colour, over the content, so
+//             that a row's press highlight never covers it
+//   radius:   the corners (Theme.components.cardRadius unless set)
 //   padding:  inner spacing around the content (16 by default)
 // Children are laid out inside the padding, like a Pane's.
 import QtQuick
@@ -12,16 +14,27 @@ T.Pane {
     property bool outlined: false
     property real radius: Theme.components.cardRadius
 
-    padding: 16
+    padding: Theme.spacing.lg
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding)
 
     background: Rectangle {
+        objectName: "cardBackground"
         radius: card.radius
         color: Theme.components.cardColor
-        border.width: card.outlined ? 1 : 0
+    }
+
+    Rectangle {
+        objectName: "cardOutline"
+        parent: card
+        z: 1
+        visible: card.outlined
+        anchors.fill: parent
+        radius: card.radius
+        color: "transparent"
+        border.width: 1
         border.color: Theme.components.dividerColor
     }
 }

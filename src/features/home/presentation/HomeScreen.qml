@@ -1,6 +1,7 @@
 // HomeScreen at /: the greeting of the signed-in user, the avatar button to the
 // profile and the sign-out button.
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 import Veltrin.Profile
 import Veltrin.Home
@@ -41,7 +42,7 @@ FocusScope {
                     diameter: 30
                     fill: Theme.palette.primary
                     initials: home.initials
-                    initialsPixelSize: 12
+                    initialsPixelSize: Theme.textSizes.xs
                     // a picture address that does not load leaves the circle empty
                     initialsWhileExpected: false
                 }
@@ -62,21 +63,21 @@ FocusScope {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
 
-        Column {
+        ColumnLayout {
             anchors.centerIn: parent
             width: Math.max(0, parent.width - 48)
             spacing: 0
 
             AppIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
+                Layout.alignment: Qt.AlignHCenter
                 name: "check_circle"
                 size: 64
                 color: Theme.palette.primary
             }
-            Item { width: 1; height: 16 }
             Text {
                 objectName: "greeting"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.lg
+                Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: home.greeting
                 textFormat: Text.PlainText
@@ -88,10 +89,10 @@ FocusScope {
                 color: Theme.palette.textPrimary
                 wrapMode: Text.Wrap
             }
-            Item { width: 1; height: 8 }
             Text {
                 objectName: "placeholderText"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.sm
+                Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "Sikeres bejelentkezés. Ide kerül a CRM dashboard\n(ügyfelek, üzletek, feladatok) a következő sub-projectben."
                 textFormat: Text.PlainText

@@ -1,6 +1,7 @@
 // The reset-link request at /forgot-password; after a successful request the
 // same page shows its confirmation for good.
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 import Veltrin.Auth
 
@@ -26,15 +27,16 @@ AuthShell {
     Column {
         width: parent.width
 
-        Column {
+        ColumnLayout {
             objectName: "formView"
+            spacing: 0
             width: parent.width
             visible: !forgotForm.sent
 
             AuthTextField {
                 id: emailField
                 objectName: "emailField"
-                width: parent.width
+                Layout.fillWidth: true
                 focus: true
                 label: "Email"
                 hint: "pl. kovacs.anna@example.com"
@@ -45,46 +47,47 @@ AuthShell {
                 errorText: forgotForm.emailError
                 onSubmitted: forgotForm.submit()
             }
-            Item { width: 1; height: 24 }
             LoadingButton {
                 objectName: "submitButton"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.xxl
+                Layout.fillWidth: true
                 label: "Visszaállító link küldése"
                 loading: forgotForm.busy
                 onActivated: forgotForm.submit()
             }
-            Item { width: 1; height: 16 }
             TextButton {
                 objectName: "loginLink"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.lg
+                Layout.fillWidth: true
                 text: "Vissza a bejelentkezéshez"
                 onClicked: forgotForm.backToLogin()
             }
         }
 
-        Column {
+        ColumnLayout {
             objectName: "confirmationView"
+            spacing: 0
             width: parent.width
             visible: forgotForm.sent
 
             Rectangle {
-                width: parent.width
-                height: sentRow.height + 40
+                Layout.fillWidth: true
+                implicitHeight: sentRow.height + 40
                 radius: 12
-                color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0.08)
+                color: Theme.fixed.brandInfoFill
 
                 Row {
                     id: sentRow
                     x: 20
                     y: 20
                     width: parent.width - 40
-                    spacing: 12
+                    spacing: Theme.spacing.md
                     AppIcon {
                         id: readIcon
                         objectName: "addressIcon"
                         anchors.verticalCenter: parent.verticalCenter
                         name: "mark_email_read"
-                        color: "#FF4F5BD5"
+                        color: Theme.fixed.brand
                     }
                     Text {
                         objectName: "addressText"
@@ -99,11 +102,11 @@ AuthShell {
                     }
                 }
             }
-            Item { width: 1; height: 24 }
             FilledButton {
                 id: backButton
                 objectName: "backButton"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.xxl
+                Layout.fillWidth: true
                 text: "Vissza a bejelentkezéshez"
                 onClicked: forgotForm.backToLogin()
             }

@@ -1,6 +1,7 @@
 // The sign-in page at /login. An account with two-factor authentication gets
 // the code step in the same frame, in place of the address and password.
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 import Veltrin.Auth
 
@@ -55,15 +56,16 @@ AuthShell {
     Column {
         width: parent.width
 
-        Column {
+        ColumnLayout {
             id: credentials
+            spacing: 0
             width: parent.width
             visible: !loginForm.codeStep
 
             AuthTextField {
                 id: emailField
                 objectName: "emailField"
-                width: parent.width
+                Layout.fillWidth: true
                 focus: true
                 label: "Email"
                 hint: "pl. kovacs.anna@example.com"
@@ -73,11 +75,11 @@ AuthShell {
                 autofillHints: ["email"]
                 errorText: loginForm.emailError
             }
-            Item { width: 1; height: 20 }
             AuthTextField {
                 id: passwordField
                 objectName: "passwordField"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.xl
+                Layout.fillWidth: true
                 label: "Jelszó"
                 hint: "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
                 obscure: true
@@ -88,8 +90,8 @@ AuthShell {
                 onSubmitted: loginForm.submit()
             }
             Item {
-                width: parent.width
-                height: forgotLink.implicitHeight
+                Layout.fillWidth: true
+                implicitHeight: forgotLink.implicitHeight
                 TextButton {
                     id: forgotLink
                     objectName: "forgotLink"
@@ -98,18 +100,18 @@ AuthShell {
                     onClicked: loginForm.openForgotPassword()
                 }
             }
-            Item { width: 1; height: 8 }
             LoadingButton {
                 id: submitButton
                 objectName: "submitButton"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.sm
+                Layout.fillWidth: true
                 label: "Bejelentkezés"
                 loading: loginForm.busy
                 onActivated: loginForm.submit()
             }
-            Item { width: 1; height: 24 }
             Row {
-                anchors.horizontalCenter: parent.horizontalCenter
+                Layout.topMargin: Theme.spacing.xxl
+                Layout.alignment: Qt.AlignHCenter
                 Text {
                     text: "Még nincs fiókod?"
                     Accessible.role: Accessible.StaticText
@@ -126,16 +128,17 @@ AuthShell {
             }
         }
 
-        Column {
+        ColumnLayout {
             id: codeColumn
             objectName: "codeStep"
+            spacing: 0
             width: parent.width
             visible: loginForm.codeStep
 
             TwoFactorCodeField {
                 id: codeField
                 objectName: "codeField"
-                width: parent.width
+                Layout.fillWidth: true
                 visible: !loginForm.recoveryMode
                 errorText: loginForm.recoveryMode ? "" : loginForm.codeError
                 onAccepted: loginForm.submit()
@@ -143,7 +146,7 @@ AuthShell {
             AuthTextField {
                 id: recoveryField
                 objectName: "recoveryField"
-                width: parent.width
+                Layout.fillWidth: true
                 visible: loginForm.recoveryMode
                 label: "Tartalék kód"
                 prefixIcon: "vpn_key"
@@ -152,8 +155,8 @@ AuthShell {
                 onSubmitted: loginForm.submit()
             }
             Item {
-                width: parent.width
-                height: recoveryLink.implicitHeight
+                Layout.fillWidth: true
+                implicitHeight: recoveryLink.implicitHeight
                 TextButton {
                     id: recoveryLink
                     objectName: "recoveryLink"
@@ -163,19 +166,19 @@ AuthShell {
                     onClicked: loginForm.toggleRecoveryCode()
                 }
             }
-            Item { width: 1; height: 8 }
             LoadingButton {
                 id: confirmButton
                 objectName: "confirmButton"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.sm
+                Layout.fillWidth: true
                 label: "Megerősítés"
                 loading: loginForm.busy
                 onActivated: loginForm.submit()
             }
-            Item { width: 1; height: 16 }
             TextButton {
                 objectName: "backLink"
-                anchors.horizontalCenter: parent.horizontalCenter
+                Layout.topMargin: Theme.spacing.lg
+                Layout.alignment: Qt.AlignHCenter
                 text: "Vissza"
                 iconName: "arrow_back"
                 enabled: !loginForm.busy

@@ -1,5 +1,6 @@
 // The registration page at /register.
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 import Veltrin.Auth
 
@@ -26,13 +27,14 @@ AuthShell {
         }
     }
 
-    Column {
+    ColumnLayout {
+        spacing: 0
         width: parent.width
 
         AuthTextField {
             id: nameField
             objectName: "nameField"
-            width: parent.width
+            Layout.fillWidth: true
             focus: true
             label: "Teljes név"
             hint: "pl. Kovács Anna"
@@ -41,11 +43,11 @@ AuthShell {
             autofillHints: ["name"]
             errorText: registerForm.fullNameError
         }
-        Item { width: 1; height: 20 }
         AuthTextField {
             id: emailField
             objectName: "emailField"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.xl
+            Layout.fillWidth: true
             label: "Email"
             hint: "pl. kovacs.anna@example.com"
             email: true
@@ -54,11 +56,11 @@ AuthShell {
             autofillHints: ["email"]
             errorText: registerForm.emailError
         }
-        Item { width: 1; height: 20 }
         AuthTextField {
             id: passwordField
             objectName: "passwordField"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.xl
+            Layout.fillWidth: true
             label: "Jelszó"
             hint: "Legalább 8 karakter"
             obscure: true
@@ -69,11 +71,11 @@ AuthShell {
             strength: registerForm.passwordStrength
             strengthLabel: registerForm.passwordStrengthLabel
         }
-        Item { width: 1; height: 20 }
         AuthTextField {
             id: confirmField
             objectName: "confirmField"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.xl
+            Layout.fillWidth: true
             label: "Jelszó megerősítése"
             hint: "Írd be újra"
             obscure: true
@@ -82,17 +84,17 @@ AuthShell {
             errorText: registerForm.confirmationError
             onSubmitted: registerForm.submit()
         }
-        Item { width: 1; height: 24 }
         LoadingButton {
             objectName: "submitButton"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.xxl
+            Layout.fillWidth: true
             label: "Regisztráció"
             loading: registerForm.busy
             onActivated: registerForm.submit()
         }
-        Item { width: 1; height: 24 }
         Row {
-            anchors.horizontalCenter: parent.horizontalCenter
+            Layout.topMargin: Theme.spacing.xxl
+            Layout.alignment: Qt.AlignHCenter
             Text {
                 text: "Van már fiókod?"
                 Accessible.role: Accessible.StaticText

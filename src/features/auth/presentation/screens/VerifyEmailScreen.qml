@@ -1,5 +1,6 @@
 // The confirmation notice at /verify-email; `email` comes from the location.
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 import Veltrin.Auth
 
@@ -18,27 +19,28 @@ AuthShell {
         onSnack: (message) => page.snackbar.showMessage(message)
     }
 
-    Column {
+    ColumnLayout {
+        spacing: 0
         width: parent.width
 
         Rectangle {
-            width: parent.width
-            height: infoRow.height + 40
+            Layout.fillWidth: true
+            implicitHeight: infoRow.height + 40
             radius: 12
-            color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0.08)
+            color: Theme.fixed.brandInfoFill
 
             Row {
                 id: infoRow
                 x: 20
                 y: 20
                 width: parent.width - 40
-                spacing: 12
+                spacing: Theme.spacing.md
                 AppIcon {
                     id: mailIcon
                     objectName: "addressIcon"
                     anchors.verticalCenter: parent.verticalCenter
                     name: "mark_email_unread"
-                    color: "#FF4F5BD5"
+                    color: Theme.fixed.brand
                 }
                 Text {
                     objectName: "addressText"
@@ -53,18 +55,18 @@ AuthShell {
                 }
             }
         }
-        Item { width: 1; height: 24 }
         FilledButton {
             objectName: "proceedButton"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.xxl
+            Layout.fillWidth: true
             focus: true
             text: "Tovább a bejelentkezéshez"
             onClicked: verifyForm.proceed()
         }
-        Item { width: 1; height: 8 }
         TextButton {
             objectName: "resendButton"
-            width: parent.width
+            Layout.topMargin: Theme.spacing.sm
+            Layout.fillWidth: true
             text: "Email újraküldése"
             onClicked: verifyForm.resend()
         }

@@ -8,6 +8,7 @@
 //   leave():          called by the window when the page leaves the stack;
 //                     emits leaving() (the page closes its form there)
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 import Veltrin.Auth
 
@@ -59,7 +60,7 @@ FocusScope {
             width: scroller.width
             height: Math.max(scroller.height, column.height + 80)
 
-            Column {
+            ColumnLayout {
                 id: column
                 width: Math.min(420, Math.max(0, frame.width - 48))
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -67,9 +68,9 @@ FocusScope {
                 spacing: 0
 
                 BrandMark {}
-                Item { width: 1; height: 32 }
                 Text {
-                    width: column.width
+                    Layout.topMargin: Theme.spacing.xxxl
+                    Layout.fillWidth: true
                     text: shell.title
                     font: Theme.fonts.displaySmall
                     color: Theme.palette.textPrimary
@@ -77,9 +78,9 @@ FocusScope {
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
-                Item { width: 1; height: 8 }
                 Text {
-                    width: column.width
+                    Layout.topMargin: Theme.spacing.sm
+                    Layout.fillWidth: true
                     text: shell.subtitle
                     font: Theme.fonts.bodyLarge
                     color: Theme.palette.textMuted
@@ -87,11 +88,11 @@ FocusScope {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Item { width: 1; height: 32 }
                 Item {
                     id: contentSlot
-                    width: column.width
-                    height: childrenRect.height
+                    Layout.topMargin: Theme.spacing.xxxl
+                    Layout.fillWidth: true
+                    implicitHeight: childrenRect.height
                 }
             }
         }

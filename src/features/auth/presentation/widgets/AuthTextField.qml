@@ -58,7 +58,7 @@ FocusScope {
     Column {
         id: column
         width: parent.width
-        spacing: 8
+        spacing: Theme.spacing.sm
 
         Text {
             text: root.label

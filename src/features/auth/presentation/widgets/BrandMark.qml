@@ -4,7 +4,7 @@ import Veltrin.Theme
 
 Row {
     id: mark
-    spacing: 12
+    spacing: Theme.spacing.md
     Accessible.role: Accessible.StaticText
     Accessible.name: "VeltrinCRM"
 

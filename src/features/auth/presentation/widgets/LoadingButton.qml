@@ -33,7 +33,7 @@ FilledButton {
         width: 22
         height: 22
         strokeWidth: 2.4
-        color: "#FFFFFFFF"
+        color: Theme.fixed.onBrand
         visible: button.loading
         running: button.loading
     }

@@ -86,13 +86,13 @@ T.AbstractButton {
                 fillGradient: RadialGradient {
                     centerX: glow.outer; centerY: glow.outer; centerRadius: glow.outer
                     focalX: glow.outer; focalY: glow.outer
-                    GradientStop { position: 0.0; color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 1) }
-                    GradientStop { position: 0.25; color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0.98) }
-                    GradientStop { position: 0.46; color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0.84) }
-                    GradientStop { position: 0.57; color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0.5) }
-                    GradientStop { position: 0.68; color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0.16) }
-                    GradientStop { position: 0.89; color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0.02) }
-                    GradientStop { position: 1.0; color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0) }
+                    GradientStop { position: 0.0; color: Qt.alpha(Theme.fixed.brand, 1) }
+                    GradientStop { position: 0.25; color: Qt.alpha(Theme.fixed.brand, 0.98) }
+                    GradientStop { position: 0.46; color: Qt.alpha(Theme.fixed.brand, 0.84) }
+                    GradientStop { position: 0.57; color: Qt.alpha(Theme.fixed.brand, 0.5) }
+                    GradientStop { position: 0.68; color: Qt.alpha(Theme.fixed.brand, 0.16) }
+                    GradientStop { position: 0.89; color: Qt.alpha(Theme.fixed.brand, 0.02) }
+                    GradientStop { position: 1.0; color: Qt.alpha(Theme.fixed.brand, 0) }
                 }
             }
         }
@@ -123,16 +123,16 @@ T.AbstractButton {
                     objectName: "headerAvatar"
                     anchors.fill: parent
                     diameter: 64
-                    fill: "#FF4F5BD5"
+                    fill: Theme.fixed.brand
                     initials: control.initials
-                    initialsPixelSize: 22
+                    initialsPixelSize: Theme.textSizes.xxxl
                 }
 
                 // under the badge; light, as the card is dark in both themes
                 FocusRing {
                     shown: control.visualFocus
                     baseRadius: 32
-                    border.color: "#FFFFFFFF"
+                    border.color: Theme.fixed.onHero
                 }
 
                 // the camera badge over the lower-right edge, 2 px beyond the avatar
@@ -146,18 +146,18 @@ T.AbstractButton {
                     x: disc.width + 2 - width
                     y: disc.height + 2 - height
                     // the 2 px ring: a circle behind the fill
-                    color: "#FF0E1424"
+                    color: Theme.fixed.heroStart
                     Rectangle {
                         anchors.fill: parent
                         anchors.margins: 2
                         radius: width / 2
-                        color: "#FFF2A93B"
+                        color: Theme.fixed.accent
                     }
                     AppIcon {
                         anchors.centerIn: parent
                         name: "photo_camera"
                         size: 13
-                        color: "#FFFFFFFF"
+                        color: Theme.fixed.onHero
                     }
                 }
             }

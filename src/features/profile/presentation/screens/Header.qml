@@ -78,8 +78,8 @@ Item {
                 fillGradient: LinearGradient {
                     x1: 0; y1: 0
                     x2: card.width; y2: card.height
-                    GradientStop { position: 0; color: "#FF0E1424" }
-                    GradientStop { position: 1; color: "#FF1B2440" }
+                    GradientStop { position: 0; color: Theme.fixed.heroStart }
+                    GradientStop { position: 1; color: Theme.fixed.heroEnd }
                 }
             }
         }
@@ -107,9 +107,9 @@ Item {
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
-                color: "#FFFFFFFF"
+                color: Theme.fixed.onHero
                 font.family: Theme.fonts.bodyLarge.family
-                font.pixelSize: 19
+                font.pixelSize: Theme.textSizes.xxl
                 font.weight: Font.Bold
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -122,9 +122,9 @@ Item {
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Theme.fixed.onHeroMedium
                 font.family: Theme.fonts.bodyLarge.family
-                font.pixelSize: 14
+                font.pixelSize: Theme.textSizes.md
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -137,9 +137,9 @@ Item {
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
-                color: Qt.rgba(1, 1, 1, 0.54)
+                color: Theme.fixed.onHeroLow
                 font.family: Theme.fonts.bodyLarge.family
-                font.pixelSize: 12
+                font.pixelSize: Theme.textSizes.xs
             }
         }
 

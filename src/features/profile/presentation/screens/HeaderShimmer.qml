@@ -13,6 +13,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
+import Veltrin.Theme
 import Veltrin.Profile
 
 Item {
@@ -25,7 +26,7 @@ Item {
     readonly property real r: Math.max(0, Math.min(radius, width / 2, height / 2))
     // where the gradient's span starts: one card width right at t = 0, left at t = 1
     readonly property real spanX: slide.x1
-    readonly property real peak: 0.22
+    readonly property real peak: Theme.fixed.shimmerPeak.a
 
     enabled: false
 
@@ -79,9 +80,9 @@ Item {
             layer.enabled: true
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0) }
-                GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, shimmer.peak) }
-                GradientStop { position: 1.0; color: Qt.rgba(1, 1, 1, 0) }
+                GradientStop { position: 0.0; color: Theme.fixed.shimmerClear }
+                GradientStop { position: 0.5; color: Theme.fixed.shimmerPeak }
+                GradientStop { position: 1.0; color: Theme.fixed.shimmerClear }
             }
         }
     }
@@ -98,7 +99,7 @@ Item {
                 width: 2 * shimmer.r + 2
                 height: shimmer.height
                 radius: shimmer.r
-                fillColor: Qt.rgba(1, 1, 1, shimmer.peak)
+                fillColor: Theme.fixed.shimmerPeak
             }
         }
     }
@@ -113,7 +114,7 @@ Item {
                 width: 2 * shimmer.r + 2
                 height: shimmer.height
                 radius: shimmer.r
-                fillColor: Qt.rgba(1, 1, 1, shimmer.peak)
+                fillColor: Theme.fixed.shimmerPeak
             }
         }
     }

@@ -5,6 +5,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQml.Models
 import Veltrin.Theme
@@ -149,21 +150,21 @@ FocusScope {
         property string message: ""
         signal retry()
 
-        Column {
+        ColumnLayout {
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 48)
             spacing: 0
             AppIcon {
                 objectName: "errorIcon"
-                anchors.horizontalCenter: parent.horizontalCenter
+                Layout.alignment: Qt.AlignHCenter
                 name: "cloud_off"
                 size: 48
-                color: "#FF5B6478"
+                color: Theme.fixed.muted
             }
-            Item { width: 1; height: 12 }
             Text {
                 objectName: "errorMessage"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.md
+                Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: errorState.message
                 textFormat: Text.PlainText
@@ -173,10 +174,10 @@ FocusScope {
                 lineHeight: Theme.lineHeights.bodyLarge
                 color: Theme.palette.textPrimary
             }
-            Item { width: 1; height: 20 }
             FilledButton {
                 objectName: "retryButton"
-                anchors.horizontalCenter: parent.horizontalCenter
+                Layout.topMargin: Theme.spacing.xl
+                Layout.alignment: Qt.AlignHCenter
                 text: "Újrapróbálom"
                 onClicked: errorState.retry()
             }
@@ -228,7 +229,7 @@ FocusScope {
                     x: Math.round((parent.width - width) / 2)
                     y: 16
                     width: Math.max(0, Math.min(720, parent.width - 32))
-                    spacing: 16
+                    spacing: Theme.spacing.lg
 
                     Header {
                         objectName: "header"
@@ -339,8 +340,8 @@ FocusScope {
                                 implicitWidth: leftPadding + rightPadding
                                                + Math.ceil(Math.max(...themeTile.modes.map(m => metrics.advanceWidth(m.text))))
                                 implicitHeight: 40
-                                leftPadding: 12
-                                rightPadding: 12 + 24 + 4
+                                leftPadding: Theme.spacing.md
+                                rightPadding: Theme.spacing.md + 24 + Theme.spacing.xs // the arrow icon and its gap
                                 topPadding: 0
                                 bottomPadding: 0
                                 Accessible.name: "Téma: " + displayText

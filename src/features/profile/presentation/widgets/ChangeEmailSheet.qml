@@ -2,6 +2,7 @@
 // password; the change takes effect only after the link in the mail is opened.
 //   currentEmail: the address the sheet is opened with
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 import Veltrin.Auth
 import Veltrin.Profile
@@ -27,7 +28,7 @@ SheetFrame {
 
     Text {
         objectName: "emailNotice"
-        width: parent.width
+        Layout.fillWidth: true
         text: sheet.description
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
@@ -38,11 +39,11 @@ SheetFrame {
         lineHeight: Theme.lineHeights.bodySmall
         color: Theme.palette.textMuted
     }
-    Item { width: 1; height: 16 }
     AuthTextField {
         id: emailField
         objectName: "newEmailField"
-        width: parent.width
+        Layout.topMargin: Theme.spacing.lg
+        Layout.fillWidth: true
         focus: true
         label: "Új email cím"
         prefixIcon: "alternate_email"
@@ -50,11 +51,11 @@ SheetFrame {
         textInputAction: "next"
         errorText: form.newEmailError
     }
-    Item { width: 1; height: 16 }
     AuthTextField {
         id: passwordField
         objectName: "passwordField"
-        width: parent.width
+        Layout.topMargin: Theme.spacing.lg
+        Layout.fillWidth: true
         label: "Jelenlegi jelszó"
         prefixIcon: "lock_outline"
         obscure: true
@@ -62,10 +63,10 @@ SheetFrame {
         errorText: form.passwordError
         onSubmitted: form.submit()
     }
-    Item { width: 1; height: 20 }
     LoadingButton {
         objectName: "submitButton"
-        width: parent.width
+        Layout.topMargin: Theme.spacing.xl
+        Layout.fillWidth: true
         label: "Megerősítő küldése"
         loading: form.busy
         onActivated: form.submit()

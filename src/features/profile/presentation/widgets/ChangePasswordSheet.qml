@@ -1,5 +1,7 @@
 // The password sheet ("Jelszó módosítása"): current, new and repeated password.
 import QtQuick
+import QtQuick.Layouts
+import Veltrin.Theme
 import Veltrin.Auth
 import Veltrin.Profile
 
@@ -26,7 +28,7 @@ SheetFrame {
     AuthTextField {
         id: currentField
         objectName: "currentPasswordField"
-        width: parent.width
+        Layout.fillWidth: true
         focus: true
         label: "Jelenlegi jelszó"
         prefixIcon: "lock_outline"
@@ -34,11 +36,11 @@ SheetFrame {
         textInputAction: "next"
         errorText: form.currentPasswordError
     }
-    Item { width: 1; height: 16 }
     AuthTextField {
         id: newField
         objectName: "newPasswordField"
-        width: parent.width
+        Layout.topMargin: Theme.spacing.lg
+        Layout.fillWidth: true
         label: "Új jelszó"
         prefixIcon: "lock_reset"
         obscure: true
@@ -47,11 +49,11 @@ SheetFrame {
         strength: form.newPasswordStrength
         strengthLabel: form.newPasswordStrengthLabel
     }
-    Item { width: 1; height: 16 }
     AuthTextField {
         id: confirmField
         objectName: "confirmationField"
-        width: parent.width
+        Layout.topMargin: Theme.spacing.lg
+        Layout.fillWidth: true
         label: "Új jelszó megerősítése"
         prefixIcon: "lock_reset"
         obscure: true
@@ -59,10 +61,10 @@ SheetFrame {
         errorText: form.confirmationError
         onSubmitted: form.submit()
     }
-    Item { width: 1; height: 20 }
     LoadingButton {
         objectName: "submitButton"
-        width: parent.width
+        Layout.topMargin: Theme.spacing.xl
+        Layout.fillWidth: true
         label: "Jelszó módosítása"
         loading: form.busy
         onActivated: form.submit()

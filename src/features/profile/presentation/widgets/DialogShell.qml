@@ -24,7 +24,7 @@ Flickable {
         x: 24
         y: 24
         width: shell.width - 48
-        spacing: 20
+        spacing: Theme.spacing.xl
 
         Text {
             objectName: "dialogTitle"
@@ -40,7 +40,7 @@ Flickable {
         Column {
             id: body
             width: parent.width
-            spacing: 16
+            spacing: Theme.spacing.lg
         }
     }
 }

@@ -1,6 +1,8 @@
 // The name sheet ("Név módosítása"): one field with the current name.
 //   currentName: the name the sheet starts with (may be empty)
 import QtQuick
+import QtQuick.Layouts
+import Veltrin.Theme
 import Veltrin.Auth
 import Veltrin.Profile
 
@@ -23,7 +25,7 @@ SheetFrame {
     AuthTextField {
         id: nameField
         objectName: "nameField"
-        width: parent.width
+        Layout.fillWidth: true
         focus: true
         label: "Teljes név"
         prefixIcon: "badge"
@@ -32,10 +34,10 @@ SheetFrame {
         onSubmitted: form.submit()
         Component.onCompleted: text = sheet.currentName
     }
-    Item { width: 1; height: 20 }
     LoadingButton {
         objectName: "submitButton"
-        width: parent.width
+        Layout.topMargin: Theme.spacing.xl
+        Layout.fillWidth: true
         label: "Mentés"
         loading: form.busy
         onActivated: form.submit()

@@ -94,11 +94,11 @@ FocusScope {
         Column {
             id: texts
             anchors.left: leadingIcon.right
-            anchors.leftMargin: 14
+            anchors.leftMargin: Theme.spacing.mdPlus
             anchors.right: end.left
             anchors.rightMargin: end.width > 0 ? 8 : 0
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
+            spacing: Theme.spacing.xxs
             Text {
                 objectName: "tileTitle"
                 width: parent.width
@@ -127,9 +127,9 @@ FocusScope {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 font.family: Theme.fonts.bodyMedium.family
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSizes.sm
                 lineHeightMode: Text.FixedHeight
-                lineHeight: Math.round(13 * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
+                lineHeight: Math.round(Theme.textSizes.sm * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
                 color: Theme.palette.textMuted
                 wrapMode: Text.Wrap
             }

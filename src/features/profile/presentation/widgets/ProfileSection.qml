@@ -1,5 +1,5 @@
-// ProfileSection: a titled card of the profile page. Surface background, a
-// 1 px border, 16 px corners; the head row (icon, title, optional trailing
+// ProfileSection: a titled card of the profile page: the design system's
+// SurfaceCard, outlined, with 16 px corners; the head row (icon, title, optional trailing
 // view) above a full-width line, then the rows, each stretched to the card.
 //   title:    the card's heading
 //   icon:     Material Icons ligature name of the heading icon (primary colour)
@@ -10,14 +10,16 @@
 import QtQuick
 import Veltrin.Theme
 
-Item {
+SurfaceCard {
     id: section
     property string title: ""
     property string icon: ""
     property bool iconOutlined: false
     property alias trailing: trailingSlot.data
     default property alias content: body.data
-    readonly property real radius: 16
+    radius: 16
+    outlined: true
+    padding: 0
 
     implicitWidth: 360
     implicitHeight: head.height + (body.children.length > 0 ? 1 + body.height : 0)
@@ -32,13 +34,6 @@ Item {
             if (rows[i].inkBottomRadius !== undefined)
                 rows[i].inkBottomRadius = i === rows.length - 1 ? section.radius : 0
         }
-    }
-
-    Rectangle {
-        objectName: "sectionBackground"
-        anchors.fill: parent
-        radius: section.radius
-        color: Theme.palette.surface
     }
 
     Item {
@@ -67,16 +62,16 @@ Item {
                 id: titleText
                 objectName: "sectionTitle"
                 anchors.left: headIcon.right
-                anchors.leftMargin: 10
+                anchors.leftMargin: Theme.spacing.smPlus
                 anchors.right: trailingSlot.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: section.title
                 textFormat: Text.PlainText
                 lineHeightMode: Text.FixedHeight
-                lineHeight: Math.round(17 * Theme.lineHeights.titleLarge / Theme.fonts.titleLarge.pixelSize)
+                lineHeight: Math.round(Theme.textSizes.xl * Theme.lineHeights.titleLarge / Theme.fonts.titleLarge.pixelSize)
                 font.family: Theme.fonts.titleLarge.family
                 font.weight: Theme.fonts.titleLarge.weight
-                font.pixelSize: 17
+                font.pixelSize: Theme.textSizes.xl
                 color: Theme.palette.textPrimary
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.Heading
@@ -110,15 +105,5 @@ Item {
         width: parent.width
         onChildrenChanged: section._layoutRows()
         Component.onCompleted: section._layoutRows()
-    }
-
-    // Above the rows, so a row's highlight never covers the border.
-    Rectangle {
-        objectName: "sectionBorder"
-        anchors.fill: parent
-        radius: section.radius
-        color: "transparent"
-        border.width: 1
-        border.color: Theme.palette.border
     }
 }

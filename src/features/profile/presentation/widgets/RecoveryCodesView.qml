@@ -46,7 +46,7 @@ DialogShell {
         TextMetrics {
             id: codeMetrics
             font.family: view.monospaceFamily
-            font.pixelSize: 15
+            font.pixelSize: Theme.textSizes.lg
             font.weight: Font.DemiBold
             text: view.codes.reduce((a, b) => b.length > a.length ? b : a, "")
         }
@@ -56,7 +56,7 @@ DialogShell {
             x: 16
             y: 16
             width: parent.width - 32
-            spacing: 10
+            spacing: Theme.spacing.smPlus
             // as many codes on a line as fit; the codes share one width (fixed pitch)
             readonly property int perLine: Math.max(1, Math.floor((width + 10) / (codeMetrics.advanceWidth + 6 + 10)))
             readonly property var lines: {
@@ -70,7 +70,7 @@ DialogShell {
                     id: line
                     required property var modelData
                     anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: 10
+                    spacing: Theme.spacing.smPlus
                     Repeater {
                         model: line.modelData
                         Text {
@@ -82,7 +82,7 @@ DialogShell {
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                             font.family: view.monospaceFamily
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.textSizes.lg
                             font.weight: Font.DemiBold
                             color: Theme.palette.textPrimary
                             leftPadding: 3

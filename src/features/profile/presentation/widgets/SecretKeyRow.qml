@@ -22,22 +22,22 @@ Item {
         textFormat: Text.PlainText
         // the key below is called by it
         Accessible.ignored: true
-        color: "#FF5B6478"
+        color: Theme.fixed.muted
         font.family: Theme.fonts.bodySmall.family
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSizes.sm
     }
     SelectableText {
         id: key
         objectName: "secretText"
         anchors.left: label.right
         anchors.right: copyButton.left
-        anchors.rightMargin: 4
+        anchors.rightMargin: Theme.spacing.xs
         anchors.verticalCenter: parent.verticalCenter
         text: row.groups
         // breaks between groups, never inside one
         wrapMode: TextEdit.Wrap
         font.family: row.monospaceFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.textSizes.md
         font.weight: Font.DemiBold
         color: Theme.palette.textPrimary
         Accessible.name: "Kézi kulcs"

@@ -37,15 +37,15 @@ Item {
     Column {
         id: texts
         anchors.left: platformIcon.right
-        anchors.leftMargin: 14
+        anchors.leftMargin: Theme.spacing.mdPlus
         anchors.right: revokeButton.visible ? revokeButton.left : parent.right
         anchors.rightMargin: revokeButton.visible ? 4 : 20
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
+        spacing: Theme.spacing.xxs
 
         Row {
             width: parent.width
-            spacing: 8
+            spacing: Theme.spacing.sm
             Text {
                 objectName: "deviceName"
                 width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
@@ -69,16 +69,16 @@ Item {
                 width: badgeText.implicitWidth + 16
                 height: badgeText.implicitHeight + 4
                 radius: 6
-                color: Qt.rgba(0x4F / 255, 0x5B / 255, 0xD5 / 255, 0.12)
+                color: Theme.fixed.brandBadgeFill
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
                     text: "ez az eszköz"
                     textFormat: Text.PlainText
                     font.family: Theme.fonts.labelLarge.family
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.textSizes.xxs
                     font.weight: Font.DemiBold
-                    color: "#FF4F5BD5"
+                    color: Theme.fixed.brand
                 }
             }
         }
@@ -92,9 +92,9 @@ Item {
             font.family: Theme.fonts.bodySmall.family
             // 12.5 px in the design; the text engine lays out whole pixel sizes
             // (a fractional point size measures as 13 px all the same)
-            font.pixelSize: 13
+            font.pixelSize: Theme.textSizes.sm
             lineHeightMode: Text.FixedHeight
-            lineHeight: Math.round(13 * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
+            lineHeight: Math.round(Theme.textSizes.sm * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
             color: Theme.palette.textMuted
         }
     }
@@ -104,12 +104,12 @@ Item {
         objectName: "revokeButton"
         visible: !tile.isCurrent
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: Theme.spacing.md
         anchors.verticalCenter: parent.verticalCenter
         iconName: "close"
         iconSize: 20
         toolTip: "Kijelentkeztetés"
-        color: "#FFE5484D"
+        color: Theme.fixed.danger
         Accessible.name: "Kijelentkeztetés: " + tile.deviceName
         onClicked: tile.revoke()
         Keys.onTabPressed: tile.tabbed(true)

@@ -29,7 +29,7 @@ ProfileSection {
         toolTip: "Frissítés"
         implicitWidth: 36
         implicitHeight: 36
-        padding: 8
+        padding: Theme.spacing.sm
         onClicked: sessionsModel.refresh()
         Keys.onTabPressed: (event) => { event.accepted = section._focusRow(section._nextRow(-1, 1), true) }
     }
@@ -91,21 +91,19 @@ ProfileSection {
         ViewActivity { id: loadingActivity; target: loading }
     }
 
-    Text {
+    ErrorText {
         objectName: "sessionsError"
         visible: sessionsModel.content === SessionsSectionModel.Error
-        padding: 20
-        text: sessionsModel.errorText
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        color: "#FFE5484D"
+        padding: Theme.spacing.xl
+        message: sessionsModel.errorText
+        tone: Theme.fixed.danger
         font: Theme.fonts.bodyMedium
     }
 
     Text {
         objectName: "sessionsEmpty"
         visible: sessionsModel.content === SessionsSectionModel.Empty
-        padding: 20
+        padding: Theme.spacing.xl
         text: "Nincs megjeleníthető munkamenet."
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -186,7 +184,7 @@ ProfileSection {
             anchors.verticalCenter: parent.verticalCenter
             text: "Összes többi kijelentkeztetése"
             iconName: "logout"
-            color: "#FFE5484D"
+            color: Theme.fixed.danger
             Accessible.name: text
             onClicked: confirm.open()
             Keys.onBacktabPressed: (event) => {

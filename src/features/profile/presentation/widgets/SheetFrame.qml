@@ -6,8 +6,9 @@
 // beside the title ("Bezárás", for the desktop) dismisses it with no value
 // (`finished(undefined)`); `finish(true)` closes it with true.
 //   title, description (read with the title), errorText
-//   children: the form, stretched to the sheet's width
+//   children: the form's rows (Layout.fillWidth, Layout.topMargin for the gaps)
 import QtQuick
+import QtQuick.Layouts
 import Veltrin.Theme
 import Veltrin.Profile
 
@@ -19,12 +20,12 @@ BottomSheet {
 
     handleWidth: 40
     handleColor: Theme.palette.border
-    handleTop: 16
+    handleTop: Theme.spacing.lg
     topGap: 0
-    topPadding: 16 + 4 + 20
-    leftPadding: 24
-    rightPadding: 24
-    bottomPadding: 24 + Math.max(0, InputMethod.visible ? InputMethod.keyboardRectangle.height : 0)
+    topPadding: Theme.spacing.lg + 4 + Theme.spacing.xl // above the handle, the handle, below it
+    leftPadding: Theme.spacing.xxl
+    rightPadding: Theme.spacing.xxl
+    bottomPadding: Theme.spacing.xxl + Math.max(0, InputMethod.visible ? InputMethod.keyboardRectangle.height : 0)
     contentHeight: column.implicitHeight
     // the sheet's explanatory text, announced with its title
     property string description: ""
@@ -44,14 +45,17 @@ BottomSheet {
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
 
-        Column {
+        ColumnLayout {
             id: column
+            spacing: 0
             width: scroller.width
 
             Text {
                 id: titleText
                 objectName: "sheetTitle"
-                width: parent.width - closeButton.width - 8
+                Layout.fillWidth: true
+                // room for the close button beside it
+                Layout.rightMargin: closeButton.width + Theme.spacing.sm
                 text: frame.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -62,18 +66,25 @@ BottomSheet {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Item { width: 1; height: 20 }
-            ErrorBanner {
+            ErrorText {
                 objectName: "errorBanner"
-                width: parent.width
+                Layout.topMargin: Theme.spacing.xl
+                Layout.fillWidth: true
                 visible: frame.errorText !== ""
                 message: frame.errorText
+                boxed: true
+                tone: Theme.fixed.danger
+                font: Theme.fonts.bodyMedium
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.lineHeights.bodyMedium
             }
-            Item { width: 1; height: 16; visible: frame.errorText !== "" }
-            Column {
+            // the form's own rows take Layout.topMargin from the spacing scale
+            ColumnLayout {
                 id: formSlot
                 objectName: "sheetForm"
-                width: parent.width
+                Layout.topMargin: frame.errorText !== "" ? Theme.spacing.lg : Theme.spacing.xl
+                Layout.fillWidth: true
+                spacing: 0
             }
         }
 
@@ -81,7 +92,7 @@ BottomSheet {
         IconButton {
             id: closeButton
             objectName: "sheetCloseButton"
-            x: scroller.width - width + 8
+            x: scroller.width - width + Theme.spacing.sm
             y: titleText.y + (titleText.height - height) / 2
             iconName: "close"
             toolTip: "Bezárás"

@@ -24,7 +24,7 @@ ModalDialog {
     padding: 0
     topPadding: 0
     bottomPadding: 0
-    margins: 20
+    margins: Theme.spacing.xl
     width: Math.min(380, parent ? parent.width - 40 : 380)
 
     TwoFactorDisableModel {
@@ -64,8 +64,10 @@ ModalDialog {
             onAccepted: model.submit(codeField.text)
             onTextEdited: model.codeEdited()
         }
-        InlineError {
+        ErrorText {
             objectName: "disableErrorText"
+            tone: Theme.fixed.danger
+            font: Qt.font({ family: Theme.fonts.bodySmall.family, pixelSize: Theme.textSizes.sm })
             visible: model.errorText !== ""
             width: parent.width
             message: model.errorText

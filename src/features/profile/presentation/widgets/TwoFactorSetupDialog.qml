@@ -29,7 +29,7 @@ ModalDialog {
     padding: 0
     topPadding: 0
     bottomPadding: 0
-    margins: 20
+    margins: Theme.spacing.xl
     width: Math.min(380, parent ? parent.width - 40 : 380)
 
     TwoFactorSetupModel {
@@ -70,8 +70,10 @@ ModalDialog {
             }
 
             // the set-up could not start: why, and a way out
-            InlineError {
+            ErrorText {
                 objectName: "setupFailedText"
+                tone: Theme.fixed.danger
+                font: Qt.font({ family: Theme.fonts.bodySmall.family, pixelSize: Theme.textSizes.sm })
                 visible: model.stage === TwoFactorSetupModel.Failed
                 width: parent.width
                 message: model.errorText !== "" ? model.errorText : "Ismeretlen hiba."
@@ -104,7 +106,7 @@ ModalDialog {
                 width: qr.width + 24
                 height: qr.height + 24
                 radius: 12
-                color: "#FFFFFFFF"
+                color: Theme.fixed.qrTile
                 border.width: 1
                 border.color: Theme.palette.border
                 QrCodeView {
@@ -136,8 +138,10 @@ ModalDialog {
                 onAccepted: model.verify(codeField.text)
                 onTextEdited: model.codeEdited()
             }
-            InlineError {
+            ErrorText {
                 objectName: "setupErrorText"
+                tone: Theme.fixed.danger
+                font: Qt.font({ family: Theme.fonts.bodySmall.family, pixelSize: Theme.textSizes.sm })
                 visible: model.stage === TwoFactorSetupModel.Ready && model.errorText !== ""
                 width: parent.width
                 message: model.errorText

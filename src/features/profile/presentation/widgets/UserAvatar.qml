@@ -18,9 +18,9 @@ import Veltrin.Profile
 Item {
     id: avatar
     property real diameter: 64
-    property color fill: "#FF4F5BD5"
+    property color fill: Theme.fixed.brand
     property string initials: ""
-    property real initialsPixelSize: 22
+    property real initialsPixelSize: Theme.textSizes.xxxl
     property bool initialsWhileExpected: false
     property url source: ProfileServices.avatarPicture.source
     property bool expected: ProfileServices.avatarPicture.expected
@@ -56,7 +56,7 @@ Item {
         visible: !avatar.pictureShown && (avatar.initialsWhileExpected || !avatar.expected)
         text: avatar.initials
         textFormat: Text.PlainText
-        color: "#FFFFFFFF"
+        color: Theme.fixed.onBrand
         font.family: Theme.fonts.labelLarge.family
         font.pixelSize: avatar.initialsPixelSize
         font.weight: Font.Bold

@@ -110,40 +110,44 @@ TestCase {
     function test_capsLockLine() {
         const warning = "A Caps Lock be van kapcsolva."
         const fields = createTemporaryObject(secretComponent, root)
-        const line = findChild(fields.secret, "helperText")
-        const plainLine = findChild(fields.plain, "helperText")
+        const line = findChild(fields.secret, "supportingText")
+        const errorLine = findChild(fields.secret, "helperText")
+        const plainLine = findChild(fields.plain, "supportingText")
+        // what the field says under it: its error, else its supporting line
+        const said = () => errorLine.visible ? errorLine.text : line.visible ? line.text : ""
         const description = () => fields.secret.input.field.Accessible.description
 
         // the secret field starts with the focus: take it away first
         fields.plain.input.field.forceActiveFocus()
         Backend.setCapsLock(true)
         fields.secret.input.field.forceActiveFocus()
-        compare(line.text, warning, "read when the field takes the focus")
+        compare(said(), warning, "read when the field takes the focus")
         verify(line.visible)
         compare(description(), warning)
 
         Backend.setCapsLock(false)
         keyClick(Qt.Key_CapsLock)
-        compare(line.text, "")
+        compare(said(), "")
         verify(!line.visible)
         Backend.setCapsLock(true)
         keyClick(Qt.Key_CapsLock)
-        compare(line.text, warning)
+        compare(said(), warning)
 
         fields.secret.errorText = "Legalább 8 karakter szükséges."
-        compare(line.text, "Legalább 8 karakter szükséges.")
+        compare(said(), "Legalább 8 karakter szükséges.")
+        verify(!line.visible, "the warning gives way to the error")
         fields.secret.errorText = ""
-        compare(line.text, warning)
+        compare(said(), warning)
 
         fields.plain.input.field.forceActiveFocus()
-        compare(line.text, "", "the secret field lost the focus")
+        compare(said(), "", "the secret field lost the focus")
         compare(plainLine.text, "", "not a secret field")
 
         fields.secret.input.field.forceActiveFocus()
-        compare(line.text, warning)
+        compare(said(), warning)
         Backend.setCapsLock(null)
         keyClick(Qt.Key_A)
-        compare(line.text, "", "unknown: nothing shown")
+        compare(said(), "", "unknown: nothing shown")
     }
 
     // Keys typed while the eye button has the focus never edit the secret:

@@ -125,8 +125,9 @@ TestCase {
         const page = open()
         page.width = 320
         const greeting = child(page, "greeting")
-        verify(greeting.lineCount >= 2, "wraps: " + greeting.lineCount)
-        compare(greeting.height, greeting.lineCount * Theme.lineHeights.headlineSmall)
+        // the page's layout takes the new width at its next polish
+        tryVerify(() => greeting.lineCount >= 2, 1000, "wraps: " + greeting.lineCount)
+        tryCompare(greeting, "height", greeting.lineCount * Theme.lineHeights.headlineSmall)
     }
 
     function test_profileToolTipIsReadable() {

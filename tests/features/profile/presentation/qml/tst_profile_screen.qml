@@ -942,7 +942,7 @@ TestCase {
         typeInto(field, "  Szabó Béla  ")
         mouseClick(child(sheet.contentItem, "submitButton"))
         tryCompare(child(sheet.contentItem, "errorBanner"), "visible", true)
-        compare(child(sheet.contentItem, "bannerText").text, "A név túl hosszú.")
+        compare(child(sheet.contentItem, "errorBanner").text, "A név túl hosszú.")
         compare(field.text, "  Szabó Béla  ")
         compare(field.errorText, "")
         compare(JSON.parse(Backend.lastBody("/users/me")).full_name, "Szabó Béla")
@@ -1025,7 +1025,7 @@ TestCase {
         Backend.answer("POST", "/auth/change-password", 400, '{"detail":"Hibás jelenlegi jelszó."}')
         typeInto(confirm, "ujjelszo1")
         keyClick(Qt.Key_Return)
-        tryCompare(child(c, "bannerText"), "text", "Hibás jelenlegi jelszó.")
+        tryCompare(child(c, "errorBanner"), "text", "Hibás jelenlegi jelszó.")
         compare(Backend.lastBody("/auth/change-password"),
                 '{"current_password":"regijelszo","new_password":"ujjelszo1"}')
         tryVerify(() => current.input.field.activeFocus, 1000, "refused by the backend: back to the current password")
@@ -1078,7 +1078,7 @@ TestCase {
         typeInto(address, " Anna@Example.com ")
         typeInto(password, "jelszo123")
         keyClick(Qt.Key_Return)
-        compare(child(c, "bannerText").text, "Ez már a jelenlegi email címed.")
+        compare(child(c, "errorBanner").text, "Ez már a jelenlegi email címed.")
         compare(sheet.form.busy, false)
         compare(Backend.totalRequests(), 0)
         verify(address.input.field.activeFocus, "the address to correct has the keys")
@@ -1089,7 +1089,7 @@ TestCase {
         keyClick(Qt.Key_Tab) // on to the password; Enter there sends
         password.input.field.forceActiveFocus()
         keyClick(Qt.Key_Return)
-        tryCompare(child(c, "bannerText"), "text", "Ez az email cím már foglalt.")
+        tryCompare(child(c, "errorBanner"), "text", "Ez az email cím már foglalt.")
         compare(Backend.lastBody("/auth/change-email"),
                 '{"new_email":"Uj.Cim@example.com","current_password":"jelszo123"}')
         tryVerify(() => password.input.field.activeFocus, 1000, "refused by the backend: back to the password")

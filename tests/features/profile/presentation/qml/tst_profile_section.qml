@@ -98,15 +98,21 @@ TestCase {
     function test_sectionLook(data) {
         showTheme(data.dark)
         const section = create(sectionComponent)
-        const background = child(section, "sectionBackground")
-        const border = child(section, "sectionBorder")
+        // the design system's card, outlined, with the section's corners
+        const background = child(section, "cardBackground")
+        const border = child(section, "cardOutline")
+        compare(section.background, background)
         compare(background.color, Theme.palette.surface)
         compare(background.radius, 16)
+        verify(border.visible)
         compare(border.border.color, Theme.palette.border)
         compare(border.border.width, 1)
         compare(border.radius, 16)
+        compare(border.width, section.width)
+        compare(border.height, section.height)
         // the border is drawn over the rows, never under their highlight
-        verify(section.children[section.children.length - 1] === border)
+        compare(border.parent, section)
+        verify(border.z > section.contentItem.z, "the outline lies above the rows")
 
         const icon = child(section, "sectionIcon")
         compare(icon.name, "contrast")
