@@ -8,22 +8,15 @@
 #include "core/utils/provider_container.h"
 
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
-#include <QTranslator>
 
 #include <cstdio>
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     applyRenderBackend();
-    // Qt's own texts in Hungarian too, as all of ours: the buttons of Qt's
-    // file panel, shown where no desktop file dialog answers.
-    QTranslator qtBase, qtQuick;
-    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (qtBase.load(QStringLiteral("qtbase_hu"), translations)) app.installTranslator(&qtBase);
-    if (qtQuick.load(QStringLiteral("qtdeclarative_hu"), translations)) app.installTranslator(&qtQuick);
+    // Qt's own texts, dates and numbers in Hungarian: see startCrmApp.
 
     QString error;
     const std::optional<AppSettings> settings =

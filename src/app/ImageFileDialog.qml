@@ -18,9 +18,25 @@ FileDialog {
     // the next turn: a closing panel reports its answer after it hides.
     function show() {
         open()
-        Qt.callLater(dialog.checkShown)
+        App.fitFilePanel(dialog)
+        shownCheck.restart()
     }
     function checkShown() { if (!dialog.visible && App.imagePicker) App.imagePicker.panelLost() }
-    onVisibleChanged: if (!visible) Qt.callLater(dialog.checkShown)
+    onVisibleChanged: if (!visible) shownCheck.restart()
     Component.onDestruction: if (App.imagePicker) App.imagePicker.panelLost()
+    // Loaded by the first request, which it answers at once.
+    Component.onCompleted: show()
+
+    Connections {
+        target: App.imagePicker
+        ignoreUnknownSignals: true
+        function onOpenRequested() { dialog.show() }
+    }
+
+    // the next turn of the event loop, once
+    Timer {
+        id: shownCheck
+        interval: 0
+        onTriggered: dialog.checkShown()
+    }
 }

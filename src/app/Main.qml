@@ -1,9 +1,12 @@
 // CrmApp: the application window. The router decides the pages; the Theme
 // singleton carries the light and dark themes, the mode and the 200 ms fade.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import QtQuick.Templates as T
 import Veltrin.Theme
+import Veltrin.Profile
 import Veltrin.App
 
 Window {
@@ -12,9 +15,13 @@ Window {
     height: 800
     minimumWidth: 320
     minimumHeight: 480
-    visible: true
+    // Shown once the stored theme is known (waited for 300 ms at most): with
+    // dark stored, the first frame was light and then faded through grey.
+    visible: Theme.ready || !themeWait.running
     title: "VeltrinCRM"
     color: Theme.palette.background
+
+    Timer { id: themeWait; interval: 300; running: true }
 
     readonly property alias pages: pages
     readonly property alias notices: notices
@@ -86,7 +93,7 @@ Window {
 
     // Back for pushed pages (Alt+Left).
     Shortcut {
-        sequences: [StandardKey.Back]
+        sequences: App.backShortcuts
         enabled: App.started && App.router.canGoBack
         onActivated: App.router.back()
     }
@@ -104,17 +111,16 @@ Window {
         objectName: "imageDialogLoader"
         active: false
         source: "ImageFileDialog.qml"
-        onLoaded: item.show()
         // no panel to pick in: the pick ends with its failure message
         onStatusChanged: if (status === Loader.Error && App.imagePicker) App.imagePicker.panelLost()
     }
 
+    // The first request loads the dialog, which opens itself and answers later ones.
     Connections {
         target: App.imagePicker
         ignoreUnknownSignals: true
         function onOpenRequested() {
-            if (imageDialog.item) imageDialog.item.show()
-            else if (imageDialog.status === Loader.Error) App.imagePicker.panelLost()
+            if (imageDialog.status === Loader.Error) App.imagePicker.panelLost()
             else imageDialog.active = true
         }
     }

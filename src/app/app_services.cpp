@@ -1,4 +1,5 @@
 #include "app/app_services.h"
+#include "core/theme/file_panel.h"
 
 #include "core/device/device_providers.h"
 #include "core/router/app_router.h"
@@ -10,6 +11,7 @@
 #include "features/profile/presentation/avatar_picture.h"
 #include "features/profile/presentation/profile_services.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -43,7 +45,8 @@ AppServices *AppServices::install(ProviderContainer &container, QQmlEngine &engi
     container.read(tokenStorageProvider).onUnsavedSession([services = QPointer<AppServices>(services)] {
         if (services) emit services->storageNoticeReady();
     });
-    engine.addImageProvider(QLatin1String(AvatarImageProvider::name), new AvatarImageProvider(container.readShared(avatarPictureStoreProvider)));
+    engine.addImageProvider(QLatin1String(AvatarImageProvider::name),
+                            new AvatarImageProvider(container.readShared(avatarPictureStoreProvider)));
     return services;
 }
 
@@ -57,3 +60,12 @@ AvatarController *AppServices::avatar() const { return &m_container.read(avatarC
 FileDialogImagePicker *AppServices::imagePicker() const {
     return dynamic_cast<FileDialogImagePicker *>(&m_container.read(imagePickerProvider));
 }
+
+QVariantList AppServices::backShortcuts() {
+    QVariantList keys;
+    for (const QKeySequence &sequence : QKeySequence::keyBindings(QKeySequence::Back))
+        keys.append(sequence.toString(QKeySequence::PortableText));
+    return keys;
+}
+
+void AppServices::fitFilePanel(QObject *dialog) { ::fitFilePanel(dialog); }

@@ -5,6 +5,7 @@
 #include "features/profile/application/avatar_controller.h"
 
 #include <QObject>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -27,6 +28,8 @@ class AppServices : public QObject {
     // False while start-up still collects the device record and the IP address
     // behind the window: the router (and all it creates) waits for them.
     Q_PROPERTY(bool started READ isStarted NOTIFY startedChanged)
+    // The platform's keys for "back" (Alt+Left here), as a Shortcut's sequences.
+    Q_PROPERTY(QVariantList backShortcuts READ backShortcuts CONSTANT)
 public:
     explicit AppServices(ProviderContainer &container, QObject *parent = nullptr);
 
@@ -43,11 +46,14 @@ public:
     AvatarController *avatar() const;
     FileDialogImagePicker *imagePicker() const;
     bool isStarted() const { return m_started; }
+    static QVariantList backShortcuts();
     // Called once start-up has fixed its values into the container.
     void markStarted();
     // The one-time notice that this run's sign-in lives only in memory (no
     // working keychain); empty when there is none or it was already given.
     Q_INVOKABLE QString takeStorageNotice();
+    // Keeps an open Qt file panel inside a narrow window (see fitFilePanel).
+    Q_INVOKABLE void fitFilePanel(QObject *dialog);
 
 signals:
     void startedChanged();

@@ -1,6 +1,7 @@
 #include "app/crm_app.h"
 
 #include "app/app_services.h"
+#include "app/toolkit_locale.h"
 #include "core/theme/brand_logo_art.h"
 #include "core/theme/theme_qml.h"
 #include "core/utils/provider_container.h"
@@ -11,9 +12,9 @@
 #include <QQmlApplicationEngine>
 
 bool startCrmApp(ProviderContainer &container, QQmlApplicationEngine &engine) {
-    // The toolkit's own texts follow en_US; every text of ours is Hungarian.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    engine.setUiLanguage(QStringLiteral("en_US"));
+    // Qt's own panels speak Hungarian too: texts, dates and numbers.
+    installHungarianToolkit(&engine);
+    engine.setUiLanguage(QStringLiteral("hu_HU"));
     // Before the window exists: the launcher entry and the task bar find the
     // window by this id (Wayland app id) and show the same mark.
     QGuiApplication::setDesktopFileName(brand::applicationId());

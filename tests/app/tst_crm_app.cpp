@@ -61,7 +61,13 @@ private slots:
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
         QVERIFY(window);
         QCOMPARE(window->title(), QStringLiteral("VeltrinCRM"));
-        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+        // Qt's own panels speak Hungarian: dates, numbers and their texts.
+        QCOMPARE(QLocale().name(), QStringLiteral("hu_HU"));
+        QCOMPARE(QLocale().toString(QDate(2027, 1, 2), QLocale::ShortFormat), QStringLiteral("2027. 01. 02."));
+        QCOMPARE(QLocale().toString(1.5), QStringLiteral("1,5"));
+        QCOMPARE(QCoreApplication::translate("FileDialog", "File name"), QStringLiteral("Fájlnév"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("Mentés"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Mégse"));
 
         // The first frame: the status is still unknown.
         QCOMPARE(app.router().location(), QStringLiteral("/splash"));

@@ -14,6 +14,7 @@
 #include "memory_secure_store.h"
 #include "test_http_server.h"
 
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -37,12 +38,58 @@ QString pageName(QObject *window) {
     return page ? QString::fromLatin1(page->metaObject()->className()).section('_', 0, 0) : QString();
 }
 
+// A keychain that takes its time over the theme mode, as a real one on D-Bus.
+class SlowThemeStore : public MemorySecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        if (key == QLatin1String("theme_mode")) co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+        co_return co_await MemorySecureStore::read(std::move(key));
+    }
+};
+
 } // namespace
 
 class StartupWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A dark theme stored, a light system and a slow keychain: not one frame
+    // of the window shows another colour than the dark page (a first light
+    // frame, then a fade through grey, was the flash).
+    void darkStartShowsOnlyDarkFrames() {
+        auto store = std::make_shared<SlowThemeStore>();
+        store->values.insert("device_id", QString(32, u'c'));
+        store->values.insert("theme_mode", QStringLiteral("dark"));
+        TestHttpServer backend;
+        QVERIFY(backend.start());
+        AppSettings settings;
+        settings.apiBaseUrl = backend.url();
+        ProviderContainer container({
+            ProviderContainer::overrideWithValue(appSettingsProvider, settings),
+            ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
+            ProviderContainer::overrideWith(systemAppearanceProvider,
+                                            std::shared_ptr<SystemAppearance>(std::make_shared<FixedAppearance>(false))),
+        });
+        StartupEnvironment environment = startupEnvironment(settings, store);
+        environment.limit = 500ms;
+        QQmlApplicationEngine engine;
+        QList<QColor> frames;
+        QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [&](QObject *object) {
+            if (auto *window = qobject_cast<QQuickWindow *>(object))
+                QObject::connect(window, &QQuickWindow::beforeRendering, window,
+                                 [&frames, window] { frames << window->color(); }, Qt::DirectConnection);
+        });
+        auto startup = startCrmAppBehindWindow(container, engine, collectStartupInfo(environment));
+        QVERIFY(startup);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window, 3000));
+        QTest::qWait(400);
+        QVERIFY(!frames.isEmpty());
+        const QColor page = QColor::fromRgba(AppTheme::dark().palette.background);
+        for (const QColor &frame : frames) QCOMPARE(frame.name(QColor::HexArgb), page.name(QColor::HexArgb));
+    }
+
     // Both lookups stall: the window is there within a second in the page
     // colour of the stored (or the system's) theme, with no page yet; the
     // pages start once the collection's limit has decided.

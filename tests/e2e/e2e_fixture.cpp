@@ -705,7 +705,8 @@ QString Fixture::openTwoFactorSetup() {
         qWarning("the set-up dialog shows no key: %s", qPrintable(windowTexts().join(QStringLiteral(" | "))));
         return {};
     }
-    return secret->property("text").toString();
+    // shown in groups of four: the key itself has no blanks
+    return secret->property("text").toString().remove(QLatin1Char(' '));
 }
 
 QStringList Fixture::enableTwoFactorWith(const QString &code) {

@@ -1,6 +1,8 @@
 // The design system on one screen: every control of Veltrin.Controls in the
 // theme of its engine. The gallery executable opens one window per theme side
 // by side.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import QtQuick.Layouts
@@ -227,12 +229,14 @@ Window {
                     refreshing: true
                     model: ["MacBook Pro · Budapest", "iPhone 15 · Szeged", "Linux munkaállomás · Győr"]
                     delegate: Item {
+                        id: row
+                        required property string modelData
                         width: ListView.view.width
                         height: 48
                         Text {
                             x: 16
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData
+                            text: row.modelData
                             font: Theme.fonts.bodyMedium
                             color: Theme.palette.textPrimary
                         }

@@ -11,7 +11,7 @@
 
 namespace {
 
-[[maybe_unused]] QString firstLineOf(const QString &path) {
+QString firstLineOf(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     // Device-tree strings end in NUL; DMI ones in a line break.
@@ -21,9 +21,31 @@ namespace {
     return QString::fromUtf8(data).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
+// PRETTY_HOSTNAME of a machine-info file (shell-style, optionally quoted).
+QString prettyHostName(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray &raw : file.read(65536).split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (!line.startsWith("PRETTY_HOSTNAME=")) continue;
+        QString value = QString::fromUtf8(line.mid(16)).trimmed();
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        return value.trimmed();
+    }
+    return {};
+}
+
 } // namespace
 
 namespace platform_info {
+
+QString linuxModel(const LinuxModelSources &sources) {
+    for (const QString &found : {firstLineOf(sources.dmiProductName), firstLineOf(sources.deviceTreeModel),
+                                 prettyHostName(sources.machineInfo)})
+        if (!found.isEmpty()) return found;
+    return sources.hostName.trimmed();
+}
 
 QString applicationVersion() {
 #if defined(VELTRIN_APP_VERSION) && defined(VELTRIN_BUILD_NUMBER)
@@ -53,9 +75,11 @@ DeviceDescription describeDevice() {
     DeviceDescription d;
     d.platform = QStringLiteral("linux");
     // DMI on PCs; the device tree on boards without it. Neither in many
-    // containers and VMs, where the model stays empty and reads "unknown".
-    d.model = firstLineOf(QStringLiteral("/sys/class/dmi/id/product_name"));
-    if (d.model.isEmpty()) d.model = firstLineOf(QStringLiteral("/sys/firmware/devicetree/base/model"));
+    // containers and VMs: the machine's own name then, so that the sessions
+    // list does not read "Ismeretlen eszköz".
+    LinuxModelSources sources;
+    sources.hostName = QSysInfo::machineHostName();
+    d.model = linuxModel(sources);
     // PRETTY_NAME of os-release, e.g. "Debian GNU/Linux 12 (bookworm)".
     d.osVersion = QSysInfo::prettyProductName();
     return d;

@@ -27,4 +27,15 @@ QString applicationVersion();
 // Throws PlatformInfoError when the platform cannot describe itself.
 DeviceDescription describeDevice();
 
+// Where Linux names the machine: the firmware's product name (DMI), the
+// device tree's model, then the pretty host name (PRETTY_HOSTNAME of the
+// machine-info file), then `hostName`. Empty when none of them has one.
+struct LinuxModelSources {
+    QString dmiProductName = QStringLiteral("/sys/class/dmi/id/product_name");
+    QString deviceTreeModel = QStringLiteral("/sys/firmware/devicetree/base/model");
+    QString machineInfo = QStringLiteral("/etc/machine-info");
+    QString hostName;
+};
+QString linuxModel(const LinuxModelSources &sources);
+
 } // namespace platform_info

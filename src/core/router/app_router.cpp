@@ -6,20 +6,25 @@
 
 namespace {
 
+// Who may be on a page: the splash while the sign-in is being restored, the
+// signed-out pages without a user, every other page with one.
+enum class Area { Splash, SignedOut, SignedIn };
+
 struct Route {
     const char *path;
     const char *page; // the QML file, under its module in the resources
+    Area area;
 };
 
-// The route table: flat, no nesting, no path parameters.
+// The route table: flat, no nesting, no path parameters. A page is one line.
 constexpr Route routes[] = {
-    {"/splash", "Veltrin/App/core/router/SplashScreen.qml"},
-    {"/login", "Veltrin/Auth/screens/LoginScreen.qml"},
-    {"/register", "Veltrin/Auth/screens/RegisterScreen.qml"},
-    {"/forgot-password", "Veltrin/Auth/screens/ForgotPasswordScreen.qml"},
-    {"/verify-email", "Veltrin/Auth/screens/VerifyEmailScreen.qml"},
-    {"/", "Veltrin/Home/HomeScreen.qml"},
-    {"/profile", "Veltrin/Profile/screens/ProfileScreen.qml"},
+    {"/splash", "Veltrin/App/core/router/SplashScreen.qml", Area::Splash},
+    {"/login", "Veltrin/Auth/screens/LoginScreen.qml", Area::SignedOut},
+    {"/register", "Veltrin/Auth/screens/RegisterScreen.qml", Area::SignedOut},
+    {"/forgot-password", "Veltrin/Auth/screens/ForgotPasswordScreen.qml", Area::SignedOut},
+    {"/verify-email", "Veltrin/Auth/screens/VerifyEmailScreen.qml", Area::SignedOut},
+    {"/", "Veltrin/Home/HomeScreen.qml", Area::SignedIn},
+    {"/profile", "Veltrin/Profile/screens/ProfileScreen.qml", Area::SignedIn},
 };
 
 const Route *findRoute(const QString &path) {
@@ -37,8 +42,8 @@ void RouterRefresh::setValue(AuthStatus value) {
 }
 
 bool AppRouter::isSignedOutArea(const QString &path) {
-    return path == QLatin1String("/login") || path == QLatin1String("/register") ||
-           path == QLatin1String("/forgot-password") || path == QLatin1String("/verify-email");
+    const Route *route = findRoute(path);
+    return route && route->area == Area::SignedOut;
 }
 
 bool AppRouter::isKnownPath(const QString &path) { return findRoute(path) != nullptr; }
@@ -52,7 +57,7 @@ std::optional<QString> AppRouter::redirect(AuthStatus status, const QString &pat
         if (path == splash) return std::nullopt;
         return splash;
     case AuthStatus::Authenticated:
-        if (path == home || path == QLatin1String("/profile")) return std::nullopt;
+        if (const Route *route = findRoute(path); route && route->area == Area::SignedIn) return std::nullopt;
         // The signed-out area, the splash, and anything outside the table.
         return home;
     case AuthStatus::Unauthenticated:
@@ -83,6 +88,11 @@ QVariantMap AppRouter::pageProperties(const QString &location) {
     QVariantMap properties;
     if (pathOf(location) == QLatin1String("/verify-email"))
         properties.insert(QStringLiteral("email"), queryParameter(location, QStringLiteral("email")));
+    // The sign-in page after a registration: the address already typed.
+    if (pathOf(location) == QLatin1String("/login")) {
+        const QString email = queryParameter(location, QStringLiteral("email"));
+        if (!email.isEmpty()) properties.insert(QStringLiteral("email"), email);
+    }
     return properties;
 }
 

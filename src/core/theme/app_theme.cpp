@@ -151,7 +151,9 @@ AppTheme AppTheme::build(Brightness brightness, const AppPalette &p) {
     c.snackBarBackground = s.inverseSurface;
     c.snackBarForeground = s.inverseOnSurface;
     c.snackBarActionForeground = s.inversePrimary;
-    c.menuBackground = s.surfaceContainer;
+    // A menu is a raised surface like a card or a dialog: the scheme's own
+    // container read as neutral grey beside them.
+    c.menuBackground = p.surface;
     c.progressColor = s.primary;
     c.progressTrackColor = s.surfaceContainerHighest;
     c.switchTrackOn = s.primary;

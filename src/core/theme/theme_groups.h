@@ -24,7 +24,8 @@ class ThemeSchemeColors : public QObject {
     VC_SCHEME_ROLES(VC_THEME_COLOR_PROPERTY)
 public:
     using QObject::QObject;
-#define VC_THEME_SCHEME_GETTER(name) QColor name() const { return QColor::fromRgba(m_values.name); }
+#define VC_THEME_SCHEME_GETTER(name) \
+    QColor name() const { return QColor::fromRgba(m_values.name); }
     VC_SCHEME_ROLES(VC_THEME_SCHEME_GETTER)
 #undef VC_THEME_SCHEME_GETTER
     void set(const ColorScheme &values) {
@@ -92,10 +93,12 @@ class ThemeComponents : public QObject {
 public:
     explicit ThemeComponents(const ComponentTheme &values, QObject *parent = nullptr)
         : QObject(parent), m_values(values), m_labelFont(values.filledButtonLabel.font()) {}
-#define VC_THEME_COMPONENT_COLOR_GETTER(name) QColor name() const { return QColor::fromRgba(m_values.name); }
+#define VC_THEME_COMPONENT_COLOR_GETTER(name) \
+    QColor name() const { return QColor::fromRgba(m_values.name); }
     VC_COMPONENT_COLORS(VC_THEME_COMPONENT_COLOR_GETTER)
 #undef VC_THEME_COMPONENT_COLOR_GETTER
-#define VC_THEME_METRIC_GETTER(name, value) qreal name() const { return m_values.name; }
+#define VC_THEME_METRIC_GETTER(name, value) \
+    qreal name() const { return m_values.name; }
     VC_COMPONENT_METRICS(VC_THEME_METRIC_GETTER)
 #undef VC_THEME_METRIC_GETTER
     QFont filledButtonLabelFont() const { return m_labelFont; }
@@ -133,7 +136,8 @@ class ThemeFonts : public QObject {
     Q_PROPERTY(QString iconOutlinedFamily READ iconOutlinedFamily CONSTANT)
 public:
     explicit ThemeFonts(const TextTheme &values, QObject *parent = nullptr) : QObject(parent), m_values(values) {}
-#define VC_THEME_FONT_GETTER(name) QFont name() const { return m_values.name.font(); }
+#define VC_THEME_FONT_GETTER(name) \
+    QFont name() const { return m_values.name.font(); }
     VC_TYPE_ROLES(VC_THEME_FONT_GETTER)
 #undef VC_THEME_FONT_GETTER
     QString iconFamily() const;
@@ -155,7 +159,8 @@ public:
     enum class Metric { LineHeight, LetterSpacing };
     ThemeTypeMetrics(const TextTheme &values, Metric metric, QObject *parent = nullptr)
         : QObject(parent), m_values(values), m_metric(metric) {}
-#define VC_THEME_TYPE_METRIC_GETTER(name) qreal name() const { return pick(m_values.name); }
+#define VC_THEME_TYPE_METRIC_GETTER(name) \
+    qreal name() const { return pick(m_values.name); }
     VC_TYPE_ROLES(VC_THEME_TYPE_METRIC_GETTER)
 #undef VC_THEME_TYPE_METRIC_GETTER
 

@@ -56,11 +56,13 @@ ThemeQml::ThemeQml(std::shared_ptr<ThemeModeController> controller, std::shared_
     connect(&m_fade, &QAbstractAnimation::stateChanged, this, &ThemeQml::animatingChanged);
 
     connect(m_controller.get(), &ThemeModeController::stateChanged, this, [this] {
-        // A stored mode that arrives after the window is up fades in like any
-        // other change.
-        if (!m_loaded && !m_controller->state().isLoading()) m_loaded = true;
+        // The stored mode arriving shows at once: a fade from the light theme
+        // drew the window's first frames light, then grey. The window waits
+        // for it before it shows (Main.qml); later changes fade.
+        const bool firstValue = !m_loaded && !m_controller->state().isLoading();
+        if (firstValue) m_loaded = true;
+        retarget(!firstValue);
         emit modeChanged();
-        retarget();
     });
     if (m_appearance) {
         connect(m_appearance.get(), &SystemAppearance::darkChanged, this, [this] {

@@ -34,9 +34,7 @@ ProviderContainer *of(const QQmlEngine *engine) {
     return held ? &held->container : nullptr;
 }
 
-ProviderContainer *forObject(const QObject *object) {
-    return object ? of(qmlEngine(object)) : nullptr;
-}
+ProviderContainer *forObject(const QObject *object) { return object ? of(qmlEngine(object)) : nullptr; }
 
 } // namespace ViewContainer
 

@@ -213,8 +213,51 @@ private slots:
         QCOMPARE(d.osVersion, pretty);
         QFile dmi(QStringLiteral("/sys/class/dmi/id/product_name"));
         if (dmi.open(QIODevice::ReadOnly)) QCOMPARE(d.model, QString::fromUtf8(dmi.readAll()).trimmed());
+        // Some name for the machine in any case (the host name at the least).
+        QVERIFY(!d.model.isEmpty() || QSysInfo::machineHostName().isEmpty());
     }
 #endif
+
+    // The firmware's name first; without one the pretty host name, then the host name.
+    void linuxModelFallsBackToTheMachinesName_data() {
+        QTest::addColumn<QByteArray>("dmi");       // empty: no such file
+        QTest::addColumn<QByteArray>("tree");
+        QTest::addColumn<QByteArray>("machineInfo");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("firmware names it") << QByteArray("ThinkPad X1\n") << QByteArray("Board\0")
+                                           << QByteArray("PRETTY_HOSTNAME=Anna gépe\n") << "anna-pc" << "ThinkPad X1";
+        QTest::newRow("device tree") << QByteArray() << QByteArray("Raspberry Pi 4\0")
+                                     << QByteArray("PRETTY_HOSTNAME=x\n") << "pi" << "Raspberry Pi 4";
+        QTest::newRow("pretty host name, quoted") << QByteArray() << QByteArray()
+                                                  << QByteArray("ICON_NAME=computer\nPRETTY_HOSTNAME=\"Anna gépe\"\n")
+                                                  << "anna-pc" << QString::fromUtf8("Anna gépe");
+        QTest::newRow("blank firmware name, host name") << QByteArray("  \n") << QByteArray()
+                                                        << QByteArray("CHASSIS=vm\n") << "anna-pc" << "anna-pc";
+        QTest::newRow("nothing at all") << QByteArray() << QByteArray() << QByteArray() << "" << "";
+    }
+    void linuxModelFallsBackToTheMachinesName() {
+        QFETCH(QByteArray, dmi);
+        QFETCH(QByteArray, tree);
+        QFETCH(QByteArray, machineInfo);
+        QFETCH(QString, host);
+        QFETCH(QString, model);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            if (bytes.isEmpty()) return;
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write(QStringLiteral("product_name"), dmi);
+        write(QStringLiteral("model"), tree);
+        write(QStringLiteral("machine-info"), machineInfo);
+        platform_info::LinuxModelSources sources{dir.filePath(QStringLiteral("product_name")),
+                                                 dir.filePath(QStringLiteral("model")),
+                                                 dir.filePath(QStringLiteral("machine-info")), host};
+        QCOMPARE(platform_info::linuxModel(sources), model);
+    }
 
     void applicationVersionComesFromTheBuild() {
         static const QRegularExpression form(QStringLiteral("^[0-9]+(\\.[0-9]+)*\\+[0-9A-Za-z.]+$"));

@@ -193,6 +193,9 @@ private slots:
         QVERIFY(properties.contains("email"));
         QCOMPARE(properties.value("email").toString(), QString());
         QVERIFY(AppRouter::pageProperties(QStringLiteral("/login")).isEmpty());
+        // after a registration the sign-in page gets the address
+        QCOMPARE(AppRouter::pageProperties(QStringLiteral("/login?email=a%2Bb%40c.hu")).value("email").toString(),
+                 QStringLiteral("a+b@c.hu"));
     }
 
     void everyLocationOfTheTableHasAPage() {

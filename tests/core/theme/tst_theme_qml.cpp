@@ -102,9 +102,10 @@ private slots:
         verifyShows(dark ? AppTheme::dark() : AppTheme::light());
     }
 
-    // The window is up before the keychain answers: the stored mode then fades
-    // in from the system's theme over the usual 200 ms.
-    void storedModeArrivingFadesIn() {
+    // The keychain answers after the theme was asked for: the stored mode then
+    // shows at once, without fading in from the light theme (the window's
+    // first frames were light, then grey). Later changes fade.
+    void storedModeArrivingShowsWithoutFade() {
         auto slow = std::make_shared<SlowReadStore>();
         slow->values.insert(QStringLiteral("theme_mode"), QStringLiteral("dark"));
         container = std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
@@ -117,11 +118,10 @@ private slots:
         QSignalSpy frames(&bridge(), &ThemeData::themeChanged);
         QVERIFY(waitUntil([&] { return bridge().isReady(); }));
         QVERIFY(bridge().isDark());
-        QVERIFY(bridge().isAnimating());
-        QVERIFY(waitUntil([&] { return !bridge().isAnimating(); }, std::chrono::seconds(5)));
-        QVERIFY(frames.count() > 2); // in-between frames, not one jump
+        QVERIFY(!bridge().isAnimating());
+        QCOMPARE(frames.count(), 1); // one jump, no in-between frames
         verifyShows(AppTheme::dark());
-        // Later changes fade too.
+        // Later changes fade.
         bridge().setMode(QStringLiteral("light"));
         QVERIFY(bridge().isAnimating());
     }

@@ -24,7 +24,7 @@ Window {
 
         Rectangle {
             id: sweep
-            property real t: 0
+            property real t
             width: card.width * 2
             height: card.height
             x: card.width * (1 - 2 * t) - card.width / 2
@@ -45,7 +45,7 @@ Window {
 
         Item {
             id: pulse
-            property real t: 0
+            property real t
             x: 20
             y: 20
             width: 64

@@ -26,17 +26,21 @@ int main(int argc, char *argv[]) {
     const QString fontDir = qEnvironmentVariable("VELTRIN_BENCH_BARE_FONTS");
     if (!fontDir.isEmpty()) {
         const QDir dir(fontDir);
-        for (const QString &file : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff2")},
-                                                 QDir::Files, QDir::Name))
+        for (const QString &file :
+             dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff2")}, QDir::Files,
+                           QDir::Name))
             QFontDatabase::addApplicationFont(dir.filePath(file));
         std::fprintf(stderr, "bench: fonts-loaded %.6f\n", bench::monotonicSeconds());
     }
 
     const QString variant = qEnvironmentVariable("VELTRIN_BENCH_BARE_VARIANT");
     QString file = QStringLiteral("BareWindow.qml");
-    if (variant == QLatin1String("controls")) file = QStringLiteral("BareControls.qml");
-    else if (variant == QLatin1String("dialogs")) file = QStringLiteral("BareDialogs.qml");
-    else if (variant == QLatin1String("animation")) file = QStringLiteral("BareAnimation.qml");
+    if (variant == QLatin1String("controls"))
+        file = QStringLiteral("BareControls.qml");
+    else if (variant == QLatin1String("dialogs"))
+        file = QStringLiteral("BareDialogs.qml");
+    else if (variant == QLatin1String("animation"))
+        file = QStringLiteral("BareAnimation.qml");
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -78,7 +78,8 @@ inline long statusKib(const QByteArray &field) {
 class FrameCounter {
 public:
     explicit FrameCounter(QQuickWindow *window) {
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++m_frames; }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [this] { ++m_frames; }, Qt::DirectConnection);
     }
     int frames() const { return m_frames.load(); }
 
@@ -91,7 +92,10 @@ private:
 class TimerTally : public QObject {
 public:
     explicit TimerTally(const QObject *ignored = nullptr) : m_ignored(ignored) { qApp->installEventFilter(this); }
-    void reset() { m_count = 0; m_by.clear(); }
+    void reset() {
+        m_count = 0;
+        m_by.clear();
+    }
     int count() const { return m_count; }
     QByteArray sources() const {
         QList<QPair<int, QByteArray>> list;

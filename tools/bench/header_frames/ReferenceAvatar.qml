@@ -56,7 +56,9 @@ T.AbstractButton {
     }
 
     // Only this item's scale and the glow's scale and opacity change per frame.
-    contentItem: Item {
+    // Made with the control, not deferred: the glow refers to itself by id.
+    contentItem: _content
+    readonly property Item _content: Item {
         objectName: "avatarPulse"
         scale: 1 + 0.05 * control.t
 

@@ -39,8 +39,8 @@ Difference compare(const QImage &a, const QImage &b, QImage *picture, int from =
     for (int row = 0; row < x.height(); ++row) {
         for (int col = from; col < to; ++col) {
             const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            const int m = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q))});
+            const int m =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
             d.largest = std::max(d.largest, m);
             sum += m;
             if (m > 2) ++d.over2;
@@ -77,9 +77,9 @@ int main(int argc, char *argv[]) {
     // left end for about 0.66–0.83 (card 720 px wide).
     const double clocks[] = {0, 0.1, 0.18, 0.2, 0.25, 0.3, 0.33, 0.4, 0.5, 0.6, 0.67, 0.7, 0.75, 0.8, 0.82, 0.9, 1};
     Difference worst;
-    std::printf("backend %s\n", qPrintable(QQuickWindow::sceneGraphBackend().isEmpty()
-                                               ? QStringLiteral("default")
-                                               : QQuickWindow::sceneGraphBackend()));
+    std::printf("backend %s\n",
+                qPrintable(QQuickWindow::sceneGraphBackend().isEmpty() ? QStringLiteral("default")
+                                                                       : QQuickWindow::sceneGraphBackend()));
     // The avatar with its glow lies left of window column 150; right of it only the band moves.
     constexpr int split = 150;
     std::printf("       whole window                   | avatar and glow (x < %d)      | the rest\n", split);
@@ -110,7 +110,7 @@ int main(int argc, char *argv[]) {
             diff.save(stem + QStringLiteral("difference.png"));
         }
     }
-    std::printf("worst: largest %d, at most %d pixels over 8 (of %d); right of the avatar at most %.0f\n", worst.largest,
-                worst.over8, 760 * 144, worst.mean);
+    std::printf("worst: largest %d, at most %d pixels over 8 (of %d); right of the avatar at most %.0f\n",
+                worst.largest, worst.over8, 760 * 144, worst.mean);
     return 0;
 }

@@ -74,8 +74,7 @@ int envMs(const char *name, int fallback) {
 
 class Scenario {
 public:
-    Scenario(QQuickWindow *window, AppServices *services)
-        : m_window(window), m_services(services), m_frames(window) {
+    Scenario(QQuickWindow *window, AppServices *services) : m_window(window), m_services(services), m_frames(window) {
         // What a frame shows is read while the GUI thread is blocked for its sync.
         QObject::connect(
             window, &QQuickWindow::beforeSynchronizing, window,
@@ -160,7 +159,8 @@ public:
         waitFor(QStringLiteral("profileScreen"));
         // VELTRIN_BENCH_STOP=name,name: those items' `running` set to false, to
         // tell what each animation costs.
-        for (const QString &name : qEnvironmentVariable("VELTRIN_BENCH_STOP").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString &name :
+             qEnvironmentVariable("VELTRIN_BENCH_STOP").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             QObject *item = page()->findChild<QObject *>(name);
             if (!item || !item->setProperty("running", false)) fail("stopping an animation");
         }
@@ -168,8 +168,9 @@ public:
 
     // The keychain of an earlier run in the same session may still hold a session.
     void startSignedOut() {
-        if (!QTest::qWaitFor([&] { return settledOn(QStringLiteral("loginScreen")) || settledOn(QStringLiteral("homeScreen")); },
-                             20000))
+        if (!QTest::qWaitFor(
+                [&] { return settledOn(QStringLiteral("loginScreen")) || settledOn(QStringLiteral("homeScreen")); },
+                20000))
             fail("waiting for the first page");
         if (settledOn(QStringLiteral("homeScreen"))) signOut();
     }
@@ -185,7 +186,8 @@ public:
         component.setData("import QtQuick\nimport Veltrin.Theme\n"
                           "BottomSheet { Item { implicitHeight: 320; implicitWidth: 400 } }",
                           QUrl(QStringLiteral("qrc:/bench/Sheet.qml")));
-        QObject *sheet = component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(page())}});
+        QObject *sheet =
+            component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(page())}});
         if (!sheet) {
             std::fprintf(stderr, "bench: %s\n", qPrintable(component.errorString()));
             fail("creating a sheet");
@@ -463,9 +465,11 @@ int main(int argc, char *argv[]) {
     ProviderContainer container({ProviderContainer::overrideWithValue(appSettingsProvider, *settings)});
     QQmlApplicationEngine engine;
     auto startup = startCrmAppBehindWindow(
-        container, engine, collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
+        container, engine,
+        collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
     if (!startup) return 1;
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     AppServices *services = AppServices::of(&engine);
     if (!window || !services) return 1;
 
@@ -476,11 +480,16 @@ int main(int argc, char *argv[]) {
         scenarioRun = std::make_unique<Scenario>(window, services);
         Scenario &s = *scenarioRun;
         activate(window);
-        if (scenario == QLatin1String("pages")) pages(s, engine);
-        else if (scenario == QLatin1String("signin")) signIns(s, count);
-        else if (scenario == QLatin1String("cycles")) cycles(s, count);
-        else if (scenario == QLatin1String("shots")) shots(s, engine, argument);
-        else if (scenario == QLatin1String("sessions")) sessionsScenario(s, count, args.value(3).toInt());
+        if (scenario == QLatin1String("pages"))
+            pages(s, engine);
+        else if (scenario == QLatin1String("signin"))
+            signIns(s, count);
+        else if (scenario == QLatin1String("cycles"))
+            cycles(s, count);
+        else if (scenario == QLatin1String("shots"))
+            shots(s, engine, argument);
+        else if (scenario == QLatin1String("sessions"))
+            sessionsScenario(s, count, args.value(3).toInt());
         std::fprintf(stderr, "bench: done\n");
         std::fflush(stderr);
         QCoreApplication::quit();

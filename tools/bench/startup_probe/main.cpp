@@ -25,6 +25,8 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
@@ -62,6 +64,10 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     applyRenderBackend();
     std::fprintf(stderr, "bench: app-created %.6f\n", bench::monotonicSeconds());
+    QTranslator qtBase, qtQuick;
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (qtBase.load(QStringLiteral("qtbase_hu"), translations)) app.installTranslator(&qtBase);
+    if (qtQuick.load(QStringLiteral("qtdeclarative_hu"), translations)) app.installTranslator(&qtQuick);
 
     QString error;
     const std::optional<AppSettings> settings =
@@ -75,11 +81,13 @@ int main(int argc, char *argv[]) {
     ProviderContainer container({ProviderContainer::overrideWithValue(appSettingsProvider, *settings)});
     QQmlApplicationEngine engine;
     auto startup = startCrmAppBehindWindow(
-        container, engine, collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
+        container, engine,
+        collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
     if (!startup) return 1;
     std::fprintf(stderr, "bench: root-loaded %.6f\n", bench::monotonicSeconds());
 
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     AppServices *services = AppServices::of(&engine);
     if (!window || !services) return 1;
     // The router exists once the start-up values are fixed (the pages start then).
@@ -162,8 +170,7 @@ int main(int argc, char *argv[]) {
     poll.start();
     QTimer::singleShot(limitMs, &app, [&] {
         if (!poll.isActive()) return;
-        std::fprintf(stderr, "bench: no sign-in page within %d ms (at %s)\n", limitMs,
-                     location().constData());
+        std::fprintf(stderr, "bench: no sign-in page within %d ms (at %s)\n", limitMs, location().constData());
         QCoreApplication::exit(3);
     });
     return app.exec();

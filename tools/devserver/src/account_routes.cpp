@@ -72,13 +72,14 @@ Reply changeEmail(Backend &backend, const httplib::Request &req) {
         auto other = db.prepare("SELECT 1 FROM users WHERE email = ?");
         other.bind(1, *newEmail);
         if (other.step()) raise(409, text::kEmailTakenField, {{"errors", {{"new_email", text::kEmailTakenField}}}});
-        const std::string link = backend.linkBase() + "/auth/confirm-email?token="
-                                 + backend.createEmailTokenLocked(caller.userId, "change_email", *newEmail, kConfirmLinkLifetime);
+        const std::string link =
+            backend.linkBase() + "/auth/confirm-email?token=" +
+            backend.createEmailTokenLocked(caller.userId, "change_email", *newEmail, kConfirmLinkLifetime);
         backend.sendMailLocked(*newEmail, "Erősítsd meg az új email címed",
-                               "Szia " + self.text(1)
-                                   + "!\n\nA VeltrinCRM-fiókod email címét erre a címre kérted módosítani. "
-                                     "A módosítás a link megnyitásával lép életbe:\n"
-                                   + link + "\n\nA link 24 óráig érvényes.",
+                               "Szia " + self.text(1) +
+                                   "!\n\nA VeltrinCRM-fiókod email címét erre a címre kérted módosítani. "
+                                   "A módosítás a link megnyitásával lép életbe:\n" +
+                                   link + "\n\nA link 24 óráig érvényes.",
                                link);
         return Reply{200, {{"message", text::kEmailChangeSent}}};
     });

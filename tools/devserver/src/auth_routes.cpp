@@ -28,7 +28,8 @@ std::string createSessionLocked(Backend &backend, std::int64_t userId, const htt
         return deviceValue(value);
     };
     std::string ip;
-    if (auto it = body.find("ip_address"); it != body.end() && it->is_string()) ip = deviceValue(it->get<std::string>());
+    if (auto it = body.find("ip_address"); it != body.end() && it->is_string())
+        ip = deviceValue(it->get<std::string>());
     if (ip.empty() || ip == "unknown" || ip == "0.0.0.0" || ip.size() > 64) ip = req.remote_addr;
 
     const std::string id = crypto::randomToken(16);
@@ -92,7 +93,8 @@ Reply login(Backend &backend, const httplib::Request &req) {
                                  "FROM users WHERE email = ?");
         select.bind(1, email);
         if (select.step())
-            account = Account{select.integer(0), select.text(1), select.integer(2) != 0, select.integer(3) != 0, select.text(4)};
+            account = Account{select.integer(0), select.text(1), select.integer(2) != 0, select.integer(3) != 0,
+                              select.text(4)};
     }
     auto forgiveAttempt = [&] {
         auto guard = db.lock();
@@ -168,13 +170,13 @@ Reply registerUser(Backend &backend, const httplib::Request &req) {
             throw;
         }
         const std::int64_t userId = db.lastInsertId();
-        const std::string link = backend.linkBase() + "/auth/verify-email?token="
-                                 + backend.createEmailTokenLocked(userId, "verify", std::nullopt, kConfirmLinkLifetime);
+        const std::string link = backend.linkBase() + "/auth/verify-email?token=" +
+                                 backend.createEmailTokenLocked(userId, "verify", std::nullopt, kConfirmLinkLifetime);
         backend.sendMailLocked(*email, "Erősítsd meg az email címed",
-                               "Szia " + *fullName
-                                   + "!\n\nKöszönjük, hogy regisztráltál a VeltrinCRM-be. A fiókod "
-                                     "aktiválásához nyisd meg ezt a linket:\n"
-                                   + link + "\n\nA link 24 óráig érvényes.",
+                               "Szia " + *fullName +
+                                   "!\n\nKöszönjük, hogy regisztráltál a VeltrinCRM-be. A fiókod "
+                                   "aktiválásához nyisd meg ezt a linket:\n" +
+                                   link + "\n\nA link 24 óráig érvényes.",
                                link);
         json user = backend.userJsonLocked(userId);
         user["message"] = text::kRegistered;
@@ -196,12 +198,12 @@ Reply forgotPassword(Backend &backend, const httplib::Request &req) {
         const std::int64_t userId = select.integer(0);
         const std::string address = select.text(1);
         const std::string name = select.text(2);
-        const std::string link = backend.linkBase() + "/auth/reset-password?token="
-                                 + backend.createEmailTokenLocked(userId, "reset", std::nullopt, kResetLinkLifetime);
+        const std::string link = backend.linkBase() + "/auth/reset-password?token=" +
+                                 backend.createEmailTokenLocked(userId, "reset", std::nullopt, kResetLinkLifetime);
         backend.sendMailLocked(address, "Jelszó visszaállítása",
-                               "Szia " + name + "!\n\nÚj jelszót ezen a linken állíthatsz be:\n" + link
-                                   + "\n\nA link egy óráig érvényes. Ha nem te kérted, hagyd figyelmen "
-                                     "kívül ezt a levelet.",
+                               "Szia " + name + "!\n\nÚj jelszót ezen a linken állíthatsz be:\n" + link +
+                                   "\n\nA link egy óráig érvényes. Ha nem te kérted, hagyd figyelmen "
+                                   "kívül ezt a levelet.",
                                link);
     });
     return Reply{200, {{"message", text::kResetSent}}};

@@ -82,8 +82,10 @@ json Backend::userJsonLocked(std::int64_t userId) {
 
 std::string Backend::issueToken(std::int64_t userId, const std::string &sessionId, std::int64_t issued) {
     const std::string header = crypto::base64UrlEncode(R"({"alg":"HS256","typ":"JWT"})");
-    const json claims = {
-        {"sub", std::to_string(userId)}, {"sid", sessionId}, {"iat", issued}, {"exp", issued + config.tokenTtlSeconds}};
+    const json claims = {{"sub", std::to_string(userId)},
+                         {"sid", sessionId},
+                         {"iat", issued},
+                         {"exp", issued + config.tokenTtlSeconds}};
     const std::string payload = crypto::base64UrlEncode(claims.dump());
     const std::string signature = crypto::base64UrlEncode(crypto::hmacSha256(signingKey, header + "." + payload));
     return header + "." + payload + "." + signature;
@@ -95,7 +97,8 @@ Caller Backend::authenticate(const httplib::Request &req) {
     const std::string token = trim(header.substr(7));
     auto firstDot = token.find('.');
     auto secondDot = firstDot == std::string::npos ? firstDot : token.find('.', firstDot + 1);
-    if (secondDot == std::string::npos || token.find('.', secondDot + 1) != std::string::npos) raise(401, text::kInvalidToken);
+    if (secondDot == std::string::npos || token.find('.', secondDot + 1) != std::string::npos)
+        raise(401, text::kInvalidToken);
     const std::string signedPart = token.substr(0, secondDot);
     auto signature = crypto::base64UrlDecode(token.substr(secondDot + 1));
     if (!signature || !crypto::constantTimeEquals(*signature, crypto::hmacSha256(signingKey, signedPart)))
@@ -109,8 +112,8 @@ Caller Backend::authenticate(const httplib::Request &req) {
     auto exp = claims.find("exp");
     auto sub = claims.find("sub");
     auto sid = claims.find("sid");
-    if (exp == claims.end() || !exp->is_number_integer() || sub == claims.end() || !sub->is_string() || sid == claims.end()
-        || !sid->is_string())
+    if (exp == claims.end() || !exp->is_number_integer() || sub == claims.end() || !sub->is_string() ||
+        sid == claims.end() || !sid->is_string())
         raise(401, text::kInvalidToken);
     if (now() / kSecond >= exp->get<std::int64_t>()) raise(401, text::kInvalidToken);
     char *end = nullptr;
@@ -167,7 +170,8 @@ void Backend::sendMailLocked(const std::string &to, const std::string &subject, 
         .run();
     if (config.console) {
         std::lock_guard<std::mutex> consoleGuard(consoleMutex);
-        *config.console << "---- outbox: e-mail to " << to << "\nSubject: " << subject << "\n\n" << body << "\n----" << std::endl;
+        *config.console << "---- outbox: e-mail to " << to << "\nSubject: " << subject << "\n\n"
+                        << body << "\n----" << std::endl;
     }
 }
 

@@ -60,7 +60,8 @@ struct Backend {
                                        const std::optional<std::string> &newEmail, std::int64_t lifetime);
     std::optional<EmailToken> findEmailTokenLocked(const std::string &token, const std::string &purpose);
     void consumeEmailTokenLocked(const std::string &token);
-    void sendMailLocked(const std::string &to, const std::string &subject, const std::string &body, const std::string &link);
+    void sendMailLocked(const std::string &to, const std::string &subject, const std::string &body,
+                        const std::string &link);
     bool consumeRecoveryCodeLocked(std::int64_t userId, const std::string &code);
 
 private:

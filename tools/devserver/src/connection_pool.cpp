@@ -1,8 +1,15 @@
 #include "connection_pool.h"
 
+#include <chrono>
 #include <system_error>
 
 namespace devserver {
+
+namespace {
+
+constexpr std::chrono::seconds kLinger{5};
+
+} // namespace
 
 ConnectionThreads::ConnectionThreads(std::size_t limit, std::shared_ptr<ConnectionThreadsSlot> slot)
     : m_limit(limit), m_slot(std::move(slot)) {
@@ -22,7 +29,8 @@ void ConnectionThreads::enqueue(std::function<void()> task) {
     std::unique_lock<std::mutex> lock(m_mutex);
     reapLocked();
     m_pending.push_back(std::move(task));
-    if (m_running >= m_limit) return;
+    m_work.notify_one();
+    if (m_pending.size() <= m_waiting || m_running >= m_limit) return;
     auto done = std::make_shared<std::atomic<bool>>(false);
     try {
         m_threads.push_back({std::thread([this, done] { work(*done); }), done});
@@ -41,18 +49,29 @@ void ConnectionThreads::enqueue(std::function<void()> task) {
 
 void ConnectionThreads::waitUntilIdle() {
     std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_endWaiting;
+    m_work.notify_all();
     m_idle.wait(lock, [this] { return m_running == 0; });
+    --m_endWaiting;
     reapLocked();
 }
 
 void ConnectionThreads::work(std::atomic<bool> &done) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_pending.empty()) {
-        auto task = std::move(m_pending.front());
-        m_pending.pop_front();
-        lock.unlock();
-        task();
-        lock.lock();
+    for (;;) {
+        if (!m_pending.empty()) {
+            auto task = std::move(m_pending.front());
+            m_pending.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+            continue;
+        }
+        if (m_endWaiting > 0) break;
+        ++m_waiting;
+        const bool more = m_work.wait_for(lock, kLinger, [this] { return !m_pending.empty() || m_endWaiting > 0; });
+        --m_waiting;
+        if (!more) break;
     }
     --m_running;
     done = true;

@@ -23,8 +23,10 @@ struct ConnectionThreadsSlot {
     ConnectionThreads *current = nullptr;
 };
 
-// Threads started as work arrives, at most `limit` at once; each ends when no
-// work is left. Past the limit, work waits for a free thread.
+// Threads started as work arrives, at most `limit` at once. A thread without
+// work waits a while for more before it ends, so that a steady stream of
+// requests does not start a thread for each. Past the limit, work waits for a
+// free thread.
 class ConnectionThreads : public httplib::TaskQueue {
 public:
     ConnectionThreads(std::size_t limit, std::shared_ptr<ConnectionThreadsSlot> slot);
@@ -33,8 +35,9 @@ public:
     void enqueue(std::function<void()> task) override;
     void shutdown() override { waitUntilIdle(); }
 
-    // Returns once no work is left and every thread has ended: joined, so its
-    // thread-exit clean-up (OpenSSL's per-thread error state, for one) has run as well.
+    // Returns once no work is left and every thread has ended (waiting ones are
+    // told to end now): joined, so its thread-exit clean-up (OpenSSL's
+    // per-thread error state, for one) has run as well.
     void waitUntilIdle();
 
 private:
@@ -46,9 +49,12 @@ private:
     const std::shared_ptr<ConnectionThreadsSlot> m_slot;
     std::mutex m_mutex;
     std::condition_variable m_idle;
+    std::condition_variable m_work;
     std::deque<std::function<void()>> m_pending;
     std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> m_threads;
     std::size_t m_running = 0;
+    std::size_t m_waiting = 0; // threads waiting for work
+    std::size_t m_endWaiting = 0; // callers of waitUntilIdle that want waiting threads gone
 };
 
 } // namespace devserver

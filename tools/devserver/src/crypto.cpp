@@ -24,8 +24,8 @@ constexpr std::size_t kHashBytes = 32;
 std::string hmac(const EVP_MD *md, std::string_view key, std::string_view data) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
     unsigned int length = 0;
-    if (!HMAC(md, key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char *>(data.data()), data.size(),
-              out.data(), &length))
+    if (!HMAC(md, key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char *>(data.data()),
+              data.size(), out.data(), &length))
         throw std::runtime_error("HMAC failed");
     return std::string(reinterpret_cast<const char *>(out.data()), length);
 }
@@ -33,9 +33,9 @@ std::string hmac(const EVP_MD *md, std::string_view key, std::string_view data) 
 std::string pbkdf2(std::string_view password, std::string_view salt, int iterations) {
     std::string out(kHashBytes, '\0');
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char *>(salt.data()), static_cast<int>(salt.size()), iterations,
-                          EVP_sha256(), static_cast<int>(out.size()), reinterpret_cast<unsigned char *>(out.data()))
-        != 1)
+                          reinterpret_cast<const unsigned char *>(salt.data()), static_cast<int>(salt.size()),
+                          iterations, EVP_sha256(), static_cast<int>(out.size()),
+                          reinterpret_cast<unsigned char *>(out.data())) != 1)
         throw std::runtime_error("PBKDF2 failed");
     return out;
 }
@@ -49,9 +49,7 @@ std::string randomBytes(std::size_t count) {
     return out;
 }
 
-std::string randomToken(std::size_t bytes) {
-    return base64UrlEncode(randomBytes(bytes));
-}
+std::string randomToken(std::size_t bytes) { return base64UrlEncode(randomBytes(bytes)); }
 
 std::string toHex(std::string_view bytes) {
     std::string out;
@@ -100,9 +98,7 @@ std::string encodeBits(std::string_view bytes, std::string_view alphabet, int wi
 }
 } // namespace
 
-std::string base64UrlEncode(std::string_view bytes) {
-    return encodeBits(bytes, kBase64Url, 6);
-}
+std::string base64UrlEncode(std::string_view bytes) { return encodeBits(bytes, kBase64Url, 6); }
 
 std::optional<std::string> base64UrlDecode(std::string_view text) {
     std::string out;
@@ -123,9 +119,7 @@ std::optional<std::string> base64UrlDecode(std::string_view text) {
     return out;
 }
 
-std::string base32Encode(std::string_view bytes) {
-    return encodeBits(bytes, kBase32, 5);
-}
+std::string base32Encode(std::string_view bytes) { return encodeBits(bytes, kBase32, 5); }
 
 std::optional<std::string> base32Decode(std::string_view text) {
     std::string out;
@@ -152,13 +146,9 @@ std::string sha256(std::string_view data) {
     return std::string(reinterpret_cast<const char *>(out.data()), out.size());
 }
 
-std::string hmacSha256(std::string_view key, std::string_view data) {
-    return hmac(EVP_sha256(), key, data);
-}
+std::string hmacSha256(std::string_view key, std::string_view data) { return hmac(EVP_sha256(), key, data); }
 
-std::string hmacSha1(std::string_view key, std::string_view data) {
-    return hmac(EVP_sha1(), key, data);
-}
+std::string hmacSha1(std::string_view key, std::string_view data) { return hmac(EVP_sha1(), key, data); }
 
 bool constantTimeEquals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -167,8 +157,8 @@ bool constantTimeEquals(std::string_view a, std::string_view b) {
 
 std::string hashPassword(std::string_view password, int iterations) {
     const std::string salt = randomBytes(kSaltBytes);
-    return "pbkdf2_sha256$" + std::to_string(iterations) + "$" + base64UrlEncode(salt) + "$"
-           + base64UrlEncode(pbkdf2(password, salt, iterations));
+    return "pbkdf2_sha256$" + std::to_string(iterations) + "$" + base64UrlEncode(salt) + "$" +
+           base64UrlEncode(pbkdf2(password, salt, iterations));
 }
 
 bool verifyPassword(std::string_view password, std::string_view stored) {
@@ -201,9 +191,10 @@ std::string hotp(std::string_view key, std::uint64_t counter) {
     }
     const std::string mac = hmacSha1(key, message);
     const auto offset = static_cast<std::size_t>(mac.back() & 0x0f);
-    const std::uint32_t binary =
-        (static_cast<std::uint32_t>(mac[offset] & 0x7f) << 24) | (static_cast<std::uint32_t>(mac[offset + 1] & 0xff) << 16)
-        | (static_cast<std::uint32_t>(mac[offset + 2] & 0xff) << 8) | static_cast<std::uint32_t>(mac[offset + 3] & 0xff);
+    const std::uint32_t binary = (static_cast<std::uint32_t>(mac[offset] & 0x7f) << 24) |
+                                 (static_cast<std::uint32_t>(mac[offset + 1] & 0xff) << 16) |
+                                 (static_cast<std::uint32_t>(mac[offset + 2] & 0xff) << 8) |
+                                 static_cast<std::uint32_t>(mac[offset + 3] & 0xff);
     char digits[7];
     std::snprintf(digits, sizeof digits, "%06u", binary % 1000000u);
     return digits;

@@ -77,9 +77,7 @@ Statement::Statement(sqlite3 *db, std::string_view sql) : m_db(db) {
     if (rc != SQLITE_OK) fail(m_db, "prepare", rc);
 }
 
-Statement::~Statement() {
-    sqlite3_finalize(m_stmt);
-}
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
 
 Statement &Statement::bind(int index, std::string_view text) {
     int rc = sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -121,16 +119,13 @@ std::optional<std::string> Statement::optionalText(int column) const {
     return text(column);
 }
 
-std::int64_t Statement::integer(int column) const {
-    return sqlite3_column_int64(m_stmt, column);
-}
+std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
-bool Statement::isNull(int column) const {
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
-}
+bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 Database::Database(const std::string &path) {
-    int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) {
         std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         sqlite3_close(m_db);
@@ -151,9 +146,7 @@ Database::Database(const std::string &path) {
     if (!hasExpiry) exec("ALTER TABLE sessions ADD COLUMN expires_at INTEGER");
 }
 
-Database::~Database() {
-    sqlite3_close(m_db);
-}
+Database::~Database() { sqlite3_close(m_db); }
 
 void Database::exec(const std::string &sql) {
     char *error = nullptr;

@@ -15,7 +15,8 @@ Reply outbox(Backend &backend, const httplib::Request &req) {
     auto select = backend.db->prepare("SELECT recipient, subject, body, link FROM outbox ORDER BY id");
     json list = json::array();
     while (select.step())
-        list.push_back({{"to", select.text(0)}, {"subject", select.text(1)}, {"body", select.text(2)}, {"link", select.text(3)}});
+        list.push_back(
+            {{"to", select.text(0)}, {"subject", select.text(1)}, {"body", select.text(2)}, {"link", select.text(3)}});
     return Reply{200, list};
 }
 

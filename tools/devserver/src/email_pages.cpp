@@ -14,18 +14,18 @@ namespace {
 std::string page(const std::string &title, const std::string &content) {
     return "<!DOCTYPE html>\n<html lang=\"hu\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>"
-           + htmlEscape(title)
-           + " – VeltrinCRM</title>"
-             "<style>body{font-family:sans-serif;background:#f4f5fb;color:#1b1b23;margin:0}"
-             "main{max-width:420px;margin:64px auto;background:#fff;border-radius:16px;"
-             "padding:32px;box-shadow:0 4px 24px rgba(0,0,0,.08)}h1{font-size:22px;color:#4f5bd5}"
-             "label{display:block;margin-top:16px;font-size:14px}input{width:100%;box-sizing:"
-             "border-box;padding:10px;margin-top:6px;border:1px solid #ccd;border-radius:10px}"
-             "button{margin-top:24px;width:100%;padding:12px;border:0;border-radius:10px;"
-             "background:#4f5bd5;color:#fff;font-size:15px}.error{color:#e5484d}</style>"
-             "</head><body><main><h1>"
-           + htmlEscape(title) + "</h1>" + content + "</main></body></html>\n";
+           "<title>" +
+           htmlEscape(title) +
+           " – VeltrinCRM</title>"
+           "<style>body{font-family:sans-serif;background:#f4f5fb;color:#1b1b23;margin:0}"
+           "main{max-width:420px;margin:64px auto;background:#fff;border-radius:16px;"
+           "padding:32px;box-shadow:0 4px 24px rgba(0,0,0,.08)}h1{font-size:22px;color:#4f5bd5}"
+           "label{display:block;margin-top:16px;font-size:14px}input{width:100%;box-sizing:"
+           "border-box;padding:10px;margin-top:6px;border:1px solid #ccd;border-radius:10px}"
+           "button{margin-top:24px;width:100%;padding:12px;border:0;border-radius:10px;"
+           "background:#4f5bd5;color:#fff;font-size:15px}.error{color:#e5484d}</style>"
+           "</head><body><main><h1>" +
+           htmlEscape(title) + "</h1>" + content + "</main></body></html>\n";
 }
 
 const char *const kConfirmLinkInvalid = "<p>A megerősítő link érvénytelen, lejárt "
@@ -37,14 +37,14 @@ std::string resetForm(const std::string &token, const std::string &error) {
     std::string content;
     if (!error.empty()) content += "<p class=\"error\">" + htmlEscape(error) + "</p>";
     content += "<form method=\"post\" action=\"/auth/reset-password\">"
-               "<input type=\"hidden\" name=\"token\" value=\""
-               + htmlEscape(token)
-               + "\">"
-                 "<label>Új jelszó<input type=\"password\" name=\"password\" minlength=\"8\" "
-                 "autocomplete=\"new-password\" required></label>"
-                 "<label>Új jelszó még egyszer<input type=\"password\" name=\"password_confirm\" "
-                 "minlength=\"8\" autocomplete=\"new-password\" required></label>"
-                 "<button type=\"submit\">Jelszó mentése</button></form>";
+               "<input type=\"hidden\" name=\"token\" value=\"" +
+               htmlEscape(token) +
+               "\">"
+               "<label>Új jelszó<input type=\"password\" name=\"password\" minlength=\"8\" "
+               "autocomplete=\"new-password\" required></label>"
+               "<label>Új jelszó még egyszer<input type=\"password\" name=\"password_confirm\" "
+               "minlength=\"8\" autocomplete=\"new-password\" required></label>"
+               "<button type=\"submit\">Jelszó mentése</button></form>";
     return page("Új jelszó beállítása", content);
 }
 
@@ -66,9 +66,9 @@ void verifyEmailPage(Backend &backend, const httplib::Request &req, httplib::Res
         if (select.step()) email = select.text(0);
     });
     writeHtml(res, 200,
-              page("Email cím megerősítve", "<p>A(z) <strong>" + htmlEscape(email)
-                                                + "</strong> címet megerősítettük. Most már bejelentkezhetsz "
-                                                  "az alkalmazásban.</p>"));
+              page("Email cím megerősítve", "<p>A(z) <strong>" + htmlEscape(email) +
+                                                "</strong> címet megerősítettük. Most már bejelentkezhetsz "
+                                                "az alkalmazásban.</p>"));
 }
 
 void confirmEmailPage(Backend &backend, const httplib::Request &req, httplib::Response &res) {
@@ -94,13 +94,13 @@ void confirmEmailPage(Backend &backend, const httplib::Request &req, httplib::Re
     });
     if (!changed) {
         writeHtml(res, 409,
-                  page("Az email cím foglalt", "<p>A(z) <strong>" + htmlEscape(*found->newEmail)
-                                                   + "</strong> címet időközben egy másik fiók használja.</p>"));
+                  page("Az email cím foglalt", "<p>A(z) <strong>" + htmlEscape(*found->newEmail) +
+                                                   "</strong> címet időközben egy másik fiók használja.</p>"));
         return;
     }
-    writeHtml(
-        res, 200,
-        page("Email cím módosítva", "<p>A fiókod új email címe: <strong>" + htmlEscape(*found->newEmail) + "</strong>.</p>"));
+    writeHtml(res, 200,
+              page("Email cím módosítva",
+                   "<p>A fiókod új email címe: <strong>" + htmlEscape(*found->newEmail) + "</strong>.</p>"));
 }
 
 void resetPasswordForm(Backend &backend, const httplib::Request &req, httplib::Response &res) {
@@ -168,7 +168,8 @@ void addEmailPages(httplib::Server &http, Backend &backend) {
     http.Get("/auth/verify-email", [&backend](const auto &req, auto &res) { verifyEmailPage(backend, req, res); });
     http.Get("/auth/confirm-email", [&backend](const auto &req, auto &res) { confirmEmailPage(backend, req, res); });
     http.Get("/auth/reset-password", [&backend](const auto &req, auto &res) { resetPasswordForm(backend, req, res); });
-    http.Post("/auth/reset-password", [&backend](const auto &req, auto &res) { resetPasswordSubmit(backend, req, res); });
+    http.Post("/auth/reset-password",
+              [&backend](const auto &req, auto &res) { resetPasswordSubmit(backend, req, res); });
 }
 
 } // namespace devserver

@@ -13,9 +13,7 @@ void raise(int status, const std::string &detail, json extra) {
     throw HttpError{status, std::move(body), {}};
 }
 
-std::string dumpJson(const json &value) {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string dumpJson(const json &value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 void writeJson(httplib::Response &res, int status, const json &body) {
     res.status = status;

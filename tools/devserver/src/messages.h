@@ -36,7 +36,8 @@ inline constexpr const char *kSameEmail = "Ez már a jelenlegi email címed.";
 inline constexpr const char *kEmailChangeSent =
     "Elküldtük a megerősítő linket az új email címre. A cím a megerősítés után változik meg.";
 inline constexpr const char *kRegistered = "Sikeres regisztráció. Elküldtük a megerősítő linket az email címedre.";
-inline constexpr const char *kResetSent = "Ha létezik fiók ezzel az email címmel, elküldtük rá a jelszó-visszaállító linket.";
+inline constexpr const char *kResetSent =
+    "Ha létezik fiók ezzel az email címmel, elküldtük rá a jelszó-visszaállító linket.";
 inline constexpr const char *kTwoFactorAlreadyOn = "A kétlépcsős hitelesítés már be van kapcsolva.";
 inline constexpr const char *kTwoFactorOff = "A kétlépcsős hitelesítés nincs bekapcsolva.";
 inline constexpr const char *kNoPendingSetup = "Előbb kérj új beállítási kulcsot.";

@@ -1,7 +1,7 @@
 #include "request_heads.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "buffered_stream.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <stdexcept>
 #include <system_error>
-#include <cstring>
 
 namespace devserver {
 
@@ -23,96 +22,8 @@ using Clock = std::chrono::steady_clock;
 // How long a connection that was answered early may still send before it is
 // closed: closing with unread bytes would reset it and could lose the answer.
 constexpr std::chrono::milliseconds kDrainTime{1000};
-
-int waitFor(int fd, short events, int timeoutMs) {
-    pollfd entry{fd, events, 0};
-    for (;;) {
-        const int ready = ::poll(&entry, 1, timeoutMs);
-        if (ready >= 0 || errno != EINTR) return ready;
-    }
-}
-
-int milliseconds(time_t sec, time_t usec) {
-    return static_cast<int>(sec * 1000 + usec / 1000);
-}
-
-void ipAndPort(const sockaddr_storage &address, std::string &ip, int &port) {
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address.ss_family == AF_INET) {
-        const auto &v4 = reinterpret_cast<const sockaddr_in &>(address);
-        if (inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text)) ip = text;
-        port = ntohs(v4.sin_port);
-    } else if (address.ss_family == AF_INET6) {
-        const auto &v6 = reinterpret_cast<const sockaddr_in6 &>(address);
-        if (inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text)) ip = text;
-        port = ntohs(v6.sin6_port);
-    }
-}
-
-// The connection's buffered bytes first, then the socket (or an end, when the head was cut).
-class BufferedStream : public httplib::Stream {
-public:
-    BufferedStream(Connection &connection, int readTimeoutMs, int writeTimeoutMs)
-        : m_connection(connection), m_readTimeoutMs(readTimeoutMs), m_writeTimeoutMs(writeTimeoutMs) {}
-
-    bool is_readable() const override {
-        return m_offset < m_connection.buffered.size() || m_connection.cut
-               || waitFor(m_connection.fd, POLLIN, m_readTimeoutMs) > 0;
-    }
-    bool is_writable() const override { return waitFor(m_connection.fd, POLLOUT, m_writeTimeoutMs) > 0; }
-
-    ssize_t read(char *ptr, size_t size) override {
-        std::string &buffered = m_connection.buffered;
-        if (m_offset >= buffered.size()) {
-            if (m_connection.cut) return 0;
-            buffered.clear();
-            m_offset = 0;
-            if (waitFor(m_connection.fd, POLLIN, m_readTimeoutMs) <= 0) return -1;
-            char chunk[4096];
-            ssize_t n;
-            do n = ::recv(m_connection.fd, chunk, sizeof chunk, 0);
-            while (n < 0 && errno == EINTR);
-            if (n <= 0) return n;
-            buffered.append(chunk, static_cast<std::size_t>(n));
-        }
-        const std::size_t n = std::min(size, buffered.size() - m_offset);
-        std::memcpy(ptr, buffered.data() + m_offset, n);
-        m_offset += n;
-        return static_cast<ssize_t>(n);
-    }
-
-    ssize_t write(const char *ptr, size_t size) override {
-        if (!is_writable()) return -1;
-        ssize_t n;
-        do n = ::send(m_connection.fd, ptr, size, MSG_NOSIGNAL);
-        while (n < 0 && errno == EINTR);
-        return n;
-    }
-
-    void get_remote_ip_and_port(std::string &ip, int &port) const override {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (::getpeername(m_connection.fd, reinterpret_cast<sockaddr *>(&address), &length) == 0) ipAndPort(address, ip, port);
-    }
-    void get_local_ip_and_port(std::string &ip, int &port) const override {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (::getsockname(m_connection.fd, reinterpret_cast<sockaddr *>(&address), &length) == 0) ipAndPort(address, ip, port);
-    }
-    socket_t socket() const override { return m_connection.fd; }
-
-    // What the request left unread stays for the next one on the connection.
-    void keepRest() {
-        m_connection.buffered.erase(0, std::min(m_offset, m_connection.buffered.size()));
-        m_offset = 0;
-    }
-
-private:
-    Connection &m_connection;
-    const int m_readTimeoutMs;
-    const int m_writeTimeoutMs;
-    std::size_t m_offset = 0;
-};
+// How long a worker waits for the next request on a kept-alive connection.
+constexpr int kNextHeadWaitMs = 100;
 
 } // namespace
 
@@ -121,7 +32,9 @@ private:
 class HeadGate : public httplib::TaskQueue {
 public:
     explicit HeadGate(GatedServer &server)
-        : m_server(server), m_limits(server.m_limits), m_workers(server.m_threads, std::make_shared<ConnectionThreadsSlot>()),
+        : m_server(server),
+          m_limits(server.m_limits),
+          m_workers(server.m_threads, std::make_shared<ConnectionThreadsSlot>()),
           m_silence(milliseconds(server.read_timeout_sec_, server.read_timeout_usec_)),
           m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         if (m_wakeFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -151,12 +64,27 @@ public:
         m_workers.waitUntilIdle();
     }
 
-    // A new connection, or one coming back from a worker (to wait for its next
-    // head, or to be drained after an early answer).
-    void admit(std::shared_ptr<Connection> connection, bool fresh, bool drain) {
+    // A new connection: served at once when its head is in already, else it waits here.
+    void admitFresh(std::shared_ptr<Connection> connection) {
+        bool stopping;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (fresh) ++m_open;
+            ++m_open;
+            stopping = m_stopping;
+        }
+        if (stopping)
+            close(*connection);
+        else if (!headIsIn(*connection))
+            admit(std::move(connection), false);
+        else
+            handOver(std::move(connection));
+    }
+
+    // A connection back from a worker, to wait for its next head or to be
+    // drained after an early answer.
+    void admit(std::shared_ptr<Connection> connection, bool drain) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
             if (!m_stopping) {
                 m_incoming.push_back({std::move(connection), drain});
                 connection = nullptr;
@@ -185,11 +113,6 @@ private:
         Phase phase;
         Clock::time_point deadline;
         Clock::time_point headEnds{};
-        // Where the scan of the head goes on, the lines it has seen, and how far
-        // the line it stands on is known to go on without an end.
-        std::size_t scanned = 0;
-        std::size_t lines = 0;
-        std::size_t searched = 0;
     };
     struct Incoming {
         std::shared_ptr<Connection> connection;
@@ -214,21 +137,55 @@ private:
 
     // Reads the head's lines as the library will: the first is the request line,
     // a bare CRLF ends the head.
-    Head scan(Held &held) const {
-        const std::string &bytes = held.connection->buffered;
+    Head scan(Connection &c) const {
+        const std::string &bytes = c.buffered;
+        if (c.lines > m_limits.maxHeaders + 1) return Head::TooManyHeaders;
         for (;;) {
-            const auto end = bytes.find('\n', std::max(held.scanned, held.searched));
-            held.searched = end == std::string::npos ? bytes.size() : 0;
+            const auto end = bytes.find('\n', std::max(c.scanned, c.searched));
+            c.searched = end == std::string::npos ? bytes.size() : 0;
             if (end == std::string::npos)
-                return bytes.size() - held.scanned > m_limits.maxLineBytes ? Head::Refused : Head::Incomplete;
-            const std::size_t length = end + 1 - held.scanned;
-            if (held.lines > 0 && length == 2 && bytes[held.scanned] == '\r') return Head::Complete;
+                return bytes.size() - c.scanned > m_limits.maxLineBytes ? Head::Refused : Head::Incomplete;
+            const std::size_t length = end + 1 - c.scanned;
+            if (c.lines > 0 && length == 2 && bytes[c.scanned] == '\r') return Head::Complete;
             if (length > m_limits.maxLineBytes) return Head::Refused;
             // The library reads the request line up to a NUL and wants CRLF at its end.
-            if (held.lines == 0 && (length < 2 || bytes[end - 1] != '\r' || bytes.find('\0', held.scanned) < end))
+            if (c.lines == 0 && (length < 2 || bytes[end - 1] != '\r' || bytes.find('\0', c.scanned) < end))
                 return Head::Refused;
-            held.scanned = end + 1;
-            if (++held.lines > m_limits.maxHeaders + 1) return Head::TooManyHeaders;
+            c.scanned = end + 1;
+            if (++c.lines > m_limits.maxHeaders + 1) return Head::TooManyHeaders;
+        }
+    }
+
+    // Empty lines before a request line are ignored, as HTTP allows: what a
+    // refused request left behind does not make a second answer.
+    static void skipEmptyLines(Connection &c) {
+        if (c.lines != 0 || c.scanned != 0) return;
+        std::size_t skip = 0;
+        while (c.buffered.compare(skip, 2, "\r\n") == 0) skip += 2;
+        c.buffered.erase(0, skip);
+        if (skip > 0) c.searched = 0;
+    }
+
+    // Reads one piece of what has come, without waiting: the limits are checked
+    // between pieces. An end or an error is left for the gate to see.
+    static void readAvailable(Connection &c) {
+        char chunk[16384];
+        ssize_t n;
+        do n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n > 0) c.buffered.append(chunk, static_cast<std::size_t>(n));
+    }
+
+    // True when what has come holds a head a worker can answer at once (a
+    // refused one included); false when it must wait, or the client has gone.
+    bool headIsIn(Connection &c) const {
+        readAvailable(c);
+        skipEmptyLines(c);
+        if (c.buffered.empty()) return false;
+        switch (scan(c)) {
+        case Head::Complete: return true;
+        case Head::Refused: c.cut = true; return true;
+        default: return false;
         }
     }
 
@@ -246,17 +203,10 @@ private:
         }
         std::string &buffered = held.connection->buffered;
         const auto now = Clock::now();
-        if (held.lines == 0 && held.scanned == 0) {
-            // Empty lines before a request line are ignored, as HTTP allows: what a
-            // refused request left behind does not make a second answer.
-            std::size_t skip = 0;
-            while (buffered.compare(skip, 2, "\r\n") == 0) skip += 2;
-            buffered.erase(0, skip);
-            if (skip > 0) held.searched = 0;
-            if (buffered.empty() && held.phase == Phase::Head) {
-                held.phase = Phase::Idle;
-                held.deadline = now + m_limits.idleTime;
-            }
+        skipEmptyLines(*held.connection);
+        if (buffered.empty() && held.phase == Phase::Head) {
+            held.phase = Phase::Idle;
+            held.deadline = now + m_limits.idleTime;
         }
         if (buffered.empty()) return true;
         if (held.phase == Phase::Idle) {
@@ -264,7 +214,7 @@ private:
             held.headEnds = now + m_limits.headTime;
         }
         held.deadline = std::min(held.headEnds, now + m_silence);
-        switch (scan(held)) {
+        switch (scan(*held.connection)) {
         case Head::Incomplete: return true;
         case Head::TooManyHeaders: {
             const std::string &answer = m_limits.tooManyHeadersAnswer;
@@ -280,16 +230,29 @@ private:
         return false;
     }
 
+    // A kept-alive client usually sends its next request at once: waiting a
+    // moment for it here saves two hand-overs between threads. Only a whole head
+    // keeps the worker; one that begins slowly goes to the gate.
+    bool nextHeadSoon(Connection &c) const {
+        if (headIsIn(c)) return true;
+        if (!c.buffered.empty() || waitFor(c.fd, POLLIN, kNextHeadWaitMs) <= 0) return false;
+        return headIsIn(c);
+    }
+
     void handOver(std::shared_ptr<Connection> connection) {
-        m_workers.enqueue([this, connection] {
+        m_workers.enqueue([this, connection] { serve(connection); });
+    }
+
+    // On a worker: answers the request, and the next ones while each is in
+    // already; the gate waits for the rest.
+    void serve(const std::shared_ptr<Connection> &connection) {
+        for (;;) {
             const bool open = m_server.serveOne(*connection);
-            if (connection->cut)
-                admit(connection, false, true);
-            else if (open)
-                admit(connection, false, false);
-            else
-                close(*connection);
-        });
+            if (connection->cut) return admit(connection, true);
+            if (!open) return close(*connection);
+            connection->newHead();
+            if (!nextHeadSoon(*connection)) return admit(connection, false);
+        }
     }
 
     void run() {
@@ -400,7 +363,7 @@ bool GatedServer::process_and_close_socket(socket_t sock) {
         ::close(sock);
         return false;
     }
-    m_gate->admit(std::move(connection), true, false);
+    m_gate->admitFresh(std::move(connection));
     return true;
 }
 

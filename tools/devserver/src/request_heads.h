@@ -3,6 +3,7 @@
 // takes them. A worker thread is held only while a whole head is in: a client
 // that sends slowly, or not at all, holds no one up.
 
+#include "buffered_stream.h"
 #include "connection_pool.h"
 
 #include <httplib.h>
@@ -30,15 +31,6 @@ struct HeadLimits {
     std::size_t keepAliveRequests = 100;
     // Written as it is when a head has too many headers.
     std::string tooManyHeadersAnswer;
-};
-
-// An open connection and the bytes read from it that no request has used yet.
-struct Connection {
-    int fd = -1;
-    std::string buffered;
-    // The head is cut short (a line too long, too slow): after `buffered` the request reads an end.
-    bool cut = false;
-    std::size_t served = 0;
 };
 
 class HeadGate;

@@ -79,8 +79,8 @@ struct DevServer::Impl {
         const std::string refusal = dumpJson({{"detail", text::kBadRequest}});
         limits.tooManyHeadersAnswer = "HTTP/1.1 431 Request Header Fields Too Large\r\n"
                                       "Content-Type: application/json; charset=utf-8\r\n"
-                                      "Content-Length: "
-                                      + std::to_string(refusal.size()) + "\r\nConnection: close\r\n\r\n" + refusal;
+                                      "Content-Length: " +
+                                      std::to_string(refusal.size()) + "\r\nConnection: close\r\n\r\n" + refusal;
         http.setLimits(std::move(limits));
         http.set_socket_options([this](socket_t sock) {
             int yes = 1;
@@ -90,33 +90,30 @@ struct DevServer::Impl {
             listenFd = sock;
         });
 
-        http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
-            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            const char *detail = res.status == 404   ? text::kNotFound
-                                 : res.status == 413 ? text::kTooLarge
-                                 : res.status >= 500 ? text::kServerError
-                                                     : text::kBadRequest;
-            res.set_content(dumpJson({{"detail", detail}}), "application/json; charset=utf-8");
-            return httplib::Server::HandlerResponse::Handled;
-        }));
+        http.set_error_handler(
+            httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
+                if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+                const char *detail = res.status == 404   ? text::kNotFound
+                                     : res.status == 413 ? text::kTooLarge
+                                     : res.status >= 500 ? text::kServerError
+                                                         : text::kBadRequest;
+                res.set_content(dumpJson({{"detail", detail}}), "application/json; charset=utf-8");
+                return httplib::Server::HandlerResponse::Handled;
+            }));
         http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr error) {
             try {
                 if (error) std::rethrow_exception(error);
             } catch (const std::exception &e) {
                 std::cerr << "veltrincrm-devserver: " << e.what() << '\n';
-            } catch (...) {
-            }
+            } catch (...) {}
             writeJson(res, 500, {{"detail", text::kServerError}});
         });
     }
 };
 
-DevServer::DevServer(Config config) : m_impl(std::make_unique<Impl>(std::move(config))) {
-}
+DevServer::DevServer(Config config) : m_impl(std::make_unique<Impl>(std::move(config))) {}
 
-DevServer::~DevServer() {
-    stop();
-}
+DevServer::~DevServer() { stop(); }
 
 int DevServer::bind() {
     auto &impl = *m_impl;
@@ -135,9 +132,7 @@ int DevServer::bind() {
     return port;
 }
 
-bool DevServer::listen() {
-    return m_impl->http.listen_after_bind();
-}
+bool DevServer::listen() { return m_impl->http.listen_after_bind(); }
 
 int DevServer::start() {
     int port = bind();
@@ -150,12 +145,8 @@ void DevServer::stop() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void DevServer::waitUntilIdle() {
-    m_impl->http.waitUntilIdle();
-}
+void DevServer::waitUntilIdle() { m_impl->http.waitUntilIdle(); }
 
-std::string DevServer::baseUrl() const {
-    return m_impl->backend.linkBase();
-}
+std::string DevServer::baseUrl() const { return m_impl->backend.linkBase(); }
 
 } // namespace devserver

@@ -65,7 +65,8 @@ Reply revokeOthers(Backend &backend, const httplib::Request &req) {
 
 void addSessionRoutes(httplib::Server &http, Backend &backend) {
     http.Get("/auth/sessions", jsonRoute([&backend](const auto &req) { return sessions(backend, req); }));
-    http.Post("/auth/sessions/revoke-others", jsonRoute([&backend](const auto &req) { return revokeOthers(backend, req); }));
+    http.Post("/auth/sessions/revoke-others",
+              jsonRoute([&backend](const auto &req) { return revokeOthers(backend, req); }));
     http.Delete(R"(/auth/sessions/([A-Za-z0-9_\-]+))",
                 jsonRoute([&backend](const auto &req) { return revokeSession(backend, req); }));
 }

@@ -24,8 +24,8 @@ Reply twoFactorSetup(Backend &backend, const httplib::Request &req) {
     const std::string email = select.text(0);
     const std::string secret = crypto::base32Encode(crypto::randomBytes(20));
     db.prepare("UPDATE users SET totp_pending_secret = ? WHERE id = ?").bind(1, secret).bind(2, caller.userId).run();
-    const std::string uri = "otpauth://totp/VeltrinCRM:" + percentEncode(email, "@+") + "?secret=" + secret
-                            + "&issuer=VeltrinCRM&algorithm=SHA1&digits=6&period=30";
+    const std::string uri = "otpauth://totp/VeltrinCRM:" + percentEncode(email, "@+") + "?secret=" + secret +
+                            "&issuer=VeltrinCRM&algorithm=SHA1&digits=6&period=30";
     return Reply{200, {{"secret", secret}, {"otpauth_uri", uri}}};
 }
 
@@ -61,7 +61,8 @@ Reply twoFactorEnable(Backend &backend, const httplib::Request &req) {
                 .run();
             codes.push_back(recovery);
         }
-        return Reply{200, {{"message", text::kTwoFactorEnabled}, {"two_factor_enabled", true}, {"recovery_codes", codes}}};
+        return Reply{200,
+                     {{"message", text::kTwoFactorEnabled}, {"two_factor_enabled", true}, {"recovery_codes", codes}}};
     });
 }
 

@@ -34,7 +34,11 @@ T.ToolBar {
         }
     }
 
-    contentItem: Item {
+    // made with the control, not deferred: its ids are used outside it
+
+    contentItem: _content
+
+    readonly property Item _content: Item {
         Row {
             id: leadingRow
             anchors.left: parent.left

@@ -10,6 +10,8 @@
 //   handleWidth / handleColor / handleTop: size, colour and distance from the
 //                top edge of the drag handle (32, on-surface-variant at 40 %, 22)
 //   topGap:      space kept free above the sheet when it is as tall as it may be (72)
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
@@ -70,7 +72,15 @@ T.Popup {
     function _rememberFocus() {
         const item = parent && parent.Window ? parent.Window.activeFocusItem : null
         _returnFocusTo = item
-        _returnFocusReason = item && item.focusReason !== undefined ? item.focusReason : Qt.OtherFocusReason
+        _returnFocusReason = _focusReasonOf(item)
+    }
+    function _focusReasonOf(item) {
+        const control = item as T.Control
+        if (control) return control.focusReason
+        const field = item as T.TextField
+        if (field) return field.focusReason
+        const area = item as T.TextArea
+        return area ? area.focusReason : Qt.OtherFocusReason
     }
     function _restoreFocus() {
         const item = _returnFocusTo
@@ -111,7 +121,6 @@ T.Popup {
             color: parent.color
         }
         Rectangle {
-            id: handle
             anchors.horizontalCenter: parent.horizontalCenter
             objectName: "sheetHandle"
             y: sheet.handleTop
@@ -121,7 +130,6 @@ T.Popup {
             color: sheet.handleColor
         }
         DragHandler {
-            id: drag
             enabled: sheet.dismissible
             target: null
             xAxis.enabled: false

@@ -1,29 +1,37 @@
-// ButtonContent: the icon-and-label row inside the buttons of this module.
+// ButtonContent: the icon-and-label row inside the buttons of this module,
+// centred in the space the button gives it.
 //   text, iconName (Material Icons ligature, optional), color, font
 import QtQuick
 
-Row {
+Item {
     id: content
     property string text: ""
     property string iconName: ""
     property color color: "black"
     property font font
-    spacing: 8
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
 
-    AppIcon {
-        visible: content.iconName !== ""
-        name: content.iconName
-        size: 18
-        color: content.color
-        anchors.verticalCenter: parent.verticalCenter
-    }
-    Text {
-        text: content.text
-        font: content.font
-        color: content.color
-        elide: Text.ElideRight
-        verticalAlignment: Text.AlignVCenter
-        anchors.verticalCenter: parent.verticalCenter
-        Accessible.ignored: true
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 8
+
+        AppIcon {
+            visible: content.iconName !== ""
+            name: content.iconName
+            size: 18
+            color: content.color
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: content.text
+            font: content.font
+            color: content.color
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.ignored: true
+        }
     }
 }

@@ -5,6 +5,8 @@
 //   signal activated(int index): the user picked a choice
 // Keyboard: Space or Enter opens the menu, Up/Down move, Enter picks, Escape
 // closes; Up/Down on the closed field change the choice directly.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
@@ -47,14 +49,17 @@ T.ComboBox {
 
     delegate: T.ItemDelegate {
         id: item
+        required property int index
+        required property var model
+        required property var modelData
         width: ListView.view ? ListView.view.width : implicitWidth
         implicitHeight: 48
         leftPadding: 12
         rightPadding: 12
         hoverEnabled: true
-        highlighted: control.highlightedIndex === index
-        text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole])
-                               : modelData
+        highlighted: control.highlightedIndex === item.index
+        text: control.textRole ? (Array.isArray(control.model) ? item.modelData[control.textRole] : item.model[control.textRole])
+                               : item.modelData
         font: Theme.fonts.labelLarge
         contentItem: Text {
             text: item.text
@@ -64,7 +69,7 @@ T.ComboBox {
             elide: Text.ElideRight
         }
         background: Rectangle {
-            color: control.currentIndex === index ? Theme.colors.secondaryContainer : "transparent"
+            color: control.currentIndex === item.index ? Theme.colors.secondaryContainer : "transparent"
             Rectangle {
                 anchors.fill: parent
                 color: control.onSurface

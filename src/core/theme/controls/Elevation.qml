@@ -3,6 +3,8 @@
 // without graphical effects. Put it inside the container's background, first.
 //   level:  MD3 elevation level, 0 (none) to 5
 //   radius: corner radius of the container
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 Item {
@@ -16,6 +18,7 @@ Item {
     Repeater {
         model: shadow.level > 0 ? 5 : 0
         Rectangle {
+            required property int index
             readonly property real spread: (index + 1) * (0.4 + shadow.level * 0.4)
             x: -spread
             y: -spread + shadow.level

@@ -4,6 +4,7 @@
 //              `Accessible.name` is set. Always give one: the button has no label.
 //   color:     icon colour: onSurfaceVariant, or the bar's foreground on an AppBar
 //   outlinedIcon: draw the icon from the outlined set
+//   iconSize:  glyph size, 24 (the MD3 icon size) unless a design asks less
 //   checkable / checked: a toggle icon button (checked shows in primary)
 //   signal clicked(): mouse, Space, Enter or Return when it has keyboard focus,
 //                     or the accessibility press
@@ -16,6 +17,7 @@ T.Button {
     property string iconName: ""
     property string toolTip: ""
     property bool outlinedIcon: false
+    property real iconSize: 24
     // set by an AppBar holding the button; an explicit `color` wins over both
     property bool _onAppBar: false
     property color color: _onAppBar ? Theme.components.appBarForeground : Theme.components.iconButtonForeground
@@ -40,7 +42,9 @@ T.Button {
         implicitWidth: 24
         implicitHeight: 24
         AppIcon {
+            objectName: "icon"
             anchors.centerIn: parent
+            size: control.iconSize
             name: control.iconName
             outlined: control.outlinedIcon
             color: control.contentColor

@@ -16,6 +16,8 @@
 //   field:           the inner T.TextField (focus, selection, cursor)
 //   outlineColor / outlineWidth (read-only): the outline in the current state
 //   signals accepted(), editingFinished(), textEdited()
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme

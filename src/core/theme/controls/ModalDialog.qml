@@ -6,6 +6,8 @@
 //   actions:     slot for the buttons at the bottom right (TextButtons, ...)
 //   children:    the body, laid out inside 24 px padding under the title
 //   open(), close(); signals opened(), closed() (from the popup)
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
@@ -50,7 +52,15 @@ T.Dialog {
     function _rememberFocus() {
         const item = parent && parent.Window ? parent.Window.activeFocusItem : null
         _returnFocusTo = item
-        _returnFocusReason = item && item.focusReason !== undefined ? item.focusReason : Qt.OtherFocusReason
+        _returnFocusReason = _focusReasonOf(item)
+    }
+    function _focusReasonOf(item) {
+        const control = item as T.Control
+        if (control) return control.focusReason
+        const field = item as T.TextField
+        if (field) return field.focusReason
+        const area = item as T.TextArea
+        return area ? area.focusReason : Qt.OtherFocusReason
     }
     function _restoreFocus() {
         const item = _returnFocusTo

@@ -62,17 +62,17 @@ Item {
         }
     }
 
+    function _nextCycle() {
+        ring._cycle = (ring._cycle + 1) % 18
+        ring._grow = 0
+        ring._shrink = 0
+    }
+
     SequentialAnimation {
         running: ring.indeterminate && ring.running && ring.visible
         loops: Animation.Infinite
         NumberAnimation { target: ring; property: "_grow"; from: 0; to: 1; duration: 666; easing.type: Easing.InOutCubic }
         NumberAnimation { target: ring; property: "_shrink"; from: 0; to: 1; duration: 666; easing.type: Easing.InOutCubic }
-        ScriptAction {
-            script: {
-                ring._cycle = (ring._cycle + 1) % 18
-                ring._grow = 0
-                ring._shrink = 0
-            }
-        }
+        ScriptAction { script: ring._nextCycle() }
     }
 }

@@ -7,6 +7,8 @@
 //   pullDistance (read-only): how far the list is pulled down now
 //   signal refresh(): the user asked for a reload
 // Everything else is ListView's (model, delegate, spacing, header, ...).
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Veltrin.Theme
 

@@ -12,7 +12,12 @@ Rectangle {
     id: layer
     objectName: "stateLayer"
     property T.Control control
-    readonly property bool pressedState: control && (control.down === true || control.pressed === true)
+    readonly property bool pressedState: {
+        const button = control as T.AbstractButton
+        if (button) return button.down || button.pressed
+        const box = control as T.ComboBox
+        return box ? box.down || box.pressed : false
+    }
     color: "transparent"
     opacity: !control || !control.enabled ? 0
              : pressedState ? Theme.components.statePressedOpacity

@@ -30,17 +30,11 @@ T.Button {
     // what a screen reader's "press" does: the same as a click (Qt 6.4 does nothing)
     Accessible.onPressAction: if (control.enabled) control.clicked()
 
-    contentItem: Item {
-        implicitWidth: label.implicitWidth
-        implicitHeight: label.implicitHeight
-        ButtonContent {
-            id: label
-            anchors.centerIn: parent
-            text: control.text
-            iconName: control.iconName
-            font: control.font
-            color: control.contentColor
-        }
+    contentItem: ButtonContent {
+        text: control.text
+        iconName: control.iconName
+        font: control.font
+        color: control.contentColor
     }
 
     background: Rectangle {

@@ -45,7 +45,6 @@ T.Switch {
     }
 
     indicator: Rectangle {
-        id: track
         implicitWidth: 52
         implicitHeight: 32
         x: control.width - width - 4
@@ -60,11 +59,10 @@ T.Switch {
         Behavior on color { ColorAnimation { duration: 100 } }
 
         Item {
-            id: handleSlot
             width: 40
             height: 40
             anchors.verticalCenter: parent.verticalCenter
-            x: (control.checked ? track.width - 16 : 16) - width / 2
+            x: (control.checked ? parent.width - 16 : 16) - width / 2
             Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
 
             StateLayer {
@@ -75,7 +73,6 @@ T.Switch {
             }
 
             Rectangle {
-                id: handle
                 property real size: control.pressed ? 28 : (control.checked ? 24 : 16)
                 anchors.centerIn: parent
                 width: size

@@ -88,7 +88,10 @@ QString VerifyEmailForm::displayAddress() const {
 }
 
 void VerifyEmailForm::proceed() {
-    if (AppRouter *r = router()) r->go(QStringLiteral("/login"));
+    // The sign-in page takes the registered address, so only the password is left to type.
+    const QString target =
+        m_email.isEmpty() ? QStringLiteral("/login") : QStringLiteral("/login?email=") + encodeUriComponent(m_email);
+    if (AppRouter *r = router()) r->go(target);
 }
 
 // Nothing is sent (the backend has no such operation): the bar says so rather

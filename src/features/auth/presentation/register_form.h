@@ -88,7 +88,7 @@ public:
     void setEmail(const QString &value);
     QString displayAddress() const;
 
-    // "Tovább a bejelentkezéshez".
+    // "Tovább a bejelentkezéshez": the sign-in page with the address filled in.
     Q_INVOKABLE void proceed();
     // "Email újraküldése": tells that the link cannot be sent again from here.
     Q_INVOKABLE void resend();

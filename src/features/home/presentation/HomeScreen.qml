@@ -36,7 +36,6 @@ FocusScope {
                 implicitWidth: 30
                 implicitHeight: 30
                 UserAvatar {
-                    id: avatar
                     objectName: "avatar"
                     anchors.centerIn: parent
                     diameter: 30

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/router/app_router.h"
 #include "features/profile/application/avatar_controller.h"
 
 #include <QtQml/qqml.h>
 
-// The profile core's types as QML sees them (the core library knows nothing of QML).
+// The core types the profile's views (and the window) see, declared here as
+// their libraries know nothing of QML.
 struct AvatarControllerForeign {
     Q_GADGET
     QML_FOREIGN(AvatarController)
@@ -16,5 +18,13 @@ struct FileDialogImagePickerForeign {
     Q_GADGET
     QML_FOREIGN(FileDialogImagePicker)
     QML_NAMED_ELEMENT(FileDialogImagePicker)
+    QML_UNCREATABLE("reached through App")
+};
+
+// The router: its transitions (AppRouter.Push ...) and the way back.
+struct AppRouterForeign {
+    Q_GADGET
+    QML_FOREIGN(AppRouter)
+    QML_NAMED_ELEMENT(AppRouter)
     QML_UNCREATABLE("reached through App")
 };

@@ -6,8 +6,9 @@
 
 #include <QQmlEngine>
 
-const Provider<AvatarPictureStore> avatarPictureStoreProvider(
-    "avatarPictureStoreProvider", [](ProviderContainer &) { return std::make_shared<AvatarPictureStore>(); });
+const Provider<AvatarPictureStore> avatarPictureStoreProvider("avatarPictureStoreProvider", [](ProviderContainer &) {
+    return std::make_shared<AvatarPictureStore>();
+});
 
 ProfileServices::ProfileServices(ProviderContainer &container, QObject *parent)
     : QObject(parent), m_container(container) {}

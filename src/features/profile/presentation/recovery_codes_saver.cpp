@@ -1,10 +1,12 @@
 #include "features/profile/presentation/recovery_codes_saver.h"
 
+#include "core/theme/file_panel.h"
 #include "core/utils/view_container.h"
 #include "features/auth/application/auth_controller.h"
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QFileDevice>
 #include <QPointer>
@@ -15,13 +17,32 @@ QCoro::Task<std::optional<QString>> FileDialogSavePicker::chooseSaveFile(QString
     // Listening before asking, so that an answer given at once is not missed.
     auto reply = qCoro(this, &FileDialogSavePicker::finished);
     m_asking = true;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    emit openRequested(QUrl::fromLocalFile(QDir(folder).filePath(proposedName)));
+    m_name = proposedName;
+    emit openRequested(QUrl::fromLocalFile(QDir(startFolder()).filePath(proposedName)));
     const auto [file, lost] = co_await std::move(reply);
     if (!self) co_return std::nullopt;
     if (lost) throw SavePanelLost();
     if (!file.isLocalFile()) co_return std::nullopt;
     co_return file.toLocalFile();
+}
+
+QString FileDialogSavePicker::startFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+void FileDialogSavePicker::fitPanel(QObject *dialog) const { fitFilePanel(dialog); }
+
+QUrl FileDialogSavePicker::folderOf(const QUrl &file) {
+    return QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath());
+}
+
+QUrl FileDialogSavePicker::keepName(const QUrl &selected) {
+    if (!selected.isLocalFile()) return selected;
+    const QFileInfo info(selected.toLocalFile());
+    if (info.isDir()) return QUrl::fromLocalFile(QDir(info.absoluteFilePath()).filePath(m_name));
+    if (!info.fileName().isEmpty()) m_name = info.fileName();
+    return selected;
 }
 
 void FileDialogSavePicker::accept(const QUrl &file) { answer(file, false); }
@@ -69,20 +90,36 @@ QByteArray RecoveryCodesSaver::fileText(const QString &email, const QDate &date,
     return text.toUtf8();
 }
 
-bool RecoveryCodesSaver::writeFile(const QString &path, const QByteArray &bytes) {
+QString RecoveryCodesSaver::failedMessage(const QString &reason) {
+    return QStringLiteral("Nem sikerült menteni a fájlt: %1").arg(reason);
+}
+
+QString RecoveryCodesSaver::withTextSuffix(const QString &path) {
+    return path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? path : path + QLatin1String(".txt");
+}
+
+QString RecoveryCodesSaver::writeFile(const QString &path, const QByteArray &bytes) {
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    // Told in the person's words; the system's own texts are English.
+    if (!folder.isDir()) return QStringLiteral("a mappa nem létezik.");
+    if (target.isDir()) return QStringLiteral("ezen a néven egy mappa van.");
+    if (!folder.isWritable()) return QStringLiteral("ebbe a mappába nincs írási jogod.");
+    if (target.exists() && !target.isWritable()) return QStringLiteral("a meglévő fájlt nem írhatod felül.");
+    const QString diskFailure = QStringLiteral("a lemezre írás nem sikerült (betelt a lemez?).");
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly)) return diskFailure;
     // On the temporary file before it takes the name: no moment in which
     // others could read the codes, also when an older file was replaced.
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         file.cancelWriting();
-        return false;
+        return diskFailure;
     }
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
-        return false;
+        return diskFailure;
     }
-    return file.commit();
+    return file.commit() ? QString() : diskFailure;
 }
 
 void RecoveryCodesSaver::save() {
@@ -103,11 +140,11 @@ QCoro::Task<void> RecoveryCodesSaver::saveNow() {
         lost = true; // no panel to choose in: said, not waited for
     }
     if (!self) co_return;
-    if (lost) emit snack(failedMessage());
+    if (lost) emit snack(failedMessage(QStringLiteral("a mentési ablak nem nyílt meg.")));
     if (path) {
         const QString email = m_container->read(authControllerProvider).email();
-        const bool written = writeFile(*path, fileText(email, QDate::currentDate(), m_codes));
-        emit snack(written ? savedMessage() : failedMessage());
+        const QString failure = writeFile(withTextSuffix(*path), fileText(email, QDate::currentDate(), m_codes));
+        emit snack(failure.isEmpty() ? savedMessage() : failedMessage(failure));
     }
     setBusy(false);
 }

@@ -37,6 +37,17 @@ public:
 
     Q_INVOKABLE void accept(const QUrl &file);
     Q_INVOKABLE void reject();
+    // Where the panel opens: the user's documents folder, or home when there
+    // is no such folder (a fresh home has none).
+    static QString startFolder();
+    // What the panel's name field should hold when `selected` changed: a
+    // folder (moved into, or up to) keeps the name typed last in it; a file
+    // becomes the name kept.
+    Q_INVOKABLE QUrl keepName(const QUrl &selected);
+    // The folder a proposed file lies in.
+    Q_INVOKABLE static QUrl folderOf(const QUrl &file);
+    // Keeps the open panel inside a narrow window.
+    Q_INVOKABLE void fitPanel(QObject *dialog) const;
     // The panel could not be loaded or shown, or went away without an answer:
     // the request that waits for it fails (SavePanelLost). Ignored once answered.
     Q_INVOKABLE void panelLost();
@@ -51,6 +62,7 @@ private:
     // twice, and a second answer must not reach a request already answered.
     void answer(const QUrl &file, bool lost);
     bool m_asking = false;
+    QString m_name;
 };
 
 // The save panel never answered (see FileDialogSavePicker::panelLost).
@@ -80,10 +92,15 @@ public:
     static QString proposedFileName() { return QStringLiteral("veltrincrm-tartalek-kodok.txt"); }
     static QString savedMessage() { return QStringLiteral("Kódok fájlba mentve."); }
     static QString failedMessage() { return QStringLiteral("Nem sikerült menteni a fájlt."); }
+    // The failure and why: "Nem sikerült menteni a fájlt: " + `reason`.
+    static QString failedMessage(const QString &reason);
+    // The chosen path with ".txt" when it ends in no ".txt" (in any letter case).
+    static QString withTextSuffix(const QString &path);
     // The file's bytes (UTF-8, a line feed after every line).
     static QByteArray fileText(const QString &email, const QDate &date, const QStringList &codes);
     // Replaces `path` whole or leaves it as it was; owner-only permissions.
-    static bool writeFile(const QString &path, const QByteArray &bytes);
+    // Empty on success, else why it failed (in words for the person).
+    static QString writeFile(const QString &path, const QByteArray &bytes);
 
     void classBegin() override {}
     void componentComplete() override;

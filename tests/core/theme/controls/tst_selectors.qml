@@ -103,6 +103,9 @@ Item {
             tryCompare(dropdown.popup, "opened", true)
             compare(dropdown.popup.background.radius, 12)
             compare(dropdown.popup.background.color, Theme.components.menuBackground)
+            // the theme's raised surface, as cards and dialogs, in either theme
+            verify(Qt.colorEqual(dropdown.popup.background.color, Theme.palette.surface),
+                   dropdown.popup.background.color + " vs " + Theme.palette.surface)
             verify(dropdown.popup.y >= dropdown.height, "below the field")
             mouseClick(dropdown.popup.contentItem.itemAtIndex(1))
             tryCompare(dropdown.popup, "visible", false)

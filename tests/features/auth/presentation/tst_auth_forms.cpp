@@ -642,6 +642,13 @@ private slots:
         form.proceed();
         QCOMPARE(app->router().stack(), QStringList{"/login"});
         QVERIFY(!app->router().canGoBack());
+        // with the registered address: the sign-in page gets it
+        app->router().go(QStringLiteral("/verify-email?email=a%2Bb%40c.hu"));
+        form.setEmail(QStringLiteral("a+b@c.hu"));
+        form.proceed();
+        QCOMPARE(app->router().stack(), QStringList{"/login?email=a%2Bb%40c.hu"});
+        QCOMPARE(AppRouter::pageProperties(app->router().location()).value("email").toString(),
+                 QStringLiteral("a+b@c.hu"));
     }
 
     // --- reset link -------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -136,23 +137,89 @@ private slots:
         QVERIFY(dir().entryList(QDir::Files).isEmpty());
     }
 
+    // A failed write says why, in the person's words.
     void failedWriteSaysSo_data() {
         QTest::addColumn<QString>("where");
-        QTest::newRow("folder that does not exist") << "nincs-ilyen/kodok.txt";
-        QTest::newRow("a folder's own name") << "mappa";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("folder that does not exist") << "nincs-ilyen/kodok.txt"
+                                                    << "Nem sikerült menteni a fájlt: a mappa nem létezik.";
+        QTest::newRow("a folder's own name") << "mappa.txt"
+                                             << "Nem sikerült menteni a fájlt: ezen a néven egy mappa van.";
+        QTest::newRow("a folder's name, .txt added") << "mappa"
+                                                     << "Nem sikerült menteni a fájlt: ezen a néven egy mappa van.";
     }
     void failedWriteSaysSo() {
         QFETCH(QString, where);
-        QVERIFY(dir().mkpath(QStringLiteral("mappa")));
+        QFETCH(QString, message);
+        QVERIFY(dir().mkpath(QStringLiteral("mappa.txt")));
         picker->answer = pathIn(where);
         RecoveryCodesSaver saver(app->container.get());
         saver.setCodes(kCodes);
         QSignalSpy snack(&saver, &RecoveryCodesSaver::snack);
         await(saver.saveNow());
         QCOMPARE(snack.count(), 1);
-        QCOMPARE(snack.at(0).at(0).toString(), QStringLiteral("Nem sikerült menteni a fájlt."));
+        QCOMPARE(snack.at(0).at(0).toString(), message);
         QVERIFY(!saver.busy());
-        QVERIFY(QFileInfo(pathIn(QStringLiteral("mappa"))).isDir());
+        QVERIFY(QFileInfo(pathIn(QStringLiteral("mappa.txt"))).isDir());
+    }
+
+    // The codes always land in a text file: ".txt" is added when missing.
+    void textSuffixAddedWhenMissing_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "kodok" << "kodok.txt";
+        QTest::newRow(".txt kept") << "kodok.txt" << "kodok.txt";
+        QTest::newRow(".TXT kept") << "KODOK.TXT" << "KODOK.TXT";
+        QTest::newRow("another suffix") << "kodok.md" << "kodok.md.txt";
+    }
+    void textSuffixAddedWhenMissing() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        picker->answer = pathIn(chosen);
+        RecoveryCodesSaver saver(app->container.get());
+        saver.setCodes(kCodes);
+        QSignalSpy snack(&saver, &RecoveryCodesSaver::snack);
+        await(saver.saveNow());
+        QCOMPARE(snack.at(0).at(0).toString(), RecoveryCodesSaver::savedMessage());
+        QCOMPARE(dir().entryList(QDir::Files), QStringList{written});
+    }
+
+    // The panel opens in the documents folder, or in home when a fresh home has none.
+    void panelOpensInTheDocuments_data() {
+        QTest::addColumn<bool>("documentsFolder");
+        QTest::newRow("the documents folder exists") << true;
+        QTest::newRow("no documents folder: home") << false;
+    }
+    void panelOpensInTheDocuments() {
+        QFETCH(bool, documentsFolder);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config"))); // no user-dirs.dirs
+        if (documentsFolder) QVERIFY(QDir(home.path()).mkdir("Documents"));
+        QCOMPARE(FileDialogSavePicker::startFolder(), documentsFolder ? home.filePath("Documents") : home.path());
+    }
+
+    // Moving to another folder keeps the name in the panel's name field; a
+    // file picked or typed becomes the name kept.
+    void panelKeepsTheName() {
+        FileDialogSavePicker panel;
+        connect(&panel, &FileDialogSavePicker::openRequested, &panel, [&] {
+            QVERIFY(dir().mkpath(QStringLiteral("egyik")));
+            const QUrl up = panel.keepName(QUrl::fromLocalFile(folder->path()));
+            QCOMPARE(up, QUrl::fromLocalFile(pathIn(QStringLiteral("sajat.txt"))));
+            const QUrl typed = panel.keepName(QUrl::fromLocalFile(pathIn(QStringLiteral("masik.txt"))));
+            QCOMPARE(typed, QUrl::fromLocalFile(pathIn(QStringLiteral("masik.txt"))));
+            const QUrl into = panel.keepName(QUrl::fromLocalFile(pathIn(QStringLiteral("egyik"))));
+            QCOMPARE(into, QUrl::fromLocalFile(pathIn(QStringLiteral("egyik/masik.txt"))));
+            panel.reject();
+        });
+        await(panel.chooseSaveFile(QStringLiteral("sajat.txt")));
     }
 
     void desktopPanelAnswers_data() {
@@ -174,10 +241,10 @@ private slots:
                                       Qt::QueuedConnection);
         });
         const std::optional<QString> answer = await(panel.chooseSaveFile(QStringLiteral("a.txt")));
-        // In the documents folder.
+        // In the documents folder (home without one).
         QCOMPARE(proposed.fileName(), QStringLiteral("a.txt"));
         QCOMPARE(QFileInfo(proposed.toLocalFile()).absolutePath(),
-                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+                 QDir(FileDialogSavePicker::startFolder()).absolutePath());
         QCOMPARE(answer.value_or(QString()), path);
         QCOMPARE(answer.has_value(), !path.isEmpty());
     }

@@ -13,6 +13,13 @@ AuthShell {
             : loginForm.recoveryMode ? "Írd be az egyik elmentett tartalék kódodat."
             : "Írd be a hitelesítő appodban látható 6 jegyű kódot."
     onLeaving: loginForm.close()
+    // the address just registered (from /login?email=): only the password is left
+    property string email: ""
+    Component.onCompleted: {
+        if (email === "") return
+        emailField.text = email
+        passwordField.input.field.forceActiveFocus()
+    }
 
     LoginForm {
         id: loginForm

@@ -8,7 +8,6 @@
 //   leave():          called by the window when the page leaves the stack;
 //                     emits leaving() (the page closes its form there)
 import QtQuick
-import QtQuick.Templates as T
 import Veltrin.Theme
 import Veltrin.Auth
 

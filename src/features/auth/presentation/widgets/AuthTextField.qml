@@ -43,9 +43,11 @@ FocusScope {
 
     function focusNext() {
         // The field's own toggle is part of the field: Enter moves past it.
-        let next = input.field.nextItemInFocusChain(true)
-        if (next === toggle) next = toggle.nextItemInFocusChain(true)
-        if (next) next.forceActiveFocus(Qt.TabFocusReason)
+        const after = input.field.nextItemInFocusChain(true)
+        root._tabTo(after === toggle ? toggle.nextItemInFocusChain(true) : after)
+    }
+    function _tabTo(item: Item) {
+        if (item) item.forceActiveFocus(Qt.TabFocusReason)
     }
 
     CapsLockWarning {

@@ -1,7 +1,6 @@
 // BrandMark: the logo (36 px high, square) and the product name, as wide as its content.
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
 
 Row {
     id: mark

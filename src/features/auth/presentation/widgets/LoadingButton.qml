@@ -6,7 +6,6 @@
 //   signal activated(): pressed (mouse, Space, Enter) while not loading
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
 
 FilledButton {
     id: button

@@ -7,7 +7,6 @@
 //   Accessible.name defaults to "Hitelesítő kód"
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
 
 InputField {
     id: root

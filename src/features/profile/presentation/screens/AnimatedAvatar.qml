@@ -8,7 +8,6 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Shapes
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 T.AbstractButton {
@@ -55,7 +54,9 @@ T.AbstractButton {
     // Per frame only this item's scale and the glow's scale and opacity change:
     // the glow and the avatar with its badge are drawn once into pictures
     // (layers) that are scaled, never rasterised again while it breathes.
-    contentItem: Item {
+    // Made with the control, not deferred: the glow refers to itself by id.
+    contentItem: _content
+    readonly property Item _content: Item {
         objectName: "avatarPulse"
         scale: 1 + 0.05 * control.t
 
@@ -74,7 +75,7 @@ T.AbstractButton {
             scale: (32 + spread + 2.5 * (0.57735 * blur + 0.5)) / outer
             opacity: 0.25 + 0.4 * control.t
             layer.enabled: true
-            layer.smooth: true
+            // a soft gradient: scaled without filtering it looks the same
             ShapePath {
                 strokeWidth: -1
                 strokeColor: "transparent"

@@ -11,7 +11,6 @@
 import QtQuick
 import QtQuick.Shapes
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 Item {

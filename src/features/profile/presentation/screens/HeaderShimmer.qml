@@ -13,7 +13,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
-import Veltrin.Auth
 import Veltrin.Profile
 
 Item {

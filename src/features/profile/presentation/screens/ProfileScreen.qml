@@ -2,11 +2,12 @@
 // spinner on the first load, the error view (also while "Újrapróbálom" runs),
 // else the content: the header card, then the account, security, sessions,
 // appearance and sign-out sections. Pull down, F5 or Ctrl+R reloads the user.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import QtQml.Models
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 FocusScope {
@@ -112,31 +113,29 @@ FocusScope {
             running: loadingActivity.active
             ViewActivity { id: loadingActivity; target: loadingRing }
         }
-        Loader {
-            objectName: "errorLoader"
-            anchors.fill: parent
-            active: profile.view === ProfileViewModel.Error
-            sourceComponent: ErrorState {
+        // The error state and the list exist only while they are shown. A
+        // Repeater rather than a Loader: Qt 6.4's Loader cannot make the bound
+        // components of this file.
+        Repeater {
+            objectName: "errorRepeater"
+            model: profile.view === ProfileViewModel.Error ? 1 : 0
+            ErrorState {
                 objectName: "errorState"
+                anchors.fill: parent
                 message: profile.errorMessage
                 onRetry: profile.refresh()
             }
         }
-        Loader {
-            id: contentLoader
-            objectName: "contentLoader"
-            anchors.fill: parent
-            active: profile.view === ProfileViewModel.Content
-            sourceComponent: Content { objectName: "content" }
+        Repeater {
+            objectName: "contentRepeater"
+            model: profile.view === ProfileViewModel.Content ? 1 : 0
+            Content {
+                objectName: "content"
+                anchors.fill: parent
+            }
         }
     }
 
-    // keyboard users reload without pulling
-    Shortcut {
-        sequences: ["F5", "Ctrl+R"]
-        enabled: page.visible && !page.sheetOpen && profile.view === ProfileViewModel.Content
-        onActivated: contentLoader.item._request()
-    }
 
     SnackbarHost {
         id: snackbar
@@ -187,6 +186,12 @@ FocusScope {
     // The scrolling list with pull-to-refresh: one column, centred, at most 720 px wide.
     component Content: RefreshList {
         id: list
+        // keyboard users reload without pulling
+        Shortcut {
+            sequences: ["F5", "Ctrl+R"]
+            enabled: page.visible && !page.sheetOpen
+            onActivated: list._request()
+        }
         // F5 / Ctrl+R belong to the page; the list is no tab stop of its own
         activeFocusOnTab: false
         keyNavigationEnabled: false
@@ -248,7 +253,8 @@ FocusScope {
                             icon: "badge"
                             title: "Név"
                             subtitle: profile.nameSubtitle
-                            onTap: () => page.showEditNameSheet(profile.fullName)
+                            tappable: true
+                            onTapped: page.showEditNameSheet(profile.fullName)
                         }
                         ProfileTileDivider {}
                         ProfileActionTile {
@@ -256,7 +262,8 @@ FocusScope {
                             icon: "alternate_email"
                             title: "Email cím"
                             subtitle: profile.email
-                            onTap: () => page.showChangeEmailSheet(profile.email)
+                            tappable: true
+                            onTapped: page.showChangeEmailSheet(profile.email)
                         }
                     }
 
@@ -273,7 +280,8 @@ FocusScope {
                             iconOutlined: true
                             title: "Jelszó módosítása"
                             subtitle: "Ajánlott időnként cserélni"
-                            onTap: () => page.showChangePasswordSheet()
+                            tappable: true
+                            onTapped: page.showChangePasswordSheet()
                         }
                         ProfileTileDivider {}
                         ProfileActionTile {
@@ -374,7 +382,8 @@ FocusScope {
                             title: "Kijelentkezés"
                             destructive: true
                             // no question asked; the status change leaves the page
-                            onTap: () => profile.signOut()
+                            tappable: true
+                            onTapped: profile.signOut()
                         }
                     }
                 }

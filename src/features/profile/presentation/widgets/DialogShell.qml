@@ -5,8 +5,6 @@
 //   title, children (the content)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
-import Veltrin.Profile
 
 Flickable {
     id: shell

@@ -4,8 +4,6 @@
 //   message: the text (plain text: it may carry the backend's words)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
-import Veltrin.Profile
 
 Rectangle {
     id: banner

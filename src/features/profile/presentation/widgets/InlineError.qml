@@ -3,8 +3,6 @@
 //   message
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
-import Veltrin.Profile
 
 Text {
     property string message: ""

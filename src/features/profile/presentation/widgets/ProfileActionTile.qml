@@ -4,14 +4,12 @@
 //   iconOutlined: take the icon from the outlined set
 //   title, subtitle: texts; an empty subtitle is left out
 //   trailing:    optional view at the end of the row (a switch, a drop-down)
-//   onTap:       optional function; only with it the row reacts to mouse,
-//                Space and Enter, takes keyboard focus and shows its highlight
+//   tappable:    the row reacts to mouse, Space and Enter (emitting tapped()),
+//                takes keyboard focus and shows its highlight
 //   destructive: icon and title in the danger colour
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
-import Veltrin.Auth
-import Veltrin.Profile
 
 FocusScope {
     id: tile
@@ -20,9 +18,9 @@ FocusScope {
     property string title: ""
     property string subtitle: ""
     property alias trailing: trailingSlot.data
-    property var onTap: null
+    property bool tappable: false
     property bool destructive: false
-    readonly property bool tappable: typeof onTap === "function"
+    signal tapped()
     readonly property bool hasTrailing: trailingSlot.children.length > 0
     readonly property alias pressed: button.pressed
     // set by ProfileSection for its last row: the highlight follows the card's corners
@@ -46,9 +44,9 @@ FocusScope {
         Accessible.name: tile.title
         Accessible.description: tile.subtitle
 
-        onClicked: tile.onTap()
-        Keys.onReturnPressed: tile.onTap()
-        Keys.onEnterPressed: tile.onTap()
+        onClicked: tile.tapped()
+        Keys.onReturnPressed: tile.tapped()
+        Keys.onEnterPressed: tile.tapped()
 
         background: Item {
             // clipped at the top, so only the bottom corners take the card's radius

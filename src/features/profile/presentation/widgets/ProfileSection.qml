@@ -9,8 +9,6 @@
 //                  ProfileTileDivider or any view)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
-import Veltrin.Profile
 
 Item {
     id: section

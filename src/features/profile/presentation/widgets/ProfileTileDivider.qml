@@ -3,8 +3,6 @@
 // width it is given (ProfileSection stretches it to the card).
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
-import Veltrin.Profile
 
 Item {
     id: divider

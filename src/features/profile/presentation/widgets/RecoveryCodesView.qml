@@ -3,9 +3,10 @@
 // file, and the one way out.
 //   codes, monospaceFamily
 //   signals copyAll(), done(), snack(message) (the outcome of saving to a file)
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 DialogShell {
@@ -33,48 +34,61 @@ DialogShell {
     Rectangle {
         objectName: "recoveryCodesBox"
         width: parent.width
-        height: codeFlow.implicitHeight + 32
+        height: codeLines.implicitHeight + 32
         radius: 12
         color: Theme.palette.background
         border.width: 1
         border.color: Theme.palette.border
 
-        // centred, wrapping lines: 16 px apart side by side (10 of spacing and
-        // 3 of padding on either side of each code), 10 between lines
-        Flow {
-            id: codeFlow
-            x: 16 + Math.max(0, (parent.width - 32 - widest) / 2)
+        // centred, wrapping lines, the last one too: 16 px apart side by side
+        // (10 of spacing and 3 of padding on either side of each code), 10
+        // between lines
+        TextMetrics {
+            id: codeMetrics
+            font.family: view.monospaceFamily
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            text: view.codes.reduce((a, b) => b.length > a.length ? b : a, "")
+        }
+        Column {
+            id: codeLines
+            objectName: "recoveryCodeLines"
+            x: 16
             y: 16
-            width: Math.min(parent.width - 32, widest)
+            width: parent.width - 32
             spacing: 10
-            readonly property real widest: {
-                // the width a full line of codes takes, so the lines sit centred
-                let total = 0
-                for (let i = 0; i < repeater.count; ++i) {
-                    const item = repeater.itemAt(i)
-                    if (!item) continue
-                    const next = total + (total > 0 ? 10 : 0) + item.implicitWidth
-                    if (next > parent.width - 32) break
-                    total = next
-                }
-                return Math.max(1, total)
+            // as many codes on a line as fit; the codes share one width (fixed pitch)
+            readonly property int perLine: Math.max(1, Math.floor((width + 10) / (codeMetrics.advanceWidth + 6 + 10)))
+            readonly property var lines: {
+                const out = []
+                for (let i = 0; i < view.codes.length; i += perLine) out.push(view.codes.slice(i, i + perLine))
+                return out
             }
             Repeater {
-                id: repeater
-                model: view.codes
-                Text {
-                    objectName: "recoveryCode"
-                    text: modelData
-                    textFormat: Text.PlainText
-                    // each code is reached and read on its own
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                    font.family: view.monospaceFamily
-                    font.pixelSize: 15
-                    font.weight: Font.DemiBold
-                    color: Theme.palette.textPrimary
-                    leftPadding: 3
-                    rightPadding: 3
+                model: codeLines.lines
+                Row {
+                    id: line
+                    required property var modelData
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 10
+                    Repeater {
+                        model: line.modelData
+                        Text {
+                            required property string modelData
+                            objectName: "recoveryCode"
+                            text: modelData
+                            textFormat: Text.PlainText
+                            // each code is reached and read on its own
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            font.family: view.monospaceFamily
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                            color: Theme.palette.textPrimary
+                            leftPadding: 3
+                            rightPadding: 3
+                        }
+                    }
                 }
             }
         }

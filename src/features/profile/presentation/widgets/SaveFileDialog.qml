@@ -2,24 +2,34 @@
 // FileDialogSavePicker) with the chosen file or a cancel.
 import QtQuick
 import QtQuick.Dialogs
-import Veltrin.Auth
 import Veltrin.Profile
 
 FileDialog {
     id: dialog
-    property var picker: null
+    required property FileDialogSavePicker picker
+    // the file the request that loaded the panel proposed
+    required property url firstFile
 
     objectName: "saveFileDialog"
     title: "Mentés fájlba"
     fileMode: FileDialog.SaveFile
     nameFilters: ["Szövegfájl (*.txt)"]
+    acceptLabel: "Mentés"
+    rejectLabel: "Mégse"
 
     function openFor(proposedFile) {
+        currentFolder = picker ? picker.folderOf(proposedFile) : currentFolder
         selectedFile = proposedFile
         open()
-        Qt.callLater(dialog.checkShown)
+        if (picker) picker.fitPanel(dialog)
+        shownCheck.restart()
     }
 
+    // moving up or into a folder keeps the name typed, not the folder's
+    onSelectedFileChanged: if (picker && visible) {
+        const kept = picker.keepName(selectedFile)
+        if (kept.toString() !== selectedFile.toString()) selectedFile = kept
+    }
     onAccepted: if (picker) picker.accept(selectedFile)
     onRejected: if (picker) picker.reject()
 
@@ -28,6 +38,20 @@ FileDialog {
     // takes only the first). On the next turn: a closing panel reports its
     // answer after it hides.
     function checkShown() { if (!dialog.visible && dialog.picker) dialog.picker.panelLost() }
-    onVisibleChanged: if (!visible) Qt.callLater(dialog.checkShown)
+    onVisibleChanged: if (!visible) shownCheck.restart()
     Component.onDestruction: if (picker) picker.panelLost()
+    // Loaded by the first request, which it answers at once.
+    Component.onCompleted: openFor(firstFile)
+
+    Connections {
+        target: dialog.picker
+        function onOpenRequested(proposedFile) { dialog.openFor(proposedFile) }
+    }
+
+    // the next turn of the event loop, once
+    Timer {
+        id: shownCheck
+        interval: 0
+        onTriggered: dialog.checkShown()
+    }
 }

@@ -8,7 +8,6 @@
 //   signal snack(string message)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 OutlinedButton {
@@ -35,23 +34,21 @@ OutlinedButton {
         objectName: "savePanelLoader"
         active: false
         source: "SaveFileDialog.qml"
-        property url proposedFile
-        onLoaded: {
-            item.picker = saver.panel
-            item.openFor(proposedFile)
-        }
         // no panel to choose in: the save ends with its failure message
         onStatusChanged: if (status === Loader.Error && saver.panel) saver.panel.panelLost()
     }
 
+    // The first request loads the panel, which opens itself and answers later ones.
     Connections {
         target: saver.panel
         ignoreUnknownSignals: true
         function onOpenRequested(proposedFile) {
-            panel.proposedFile = proposedFile
-            if (panel.item) panel.item.openFor(proposedFile)
-            else if (panel.status === Loader.Error) saver.panel.panelLost()
-            else panel.active = true
+            if (panel.status === Loader.Error) {
+                saver.panel.panelLost()
+            } else if (!panel.item) {
+                panel.setSource(panel.source, { picker: saver.panel, firstFile: proposedFile })
+                panel.active = true
+            }
         }
     }
 }

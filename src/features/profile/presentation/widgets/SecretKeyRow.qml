@@ -1,15 +1,15 @@
 // SecretKeyRow: the authenticator secret for manual entry: "Kézi kulcs: ",
 // the key as selectable fixed-pitch text, and a copy button.
 //   secret, monospaceFamily
+//   groups: the key as shown (groups of four); the secret itself when not given
 //   signal copy()
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
-import Veltrin.Profile
 
 Item {
     id: row
     property string secret: ""
+    property string groups: secret
     property string monospaceFamily: "monospace"
     signal copy()
 
@@ -33,15 +33,16 @@ Item {
         anchors.right: copyButton.left
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        text: row.secret
-        wrapMode: TextEdit.WrapAnywhere
+        text: row.groups
+        // breaks between groups, never inside one
+        wrapMode: TextEdit.Wrap
         font.family: row.monospaceFamily
         font.pixelSize: 14
         font.weight: Font.DemiBold
         color: Theme.palette.textPrimary
         Accessible.name: "Kézi kulcs"
         // read in groups of four, as people type it
-        Accessible.description: row.secret.replace(/(.{4})(?=.)/g, "$1 ")
+        Accessible.description: row.groups
     }
     IconButton {
         id: copyButton

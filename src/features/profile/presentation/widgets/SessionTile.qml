@@ -5,8 +5,6 @@
 //   signal revoke(), signal tabbed(bool forward)
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
-import Veltrin.Profile
 
 Item {
     id: tile
@@ -92,7 +90,8 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: Theme.fonts.bodySmall.family
-            // 12.5 px in the design; pixel sizes are whole here
+            // 12.5 px in the design; the text engine lays out whole pixel sizes
+            // (a fractional point size measures as 13 px all the same)
             font.pixelSize: 13
             lineHeightMode: Text.FixedHeight
             lineHeight: Math.round(13 * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
@@ -108,6 +107,7 @@ Item {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         iconName: "close"
+        iconSize: 20
         toolTip: "Kijelentkeztetés"
         color: "#FFE5484D"
         Accessible.name: "Kijelentkeztetés: " + tile.deviceName

@@ -3,10 +3,11 @@
 // for the others and one for all others (after a question). The list scrolls
 // inside the card when it is long, so thousands of sessions stay smooth.
 //   snackHost: the page's SnackbarHost; outcomes are added beside the bar on screen
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 ProfileSection {
@@ -24,6 +25,7 @@ ProfileSection {
         id: refreshButton
         objectName: "refreshSessionsButton"
         iconName: "refresh"
+        iconSize: 20
         toolTip: "Frissítés"
         implicitWidth: 36
         implicitHeight: 36
@@ -141,6 +143,7 @@ ProfileSection {
             }
         }
         delegate: Column {
+            id: row
             required property int index
             required property string sessionId
             required property string deviceName
@@ -151,20 +154,20 @@ ProfileSection {
             readonly property alias tile: tile
             width: ListView.view.width
             ProfileTileDivider {
-                visible: index > 0
+                visible: row.index > 0
                 width: parent.width
                 height: visible ? 1 : 0
             }
             SessionTile {
                 id: tile
                 width: parent.width
-                deviceName: parent.deviceName
-                icon: parent.icon
-                ipAddress: parent.ipAddress
-                lastSeen: parent.lastSeen
-                isCurrent: parent.isCurrent
-                onRevoke: sessionsModel.revoke(parent.sessionId)
-                onTabbed: (forward) => section._tabFrom(parent.index, forward)
+                deviceName: row.deviceName
+                icon: row.icon
+                ipAddress: row.ipAddress
+                lastSeen: row.lastSeen
+                isCurrent: row.isCurrent
+                onRevoke: sessionsModel.revoke(row.sessionId)
+                onTabbed: (forward) => section._tabFrom(row.index, forward)
             }
         }
     }

@@ -5,8 +5,9 @@
 //   is made for each opening and released after it closes.
 //   snackHost: where the dialogs' snack bars go; also the item of the window
 //              the dialogs belong to
+pragma ComponentBehavior: Bound
+
 import QtQuick
-import Veltrin.Auth
 import Veltrin.Profile
 
 QtObject {

@@ -2,7 +2,6 @@
 // current code. finished(true) when it was switched off, finished(false)
 // after "Mégse", finished(undefined) when it was closed by a tap beside it.
 import QtQuick
-import QtQuick.Templates as T
 import Veltrin.Theme
 import Veltrin.Auth
 import Veltrin.Profile
@@ -40,7 +39,11 @@ ModalDialog {
         dialog.finished(dialog._result)
     }
 
-    contentItem: DialogShell {
+    // made with the control, not deferred: its ids are used outside it
+
+    contentItem: _content
+
+    readonly property Item _content: DialogShell {
         title: "2FA kikapcsolása"
 
         Text {

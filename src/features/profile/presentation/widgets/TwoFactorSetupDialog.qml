@@ -6,7 +6,6 @@
 // "Bezárás" (the set-up could not start).
 //   snackHost: the SnackbarHost the copy confirmations go to
 import QtQuick
-import QtQuick.Templates as T
 import Veltrin.Theme
 import Veltrin.Auth
 import Veltrin.Profile
@@ -42,7 +41,11 @@ ModalDialog {
     Component.onCompleted: model.start()
     onClosed: dialog.finished(dialog._result)
 
-    contentItem: Item {
+    // made with the control, not deferred: its ids are used outside it
+
+    contentItem: _content
+
+    readonly property Item _content: Item {
         implicitWidth: 380
         implicitHeight: model.stage === TwoFactorSetupModel.RecoveryCodes ? codes.implicitHeight : setup.implicitHeight
 
@@ -120,6 +123,7 @@ ModalDialog {
                 visible: model.stage === TwoFactorSetupModel.Ready
                 width: parent.width
                 secret: model.secret
+                groups: model.secretGroups
                 monospaceFamily: model.monospaceFamily
                 onCopy: model.copySecret()
             }

@@ -6,12 +6,13 @@
 //   initials:         text shown when there is no picture
 //   initialsPixelSize
 //   initialsWhileExpected: also show the initials while a picture is expected
-//                     but not (or not yet) shown, e.g. an address that fails
+//                     but not (or not yet) shown, e.g. an address that fails;
+//                     false by default: with a picture expected nothing is
+//                     written on the circle
 //   source / expected: the picture (ProfileServices.avatarPicture unless given)
 //   pictureShown (read-only): a picture fills the circle
 import QtQuick
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 Item {
@@ -20,7 +21,7 @@ Item {
     property color fill: "#FF4F5BD5"
     property string initials: ""
     property real initialsPixelSize: 22
-    property bool initialsWhileExpected: true
+    property bool initialsWhileExpected: false
     property url source: ProfileServices.avatarPicture.source
     property bool expected: ProfileServices.avatarPicture.expected
     readonly property bool pictureShown: picture.status === Image.Ready && String(picture.source) !== ""

@@ -61,6 +61,16 @@ TwoFactorSetupModel::Stage TwoFactorSetupModel::stage() const {
     return m_setup ? Ready : Failed;
 }
 
+QString TwoFactorSetupModel::grouped(const QString &key) {
+    QString out;
+    out.reserve(key.size() + key.size() / 4);
+    for (qsizetype i = 0; i < key.size(); i += 4) {
+        if (i > 0) out += QLatin1Char(' ');
+        out += key.mid(i, 4);
+    }
+    return out;
+}
+
 void TwoFactorSetupModel::start() {
     if (m_started || !m_controller) return;
     m_started = true;

@@ -76,6 +76,9 @@ class TwoFactorSetupModel : public TwoFactorDialogModel {
     Q_PROPERTY(Stage stage READ stage NOTIFY changed)
     Q_PROPERTY(bool verifying READ verifying NOTIFY changed)
     Q_PROPERTY(QString secret READ secret NOTIFY changed)
+    // The key as shown: groups of four characters, so that it breaks between
+    // groups and reads as people type it. Copying copies `secret`.
+    Q_PROPERTY(QString secretGroups READ secretGroups NOTIFY changed)
     Q_PROPERTY(QString otpauthUri READ otpauthUri NOTIFY changed)
     Q_PROPERTY(QStringList recoveryCodes READ recoveryCodes NOTIFY changed)
 public:
@@ -87,6 +90,8 @@ public:
     Stage stage() const;
     bool verifying() const { return m_verifying; }
     QString secret() const { return m_setup ? m_setup->secret() : QString(); }
+    QString secretGroups() const { return grouped(secret()); }
+    static QString grouped(const QString &key);
     QString otpauthUri() const { return m_setup ? m_setup->otpauthUri() : QString(); }
     QStringList recoveryCodes() const { return m_codes.value_or(QStringList()); }
 

@@ -16,6 +16,10 @@ Item {
         id: verifyComponent
         VerifyEmailScreen { width: root.width; height: root.height }
     }
+    Component {
+        id: loginComponent
+        LoginScreen { width: root.width; height: root.height }
+    }
 
 TestCase {
     id: testCase
@@ -189,8 +193,13 @@ TestCase {
         waitForRendering(notice)
         compare(child("addressText", notice).text, "anna+crm@example.com")
         mouseClick(child("proceedButton", notice))
-        compare(App.router.stack, ["/login"])
+        compare(App.router.stack, ["/login?email=anna%2Bcrm%40example.com"])
         compare(App.router.canGoBack, false)
+        // the sign-in page comes filled in, the keys in the password field
+        const login = createTemporaryObject(loginComponent, root, App.router.pageProperties(App.router.location))
+        waitForRendering(login)
+        compare(child("emailField", login).text, "anna+crm@example.com")
+        verify(child("passwordField", login).input.field.activeFocus)
     }
 
     function test_noticeTabOrder() {

@@ -131,14 +131,17 @@ TestCase {
         return [
             { tag: "picked picture", picked: true, url: "", picture: true },
             { tag: "picked picture wins over the address", picked: true, url: "/a.png", picture: true },
-            // initials while the address gives no picture
+            // a picture is expected: nothing is written on the circle, while it
+            // loads nor after it failed
             { tag: "address that does not load", picked: false, url: "/a.png", picture: false },
+            { tag: "address still loading", picked: false, url: "/slow.png", picture: false, slow: true },
         ]
     }
     function test_headerPicture(data) {
         if (data.picked)
             Backend.storePicture()
         Backend.answer("GET", "/a.png", 404, "{}")
+        Backend.answer("GET", "/slow.png", 404, "{}", 3000)
         verify(Backend.signIn("Kovács Anna", "anna@example.com", data.url ? Backend.url(data.url) : ""))
         const page = open()
         const image = child(page, "avatarPicture")
@@ -149,12 +152,14 @@ TestCase {
             compare(child(page, "avatarInitials").visible, false)
             compare(Backend.requestCount("/a.png"), 0)
         } else {
-            tryVerify(() => Backend.requestCount("/a.png") === 1)
-            wait(50)
+            if (!data.slow) {
+                tryVerify(() => Backend.requestCount("/a.png") === 1)
+                wait(50)
+            }
             compare(String(image.source), "")
             compare(image.visible, false)
-            compare(child(page, "avatarInitials").visible, true)
-            compare(child(page, "avatarInitials").text, "KA")
+            compare(child(page, "avatarInitials").visible, false)
+            compare(child(page, "avatarCircle").color, Qt.color("#FF4F5BD5")) // the plain circle
         }
     }
 
@@ -267,7 +272,8 @@ TestCase {
         ]
     }
     function test_signOut(data) {
-        Backend.answer("GET", "/auth/sessions", 200, "[]")
+        Backend.answer("GET", "/auth/sessions", 200, root.sessionsJson(["s1"]))
+        Backend.answer("DELETE", "/auth/sessions/s1", 200, '{"message":"ok"}')
         Backend.storePicture()
         Theme.setMode("dark")
         const page = openSignedIn()
@@ -291,9 +297,11 @@ TestCase {
         tryVerify(() => !Keychain.has("access_token") && !Keychain.has("auth_user") && !Keychain.has("avatar_image"))
         compare(Keychain.value("theme_mode"), "dark")
         tryCompare(App.router, "location", "/login")
-        // Behind it, only the session's own ending: the list that names it (empty here, so no DELETE).
-        tryVerify(() => Backend.requestCount("/auth/sessions") === 1)
-        compare(Backend.totalRequests(), 1)
+        // then, behind it, this session ends at the backend too
+        tryVerify(() => Backend.requestCount("/auth/sessions/s1") === 1)
+        compare(Backend.requestCount("/auth/sessions"), 1)
+        wait(50)
+        compare(Backend.totalRequests(), 2)
     }
 
     // Top to bottom: the avatar, the rows of each card, in the sessions card
@@ -614,7 +622,7 @@ TestCase {
         } else if (data.target === "revoke 2") {
             tryVerify(() => Backend.requestCount("/auth/sessions/s3") === 1, 5000)
         } else {
-            const dialog = child(page, "revokeOthersDialog")
+            const dialog = child(child(page, "content"), "revokeOthersDialog")
             tryCompare(dialog, "opened", true)
             compare(Backend.requestCount("/auth/sessions/revoke-others"), 0)
             keyClick(Qt.Key_Escape)
@@ -632,7 +640,7 @@ TestCase {
         const button = child(page, "revokeOthersButton")
         button.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Return)
-        const dialog = child(page, "revokeOthersDialog")
+        const dialog = child(child(page, "content"), "revokeOthersDialog")
         tryCompare(dialog, "opened", true)
         compare(Backend.requestCount("/auth/sessions/revoke-others"), 0)
         mouseClick(child(dialog.contentItem.parent.parent, "revokeOthersConfirm"))
@@ -901,6 +909,11 @@ TestCase {
     function dismiss(page, sheet, how) {
         if (how === "escape") {
             keyClick(Qt.Key_Escape)
+        } else if (how === "button") {
+            const close = child(sheet.contentItem, "sheetCloseButton")
+            compare(close.Accessible.name, "Bezárás")
+            compare(close.toolTip, "Bezárás")
+            mouseClick(close)
         } else {
             mouseClick(page, 10, 80) // above the sheet
         }
@@ -946,6 +959,7 @@ TestCase {
 
     function test_sheetDismissedGivesNothing_data() {
         return [ { tag: "Escape", how: "escape" }, { tag: "click outside", how: "outside" },
+                 { tag: "close button", how: "button" }, { tag: "close button while busy", how: "button", busy: true },
                  { tag: "Escape while busy", how: "escape", busy: true } ]
     }
     function test_sheetDismissedGivesNothing(data) {

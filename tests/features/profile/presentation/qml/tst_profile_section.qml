@@ -23,18 +23,18 @@ Item {
 
             ProfileActionTile { objectName: "first"; icon: "badge"; title: "Név"; subtitle: "Kovács Anna" }
             ProfileTileDivider { objectName: "divider" }
-            ProfileActionTile { objectName: "last"; icon: "logout"; title: "Kijelentkezés"; destructive: true; onTap: () => root.taps++ }
+            ProfileActionTile { objectName: "last"; icon: "logout"; title: "Kijelentkezés"; destructive: true; tappable: true; onTapped: root.taps++ }
         }
     }
 
-    // One tile per combination of onTap and trailing.
+    // One tile per combination of tappable and trailing.
     Component {
         id: plainTile
         ProfileActionTile { width: 400; icon: "badge"; title: "Név"; subtitle: "Kovács Anna" }
     }
     Component {
         id: tapTile
-        ProfileActionTile { width: 400; icon: "lock"; title: "Jelszó módosítása"; onTap: () => root.taps++ }
+        ProfileActionTile { width: 400; icon: "lock"; title: "Jelszó módosítása"; tappable: true; onTapped: root.taps++ }
     }
     Component {
         id: tapAndTrailingTile
@@ -43,7 +43,8 @@ Item {
             icon: "security"
             title: "Kétlépcsős hitelesítés"
             subtitle: "Kikapcsolva"
-            onTap: () => root.taps++
+            tappable: true
+            onTapped: root.taps++
             trailing: TextButton { objectName: "trailingButton"; text: "Be"; onClicked: root.trailingClicks++ }
         }
     }
@@ -205,9 +206,9 @@ TestCase {
 
     function test_tileEnd_data() {
         return [
-            { tag: "neither onTap nor trailing", component: plainTile, chevron: false, trailing: false, reacts: false },
-            { tag: "onTap", component: tapTile, chevron: true, trailing: false, reacts: true },
-            { tag: "onTap and trailing", component: tapAndTrailingTile, chevron: false, trailing: true, reacts: true },
+            { tag: "neither tappable nor trailing", component: plainTile, chevron: false, trailing: false, reacts: false },
+            { tag: "tappable", component: tapTile, chevron: true, trailing: false, reacts: true },
+            { tag: "tappable and trailing", component: tapAndTrailingTile, chevron: false, trailing: true, reacts: true },
             { tag: "trailing only", component: trailingOnlyTile, chevron: false, trailing: true, reacts: false },
         ]
     }
@@ -251,7 +252,7 @@ TestCase {
         verify(child(tile, "tileButton").visualFocus)
         keyClick(data.key)
         compare(root.taps, 1)
-        // a row without onTap takes no focus
+        // a row that is not tappable takes no focus
         other.forceActiveFocus(Qt.TabFocusReason)
         verify(!child(other, "tileButton").activeFocus)
     }

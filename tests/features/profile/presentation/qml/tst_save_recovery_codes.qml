@@ -23,6 +23,36 @@ TestCase {
     name: "SaveRecoveryCodesButton"
     when: windowShown
 
+    // Every line of codes sits centred in the box, the last, shorter one too.
+    function test_codeLinesCentred_data() {
+        return [ { tag: "ten codes", count: 10 }, { tag: "seven codes", count: 7 }, { tag: "one code", count: 1 } ]
+    }
+    function test_codeLinesCentred(data) {
+        const codes = []
+        for (let i = 0; i < data.count; ++i) codes.push("ab" + i + "c-d" + i + "ef")
+        const view = createTemporaryObject(viewComponent, root, { codes: codes })
+        waitForRendering(view)
+        const box = findChild(view, "recoveryCodesBox")
+        const lines = findChild(view, "recoveryCodeLines")
+        verify(lines.children.length > 1 || data.count === 1)
+        const rows = []
+        for (let i = 0; i < lines.children.length; ++i) {
+            const row = lines.children[i]
+            if (row.width > 0 && row.visible && row.children.length > 0) rows.push(row)
+        }
+        verify(rows.length >= 1)
+        let shown = 0
+        for (const row of rows) {
+            const centre = row.mapToItem(box, row.width / 2, 0).x
+            verify(Math.abs(centre - box.width / 2) <= 1, "line centred: " + centre + " of " + box.width)
+            for (let i = 0; i < row.children.length; ++i)
+                if (row.children[i].objectName === "recoveryCode") ++shown
+        }
+        compare(shown, data.count)
+        if (data.count === 10) verify(rows[rows.length - 1].children.length - 1 < rows[0].children.length - 1,
+                                      "a shorter last line")
+    }
+
     // The recovery-codes screen offers it between copying and leaving, and
     // passes its outcome on to the dialog's snack bar.
     function test_inTheRecoveryCodesView() {
@@ -99,7 +129,7 @@ TestCase {
             loader.active = false
         }
         tryCompare(snacks, "length", 1)
-        compare(snacks[0], "Nem sikerült menteni a fájlt.")
+        compare(snacks[0], "Nem sikerült menteni a fájlt: a mentési ablak nem nyílt meg.")
         compare(button.saver.busy, false)
         // and it can be asked again
         if (!data.broken) {

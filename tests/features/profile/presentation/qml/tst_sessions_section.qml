@@ -74,6 +74,17 @@ Item {
             compare(child(section, "revokeOthersButton").visible, true)
         }
 
+        // The refresh and sign-out icons draw at 20 px, as their boxes.
+        function test_iconSizes() {
+            const section = open(["s1", "s2"])
+            const rows = tiles(section)
+            for (const button of [child(section, "refreshSessionsButton"), child(rows[1], "revokeButton")]) {
+                const icon = child(button, "icon")
+                compare(icon.width, 20)
+                compare(icon.font.pixelSize, 20)
+            }
+        }
+
         function test_onlyThisDevice() {
             const section = open(["s1"])
             compare(tiles(section).length, 1)

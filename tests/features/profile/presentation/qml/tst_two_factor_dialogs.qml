@@ -58,7 +58,8 @@ Item {
             Backend.answer("POST", "/auth/2fa/enable", 200, JSON.stringify({ recovery_codes: ["aaaa-1111", "bbbb-2222"] }))
             const dialog = openSetup()
             compare(child(dialog.contentItem, "qrCode").text, root.uri)
-            compare(child(dialog.contentItem, "secretText").text, "JBSWY3DPEHPK3PXP")
+            // shown in groups of four, breaking only between them
+            compare(child(dialog.contentItem, "secretText").text, "JBSW Y3DP EHPK 3PXP")
             const field = child(dialog.contentItem, "setupCodeField")
             verify(field.field.activeFocus, "the code field takes the keys")
             type("12345678")

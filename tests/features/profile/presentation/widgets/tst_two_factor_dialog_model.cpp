@@ -217,6 +217,21 @@ private slots:
         QCOMPARE(snacks.first().first().toString(), "Kódok a vágólapra másolva.");
     }
 
+    // The key is shown in groups of four; a short last group stays short.
+    void keyShownInGroupsOfFour_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole groups") << "JBSWY3DPEHPK3PXP" << "JBSW Y3DP EHPK 3PXP";
+        QTest::newRow("a short last group") << "CUZXLI4CSOZA7SV34MW3PCPDK42WPNVO1" << "CUZX LI4C SOZA 7SV3 4MW3 PCPD K42W PNVO 1";
+        QTest::newRow("shorter than a group") << "ABC" << "ABC";
+        QTest::newRow("empty") << "" << "";
+    }
+    void keyShownInGroupsOfFour() {
+        QFETCH(QString, key);
+        QFETCH(QString, shown);
+        QCOMPARE(TwoFactorSetupModel::grouped(key), shown);
+    }
+
     // The key and the codes go on the clipboard as plain text, marked secret.
     void copiesArePlainSecretText() {
         signIn();
@@ -227,7 +242,8 @@ private slots:
         QSignalSpy snacks(model.get(), &TwoFactorDialogModel::snack);
         QGuiApplication::clipboard()->clear();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString()); // nothing until asked
-        model->copySecret();
+        QCOMPARE(model->secretGroups(), QStringLiteral("JBSW Y3DP EHPK 3PXP")); // shown grouped...
+        model->copySecret(); // ...copied whole
         const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
         QVERIFY(mime);
         QCOMPARE(mime->text(), "JBSWY3DPEHPK3PXP");
