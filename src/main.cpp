@@ -31,7 +31,8 @@ int main(int argc, char *argv[]) {
     ProviderContainer container({ProviderContainer::overrideWithValue(appSettingsProvider, *settings)});
     QQmlApplicationEngine engine;
     auto startup = startCrmAppBehindWindow(
-        container, engine, collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
+        container, engine,
+        collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
     if (!startup) return 1;
     const int code = app.exec();
     // A sign-in's keychain writes may still be on their way when the window closes.

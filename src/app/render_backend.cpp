@@ -20,7 +20,8 @@ RenderBackend chooseRenderBackend(const RenderEnvironment &environment, const st
     // Only X11 and Wayland windows default to OpenGL (macOS draws with Metal;
     // offscreen and minimal already draw in software).
     const QString &platform = environment.platform;
-    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))) return RenderBackend::Default;
+    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
+        return RenderBackend::Default;
     const bool forcedSoftware = (!environment.softwareGl.isEmpty() && environment.softwareGl != "0") ||
                                 environment.galliumDriver == "llvmpipe" || environment.galliumDriver == "softpipe";
     if (forcedSoftware) return RenderBackend::Software;
@@ -30,8 +31,9 @@ RenderBackend chooseRenderBackend(const RenderEnvironment &environment, const st
 namespace {
 
 bool gpuDevicePresent() {
-    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*"), QStringLiteral("card*")},
-                                                        QDir::System).isEmpty() ||
+    return !QDir(QStringLiteral("/dev/dri"))
+                .entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System)
+                .isEmpty() ||
            QFile::exists(QStringLiteral("/dev/nvidia0"));
 }
 

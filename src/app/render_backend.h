@@ -13,10 +13,10 @@
 enum class RenderBackend { Default, Software };
 
 struct RenderEnvironment {
-    QString platform;         // QGuiApplication::platformName()
-    QByteArray quickBackend;  // QT_QUICK_BACKEND, as the user set it
-    QByteArray rhiBackend;    // QSG_RHI_BACKEND, as the user set it
-    QByteArray softwareGl;    // LIBGL_ALWAYS_SOFTWARE
+    QString platform; // QGuiApplication::platformName()
+    QByteArray quickBackend; // QT_QUICK_BACKEND, as the user set it
+    QByteArray rhiBackend; // QSG_RHI_BACKEND, as the user set it
+    QByteArray softwareGl; // LIBGL_ALWAYS_SOFTWARE
     QByteArray galliumDriver; // GALLIUM_DRIVER
 };
 

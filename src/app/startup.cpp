@@ -111,10 +111,10 @@ QCoro::Task<StartupInfo> settleStartupInfo(QCoro::Task<DeviceRecord> deviceRecor
     if (pending->ip) info.ipAddress = std::move(*pending->ip);
     if (pending->finished < 2) {
         const QString late = !pending->record && !pending->ip ? QStringLiteral("device record and public IP")
-                             : !pending->record                ? QStringLiteral("device record")
-                                                               : QStringLiteral("public IP");
-        logFailure(std::make_exception_ptr(StartupTimeout(
-            QStringLiteral("%1 not settled within %2 ms").arg(late).arg(limit.count()).toStdString())));
+                             : !pending->record               ? QStringLiteral("device record")
+                                                              : QStringLiteral("public IP");
+        logFailure(std::make_exception_ptr(
+            StartupTimeout(QStringLiteral("%1 not settled within %2 ms").arg(late).arg(limit.count()).toStdString())));
     }
     co_return info;
 }

@@ -18,7 +18,7 @@
 
 // What start-up learns about the machine before the window gets content.
 struct StartupInfo {
-    DeviceRecord deviceRecord;                           // empty after a failed collection
+    DeviceRecord deviceRecord; // empty after a failed collection
     QString ipAddress = QStringLiteral("0.0.0.0");
 };
 

@@ -31,9 +31,12 @@ public:
         // First, so that a test's own settings win.
         extra.insert(extra.begin(), ProviderContainer::overrideWithValue(appSettingsProvider, settings));
         extra.push_back(ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)));
-        extra.push_back(ProviderContainer::overrideWithValue(
-            deviceInfoProvider, DeviceRecord{{"platform", "linux"}, {"model", "test"}, {"os_version", "Debian"},
-                                             {"app_version", "0.1.0+1"}, {"device_id", QString(32, u'a')}}));
+        extra.push_back(
+            ProviderContainer::overrideWithValue(deviceInfoProvider, DeviceRecord{{"platform", "linux"},
+                                                                                  {"model", "test"},
+                                                                                  {"os_version", "Debian"},
+                                                                                  {"app_version", "0.1.0+1"},
+                                                                                  {"device_id", QString(32, u'a')}}));
         extra.push_back(ProviderContainer::overrideWithValue(ipAddressProvider, QStringLiteral("127.0.0.1")));
         extra.push_back(ProviderContainer::overrideWith(capsLockMonitorProvider, fakeCapsLockMonitor(capsLock)));
         container = std::make_unique<ProviderContainer>(std::move(extra));
@@ -59,12 +62,9 @@ public:
     static QByteArray userJson(const QString &fullName = QStringLiteral("Kovács Anna"),
                                const QString &email = QStringLiteral("anna@example.com"),
                                const QString &avatarUrl = QString()) {
-        nlohmann::ordered_json user = {{"id", "u1"},
-                                       {"full_name", fullName.toStdString()},
-                                       {"email", email.toStdString()},
-                                       {"avatarUrl", nullptr},
-                                       {"two_factor_enabled", false},
-                                       {"created_at", nullptr}};
+        nlohmann::ordered_json user = {
+            {"id", "u1"},           {"full_name", fullName.toStdString()}, {"email", email.toStdString()},
+            {"avatarUrl", nullptr}, {"two_factor_enabled", false},         {"created_at", nullptr}};
         if (!avatarUrl.isEmpty()) user["avatarUrl"] = avatarUrl.toStdString();
         return QByteArray::fromStdString(user.dump());
     }

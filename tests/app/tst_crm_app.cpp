@@ -136,9 +136,9 @@ private slots:
         QVERIFY(waitUntil([&] { return depth(window) == 2 && !pages->property("busy").toBool(); }));
         QQuickItem *page = currentPage(window);
         const std::pair<const char *, const char *> fields[] = {{"nameField", "Kovács Anna"},
-                                                                 {"emailField", "anna@example.com"},
-                                                                 {"passwordField", "jelszo123"},
-                                                                 {"confirmField", "jelszo123"}};
+                                                                {"emailField", "anna@example.com"},
+                                                                {"passwordField", "jelszo123"},
+                                                                {"confirmField", "jelszo123"}};
         for (const auto &[name, text] : fields) {
             QObject *field = page->findChild<QObject *>(QLatin1String(name));
             QVERIFY2(field, name);

@@ -24,17 +24,28 @@ const QString kSessionEnded = QStringLiteral("A munkamenet lejárt. Jelentkezz b
 QCoro::Task<void> callOfKind(const QString &kind, ProviderContainer &c) {
     ProfileRepository profile(c.readShared(apiClientProvider));
     AuthRepository &auth = c.read(authRepositoryProvider);
-    if (kind == "reload user") co_await auth.me();
-    else if (kind == "rename") co_await profile.updateProfile(QStringLiteral("Kiss Anna"));
-    else if (kind == "change password") co_await profile.changePassword("jelszo123", "ujjelszo123");
-    else if (kind == "change e-mail") co_await profile.changeEmail("jelszo123", "uj@example.com");
-    else if (kind == "two-factor setup") co_await profile.setupTwoFactor();
-    else if (kind == "two-factor enable") co_await profile.enableTwoFactor("123456");
-    else if (kind == "two-factor disable") co_await profile.disableTwoFactor("123456");
-    else if (kind == "session list") co_await profile.sessions();
-    else if (kind == "sign one session out") co_await profile.revokeSession("s-1");
-    else if (kind == "sign the others out") co_await profile.revokeOtherSessions();
-    else throw std::logic_error("unknown kind");
+    if (kind == "reload user")
+        co_await auth.me();
+    else if (kind == "rename")
+        co_await profile.updateProfile(QStringLiteral("Kiss Anna"));
+    else if (kind == "change password")
+        co_await profile.changePassword("jelszo123", "ujjelszo123");
+    else if (kind == "change e-mail")
+        co_await profile.changeEmail("jelszo123", "uj@example.com");
+    else if (kind == "two-factor setup")
+        co_await profile.setupTwoFactor();
+    else if (kind == "two-factor enable")
+        co_await profile.enableTwoFactor("123456");
+    else if (kind == "two-factor disable")
+        co_await profile.disableTwoFactor("123456");
+    else if (kind == "session list")
+        co_await profile.sessions();
+    else if (kind == "sign one session out")
+        co_await profile.revokeSession("s-1");
+    else if (kind == "sign the others out")
+        co_await profile.revokeOtherSessions();
+    else
+        throw std::logic_error("unknown kind");
 }
 
 // The exception a call ended with; fails when it was not an ApiException.
@@ -100,15 +111,15 @@ private slots:
             {"sign the others out", "POST", "/auth/sessions/revoke-others"},
         };
         for (const auto &call : calls)
-            QTest::addRow("401 to %s", call.kind) << call.kind << QByteArray(call.method) << QByteArray(call.path)
-                                                  << refused << true << kSessionEnded;
+            QTest::addRow("401 to %s", call.kind)
+                << call.kind << QByteArray(call.method) << QByteArray(call.path) << refused << true << kSessionEnded;
         QTest::newRow("401 with the backend's own words")
             << "session list" << QByteArray("GET") << QByteArray("/auth/sessions")
             << Answer::json(401, R"({"detail":"A munkamenet lejárt vagy érvénytelen. Jelentkezz be újra."})") << true
             << "A munkamenet lejárt vagy érvénytelen. Jelentkezz be újra.";
-        QTest::newRow("403 signs nobody out") << "rename" << QByteArray("PATCH") << QByteArray("/users/me")
-                                              << Answer::json(403, R"({"detail":"Nincs jogosultságod."})") << false
-                                              << "Nincs jogosultságod.";
+        QTest::newRow("403 signs nobody out")
+            << "rename" << QByteArray("PATCH") << QByteArray("/users/me")
+            << Answer::json(403, R"({"detail":"Nincs jogosultságod."})") << false << "Nincs jogosultságod.";
         QTest::newRow("500 signs nobody out") << "session list" << QByteArray("GET") << QByteArray("/auth/sessions")
                                               << Answer::json(500, "{}") << false << "Ismeretlen hiba történt.";
         QTest::newRow("400 of a wrong code signs nobody out")
@@ -182,8 +193,8 @@ private slots:
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QStringList>("said");
         QTest::newRow("401") << Answer::json(401, "{}") << false << QStringList{kSessionEnded};
-        QTest::newRow("401 with a message") << Answer::json(401, R"({"detail":"Lejárt."})") << false
-                                            << QStringList{kSessionEnded};
+        QTest::newRow("401 with a message")
+            << Answer::json(401, R"({"detail":"Lejárt."})") << false << QStringList{kSessionEnded};
         QTest::newRow("no answer (offline)") << Answer::dropped() << true << QStringList{};
         QTest::newRow("403") << Answer::json(403, "{}") << true << QStringList{};
         QTest::newRow("500") << Answer::json(500, "{}") << true << QStringList{};
@@ -202,16 +213,18 @@ private slots:
         QCOMPARE(app->auth().fullName(), signedIn ? QStringLiteral("Tárolt Anna") : QString());
         QCOMPARE(app->router().stack(), QStringList{signedIn ? "/" : "/login"});
         QCOMPARE(app->store->values.contains("access_token"), signedIn);
-        if (!signedIn) QCOMPARE(snacksOfANewSignInPage(*app->container), said);
-        else QVERIFY(!app->auth().takeSessionNotice());
+        if (!signedIn)
+            QCOMPARE(snacksOfANewSignInPage(*app->container), said);
+        else
+            QVERIFY(!app->auth().takeSessionNotice());
     }
 
     // Right after a sign-in: the new token refused by /auth/me fails the
     // sign-in with that answer's message, and nobody is signed in without a token.
     void refusedRightAfterSignIn() {
         QVERIFY(app->settle());
-        app->server.on("POST", "/auth/login", Answer::json(200, R"({"access_token":")" +
-                                                                     AppFixture::validToken().toLatin1() + R"("})"));
+        app->server.on("POST", "/auth/login",
+                       Answer::json(200, R"({"access_token":")" + AppFixture::validToken().toLatin1() + R"("})"));
         app->server.on("GET", "/auth/me", Answer::json(401, "{}"));
         LoginForm form(app->container.get());
         form.setEmail(QStringLiteral("anna@example.com"));

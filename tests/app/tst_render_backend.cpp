@@ -24,22 +24,23 @@ private slots:
         QTest::newRow("X11 without (Xvfb, VM)") << "xcb" << none << none << none << none << false << sw << true;
         QTest::newRow("Wayland on a GPU") << "wayland" << none << none << none << none << true << def << true;
         QTest::newRow("Wayland EGL without") << "wayland-egl" << none << none << none << none << false << sw << true;
-        QTest::newRow("Mesa told to rasterise") << "xcb" << none << none << QByteArray("1") << none << true << sw << false;
+        QTest::newRow("Mesa told to rasterise")
+            << "xcb" << none << none << QByteArray("1") << none << true << sw << false;
         QTest::newRow("Mesa told not to") << "xcb" << none << none << QByteArray("0") << none << true << def << true;
-        QTest::newRow("gallium llvmpipe") << "xcb" << none << none << none << QByteArray("llvmpipe") << true << sw
-                                          << false;
-        QTest::newRow("gallium hardware driver") << "xcb" << none << none << none << QByteArray("radeonsi") << true
-                                                 << def << true;
+        QTest::newRow("gallium llvmpipe")
+            << "xcb" << none << none << none << QByteArray("llvmpipe") << true << sw << false;
+        QTest::newRow("gallium hardware driver")
+            << "xcb" << none << none << none << QByteArray("radeonsi") << true << def << true;
         // the user's choice wins, whatever the display
-        QTest::newRow("user chose the default renderer") << "xcb" << QByteArray("rhi") << none << none << none << false
-                                                         << def << false;
-        QTest::newRow("user chose software") << "xcb" << QByteArray("software") << none << none << none << true << def
-                                             << false;
-        QTest::newRow("user chose an RHI backend") << "xcb" << none << QByteArray("vulkan") << QByteArray("1") << none
-                                                   << false << def << false;
+        QTest::newRow("user chose the default renderer")
+            << "xcb" << QByteArray("rhi") << none << none << none << false << def << false;
+        QTest::newRow("user chose software")
+            << "xcb" << QByteArray("software") << none << none << none << true << def << false;
+        QTest::newRow("user chose an RHI backend")
+            << "xcb" << none << QByteArray("vulkan") << QByteArray("1") << none << false << def << false;
         QTest::newRow("macOS draws with Metal") << "cocoa" << none << none << none << none << false << def << false;
-        QTest::newRow("offscreen draws in software already") << "offscreen" << none << none << none << none << false
-                                                             << def << false;
+        QTest::newRow("offscreen draws in software already")
+            << "offscreen" << none << none << none << none << false << def << false;
     }
     void choice() {
         QFETCH(QString, platform);

@@ -127,7 +127,8 @@ private slots:
         QVERIFY(json.start());
         json.on("GET", "/", Answer::json(500, "{}"));
         LogCapture log;
-        const StartupInfo info = await(collectStartupInfo({store, json.url(), refusingUrl(), {2s, 2s}, failingPlatform()}));
+        const StartupInfo info =
+            await(collectStartupInfo({store, json.url(), refusingUrl(), {2s, 2s}, failingPlatform()}));
         QCOMPARE(info.deviceRecord.keys(), kKeys);
         for (const QString &key : kKeys) QCOMPARE(info.deviceRecord.value(key), QStringLiteral("unknown"));
         QCOMPARE(info.ipAddress, QStringLiteral("0.0.0.0"));
@@ -173,7 +174,8 @@ private slots:
     void settleWaitsForBoth() {
         bool recordDone = false;
         bool ipDone = false;
-        const StartupInfo info = await(settleStartupInfo(recordAfter(300ms, false, &recordDone), ipAfter(10ms, false, &ipDone)));
+        const StartupInfo info =
+            await(settleStartupInfo(recordAfter(300ms, false, &recordDone), ipAfter(10ms, false, &ipDone)));
         QVERIFY(recordDone && ipDone);
         QCOMPARE(info.deviceRecord, (DeviceRecord{{"platform", "linux"}}));
         QCOMPARE(info.ipAddress, QStringLiteral("203.0.113.7"));
@@ -191,7 +193,8 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString type = QStringLiteral("\n<no stack trace; exception type (anonymous namespace)::TestFailure>");
         QTest::newRow("device record") << true << false
-                                       << QStringLiteral("Startup info collection failed: device lookup exploded") + type;
+                                       << QStringLiteral("Startup info collection failed: device lookup exploded") +
+                                              type;
         QTest::newRow("ip address") << false << true
                                     << QStringLiteral("Startup info collection failed: ip lookup exploded") + type;
         QTest::newRow("both: the device record's is told")
@@ -202,8 +205,7 @@ private slots:
         QFETCH(bool, ipFails);
         QFETCH(QString, message);
         LogCapture log;
-        const StartupInfo info =
-            await(settleStartupInfo(recordAfter(20ms, recordFails), ipAfter(5ms, ipFails)));
+        const StartupInfo info = await(settleStartupInfo(recordAfter(20ms, recordFails), ipAfter(5ms, ipFails)));
         QVERIFY(info.deviceRecord.isEmpty());
         QCOMPARE(info.ipAddress, QStringLiteral("0.0.0.0"));
         QCOMPARE(capturedLog, QStringList{message});
@@ -214,8 +216,9 @@ private slots:
         const StartupInfo info = await(settleStartupInfo(recordAfter(1ms, false), ipThrowingNonStandard()));
         QVERIFY(info.deviceRecord.isEmpty());
         QCOMPARE(info.ipAddress, QStringLiteral("0.0.0.0"));
-        QCOMPARE(capturedLog, QStringList{QStringLiteral(
-                                  "Startup info collection failed: unknown error\n<no stack trace; exception type int>")});
+        QCOMPARE(capturedLog,
+                 QStringList{QStringLiteral(
+                     "Startup info collection failed: unknown error\n<no stack trace; exception type int>")});
     }
 
     // The wait is bounded: a lookup still running at the limit gets its own
@@ -243,11 +246,9 @@ private slots:
         LogCapture log;
         QElapsedTimer clock;
         clock.start();
-        const StartupInfo info =
-            await(settleStartupInfo(recordLate ? recordWhenOpened(&gate, lateFails, &recordDone)
-                                               : recordAfter(10ms, false, &recordDone),
-                                    ipLate ? ipWhenOpened(&gate, lateFails, &ipDone) : ipAfter(10ms, false, &ipDone),
-                                    300ms));
+        const StartupInfo info = await(settleStartupInfo(
+            recordLate ? recordWhenOpened(&gate, lateFails, &recordDone) : recordAfter(10ms, false, &recordDone),
+            ipLate ? ipWhenOpened(&gate, lateFails, &ipDone) : ipAfter(10ms, false, &ipDone), 300ms));
         QVERIFY2(clock.elapsed() >= 280 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         const DeviceRecord expected = !recordLate ? DeviceRecord{{"platform", "linux"}} : DeviceRecord{};
         QCOMPARE(info.deviceRecord, expected);
@@ -322,7 +323,8 @@ private slots:
     }
 
     void containerGetsExactlyTheTwoValues() {
-        const StartupInfo info{DeviceRecord{{"platform", "linux"}, {"device_id", "abc"}}, QStringLiteral("203.0.113.7")};
+        const StartupInfo info{DeviceRecord{{"platform", "linux"}, {"device_id", "abc"}},
+                               QStringLiteral("203.0.113.7")};
         const auto overrides = startupOverrides(info);
         QCOMPARE(overrides.size(), size_t(2));
         ProviderContainer container(overrides);

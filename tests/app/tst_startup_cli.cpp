@@ -34,10 +34,10 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("environment");
         QTest::addColumn<QString>("named");
-        QTest::newRow("malformed option") << QStringList{"--api-base-url", "notaurl"} << QStringList{}
-                                          << "--api-base-url";
-        QTest::newRow("malformed variable") << QStringList{} << QStringList{"VELTRIN_IP_LOOKUP_JSON_URL=ftp://x"}
-                                            << "VELTRIN_IP_LOOKUP_JSON_URL";
+        QTest::newRow("malformed option")
+            << QStringList{"--api-base-url", "notaurl"} << QStringList{} << "--api-base-url";
+        QTest::newRow("malformed variable")
+            << QStringList{} << QStringList{"VELTRIN_IP_LOOKUP_JSON_URL=ftp://x"} << "VELTRIN_IP_LOOKUP_JSON_URL";
         QTest::newRow("unknown option") << QStringList{"--no-such-option"} << QStringList{} << "--no-such-option";
     }
     void refusedSettingsExitWithAMessage() {

@@ -67,8 +67,8 @@ private slots:
         ProviderContainer container({
             ProviderContainer::overrideWithValue(appSettingsProvider, settings),
             ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
-            ProviderContainer::overrideWith(systemAppearanceProvider,
-                                            std::shared_ptr<SystemAppearance>(std::make_shared<FixedAppearance>(false))),
+            ProviderContainer::overrideWith(
+                systemAppearanceProvider, std::shared_ptr<SystemAppearance>(std::make_shared<FixedAppearance>(false))),
         });
         StartupEnvironment environment = startupEnvironment(settings, store);
         environment.limit = 500ms;
@@ -76,8 +76,9 @@ private slots:
         QList<QColor> frames;
         QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [&](QObject *object) {
             if (auto *window = qobject_cast<QQuickWindow *>(object))
-                QObject::connect(window, &QQuickWindow::beforeRendering, window,
-                                 [&frames, window] { frames << window->color(); }, Qt::DirectConnection);
+                QObject::connect(
+                    window, &QQuickWindow::beforeRendering, window, [&frames, window] { frames << window->color(); },
+                    Qt::DirectConnection);
         });
         auto startup = startCrmAppBehindWindow(container, engine, collectStartupInfo(environment));
         QVERIFY(startup);
@@ -123,8 +124,9 @@ private slots:
         ProviderContainer container({
             ProviderContainer::overrideWithValue(appSettingsProvider, settings),
             ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
-            ProviderContainer::overrideWith(systemAppearanceProvider,
-                                            std::shared_ptr<SystemAppearance>(std::make_shared<FixedAppearance>(systemDark))),
+            ProviderContainer::overrideWith(
+                systemAppearanceProvider,
+                std::shared_ptr<SystemAppearance>(std::make_shared<FixedAppearance>(systemDark))),
         });
         StartupEnvironment environment = startupEnvironment(settings, store);
         environment.ipLookupJsonUrl = lookups.url();
@@ -138,8 +140,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 
-        const QColor page = QColor::fromRgba(dark ? AppTheme::dark().palette.background
-                                                  : AppTheme::light().palette.background);
+        const QColor page =
+            QColor::fromRgba(dark ? AppTheme::dark().palette.background : AppTheme::light().palette.background);
         QVERIFY(waitUntil([&] { return window->color() == page; }, 500ms));
         QCOMPARE(window->grabWindow().pixelColor(window->width() / 2, window->height() / 2), page);
         // Nothing that sends requests has been created yet.

@@ -267,7 +267,8 @@ bool ClipboardWatch::nowHolds(const QString &text) {
     }
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     if (!data || data->hasHtml() || data->hasUrls() || data->hasImage()) {
-        qWarning("the clipboard holds more than the text: %s", data ? qPrintable(data->formats().join(u',')) : "nothing");
+        qWarning("the clipboard holds more than the text: %s",
+                 data ? qPrintable(data->formats().join(u',')) : "nothing");
         return false;
     }
     m_expected = text;
@@ -343,7 +344,7 @@ void Fixture::stopBackend() {
 }
 
 QStringList Fixture::appArguments() const {
-    return {QStringLiteral("--api-base-url"), m_serverUrl.toString(),
+    return {QStringLiteral("--api-base-url"),       m_serverUrl.toString(),
             QStringLiteral("--ip-lookup-json-url"), m_ipLookup.url("/json").toString(),
             QStringLiteral("--ip-lookup-text-url"), m_ipLookup.url("/text").toString()};
 }
@@ -387,10 +388,11 @@ bool Fixture::openLatestLink(const QString &email) {
 }
 
 bool Fixture::registerAccount(const QString &fullName, const QString &email, const QString &password) {
-    const HttpResult result =
-        call("POST", QStringLiteral("/auth/register"),
-             {{"email", email.toStdString()}, {"full_name", fullName.toStdString()}, {"password", password.toStdString()}});
-    if (result.status != 201) qWarning("registering %s: %d %s", qPrintable(email), result.status, result.body.constData());
+    const HttpResult result = call(
+        "POST", QStringLiteral("/auth/register"),
+        {{"email", email.toStdString()}, {"full_name", fullName.toStdString()}, {"password", password.toStdString()}});
+    if (result.status != 201)
+        qWarning("registering %s: %d %s", qPrintable(email), result.status, result.body.constData());
     return result.status == 201;
 }
 
@@ -468,8 +470,8 @@ QString Fixture::shownPage() const {
     QQuickItem *page = currentPage();
     if (!page) return QStringLiteral("(none)");
     static const QMap<QString, QString> pages = {
-        {"splashScreen", "splash"},        {"homeScreen", "home"},   {"verifyEmailScreen", "verify-email"},
-        {"registerScreen", "register"},    {"loginScreen", "login"}, {"forgotPasswordScreen", "forgot-password"},
+        {"splashScreen", "splash"},     {"homeScreen", "home"},   {"verifyEmailScreen", "verify-email"},
+        {"registerScreen", "register"}, {"loginScreen", "login"}, {"forgotPasswordScreen", "forgot-password"},
         {"profileScreen", "profile"}};
     return pages.value(page->objectName(), QStringLiteral("(unknown: %1)").arg(page->objectName()));
 }

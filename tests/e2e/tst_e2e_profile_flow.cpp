@@ -37,7 +37,6 @@ const QString kOtherPassword = QStringLiteral("Masik-fiok-33");
 class EndToEndProfileFlow : public Story {
     Q_OBJECT
 
-
     QString shownPage() const { return m_e2e.shownPage(); }
     QQuickItem *pageItem(const QString &name) const { return m_e2e.pageItem(name); }
 
@@ -57,8 +56,10 @@ class EndToEndProfileFlow : public Story {
 
     bool headerShows(const QString &name, const QString &email) {
         const bool shown = QTest::qWaitFor(
-            [&] { return pageItemText(QStringLiteral("headerName")) == name &&
-                         pageItemText(QStringLiteral("headerEmail")) == email; },
+            [&] {
+                return pageItemText(QStringLiteral("headerName")) == name &&
+                       pageItemText(QStringLiteral("headerEmail")) == email;
+            },
             kQuickTimeoutMs);
         if (!shown)
             qWarning("the header shows \"%s\" / \"%s\"", qPrintable(pageItemText(QStringLiteral("headerName"))),
@@ -72,8 +73,10 @@ class EndToEndProfileFlow : public Story {
         if (!holder) return false;
         bool reloading = false, ended = false;
         const QMetaObject::Connection watch = connect(holder, &ProfileController::stateChanged, this, [&] {
-            if (holder->loading()) reloading = true;
-            else if (reloading) ended = true;
+            if (holder->loading())
+                reloading = true;
+            else if (reloading)
+                ended = true;
         });
         m_e2e.pressKey(Qt::Key_F5);
         const bool done = QTest::qWaitFor([&] { return ended; }, kPageTimeoutMs);
@@ -131,13 +134,14 @@ private slots:
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("passwordTile")));
         QVERIFY(m_e2e.waitForSheet(QStringLiteral("changePasswordSheet")));
         QVERIFY(m_e2e.fillSheet({{QStringLiteral("currentPasswordField"), kPassword},
-                           {QStringLiteral("newPasswordField"), kNewPassword},
-                           {QStringLiteral("confirmationField"), kNewPassword}}));
+                                 {QStringLiteral("newPasswordField"), kNewPassword},
+                                 {QStringLiteral("confirmationField"), kNewPassword}}));
         QVERIFY(m_e2e.submitSheet());
         QVERIFY(signOutFromProfile());
         // The old password no longer opens the account; the new one does, through the window.
-        QCOMPARE(m_e2e.call("POST", QStringLiteral("/auth/login"),
-                            {{"email", kEmail.toStdString()}, {"password", kPassword.toStdString()}})
+        QCOMPARE(m_e2e
+                     .call("POST", QStringLiteral("/auth/login"),
+                           {{"email", kEmail.toStdString()}, {"password", kPassword.toStdString()}})
                      .status,
                  401);
         QVERIFY(m_e2e.signInToHome(kEmail, kNewPassword, kRenamed));
@@ -147,7 +151,8 @@ private slots:
         QVERIFY(openProfileFromHome());
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("emailTile")));
         QVERIFY(m_e2e.waitForSheet(QStringLiteral("changeEmailSheet")));
-        QVERIFY(m_e2e.fillSheet({{QStringLiteral("newEmailField"), kNewEmail}, {QStringLiteral("passwordField"), kNewPassword}}));
+        QVERIFY(m_e2e.fillSheet(
+            {{QStringLiteral("newEmailField"), kNewEmail}, {QStringLiteral("passwordField"), kNewPassword}}));
         QVERIFY(m_e2e.submitSheet());
         // Asked for, not done: the page, the server and a reload still know the old address.
         QVERIFY(headerShows(kRenamed, kEmail));

@@ -106,8 +106,9 @@ private slots:
                                  {QStringLiteral("confirmationField"), kNewPassword}}));
         QVERIFY(m_e2e.submitSheet());
         // The server takes the new password from now on.
-        QCOMPARE(m_e2e.call("POST", QStringLiteral("/auth/login"),
-                            ordered_json{{"email", kEmail.toStdString()}, {"password", kPassword.toStdString()}})
+        QCOMPARE(m_e2e
+                     .call("POST", QStringLiteral("/auth/login"),
+                           ordered_json{{"email", kEmail.toStdString()}, {"password", kPassword.toStdString()}})
                      .status,
                  401);
         QVERIFY(clipboardUnchanged());

@@ -40,8 +40,7 @@ class EndToEndSecurity : public Story {
     bool snackSays(const QString &text) {
         QQuickItem *page = m_e2e.currentPage();
         QObject *host = page ? page->property("snackbar").value<QObject *>() : nullptr;
-        if (QTest::qWaitFor([&] { return host && host->property("currentText").toString() == text; },
-                            kPageTimeoutMs))
+        if (QTest::qWaitFor([&] { return host && host->property("currentText").toString() == text; }, kPageTimeoutMs))
             return true;
         qWarning("the snack bar says \"%s\", not \"%s\"",
                  host ? qPrintable(host->property("currentText").toString()) : "(no snack bar)", qPrintable(text));
@@ -124,7 +123,8 @@ private slots:
         QQuickItem *qr = m_e2e.windowItem(QStringLiteral("qrCode"));
         QVERIFY(isShown(qr));
         const QString uri = qr->property("text").toString();
-        QVERIFY2(uri.startsWith(QStringLiteral("otpauth://totp/")) && uri.contains(QStringLiteral("secret=") + m_secret),
+        QVERIFY2(uri.startsWith(QStringLiteral("otpauth://totp/")) &&
+                     uri.contains(QStringLiteral("secret=") + m_secret),
                  qPrintable(uri));
         // Asked for nothing yet: the switch stays off until the code is confirmed.
         QVERIFY(switchShows(false));
@@ -226,7 +226,8 @@ private slots:
         QVERIFY(rowsShown(3));
 
         QVERIFY(m_e2e.clickPageItem(QStringLiteral("revokeOthersButton")));
-        QVERIFY(m_e2e.waitForText(QStringLiteral("Minden más eszközön kijelentkeztetünk. Ez az eszköz bejelentkezve marad.")));
+        QVERIFY(m_e2e.waitForText(
+            QStringLiteral("Minden más eszközön kijelentkeztetünk. Ez az eszköz bejelentkezve marad.")));
         QVERIFY(m_e2e.click(m_e2e.waitForWindowItem(QStringLiteral("revokeOthersCancel"))));
         QTRY_VERIFY_WITH_TIMEOUT(!isShown(m_e2e.windowItem(QStringLiteral("revokeOthersConfirm"))), kQuickTimeoutMs);
         QCOMPARE(m_e2e.call("GET", QStringLiteral("/auth/me"), {}, second).status, 200);

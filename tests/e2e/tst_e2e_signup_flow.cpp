@@ -151,7 +151,8 @@ private slots:
         QCOMPARE(token->count('.'), 2);
         const std::optional<QByteArray> user = awaitKeychainValue(QStringLiteral("auth_user"));
         QVERIFY(user);
-        const ordered_json stored = ordered_json::parse(user->constData(), user->constData() + user->size(), nullptr, false);
+        const ordered_json stored =
+            ordered_json::parse(user->constData(), user->constData() + user->size(), nullptr, false);
         QVERIFY2(stored.is_object(), user->constData());
         QCOMPARE(QString::fromStdString(stored.value("email", "")), kEmail);
         QCOMPARE(QString::fromStdString(stored.value("full_name", "")), kFullName);
@@ -192,8 +193,8 @@ private slots:
             const QList<SessionRow> sessions = db.sessions(kEmail);
             return sessions.size() == 1 && sessions[0].id == m_sessionId && sessions[0].lastSeen > before;
         };
-        const bool seen = QTest::qWaitFor([&] { return touched() || app.state() == QProcess::NotRunning; },
-                                          kPageTimeoutMs);
+        const bool seen =
+            QTest::qWaitFor([&] { return touched() || app.state() == QProcess::NotRunning; }, kPageTimeoutMs);
         const bool stillRunning = app.state() == QProcess::Running;
         app.terminate();
         if (!app.waitForFinished(5000)) {
@@ -264,7 +265,8 @@ private slots:
         // The fresh user replaced the cached one (written behind the restore).
         const auto storedName = [] {
             const QByteArray user = keychainValue(QStringLiteral("auth_user")).value_or(QByteArray());
-            const ordered_json stored = ordered_json::parse(user.constData(), user.constData() + user.size(), nullptr, false);
+            const ordered_json stored =
+                ordered_json::parse(user.constData(), user.constData() + user.size(), nullptr, false);
             return stored.is_object() ? QString::fromStdString(stored.value("full_name", "")) : QString();
         };
         QTRY_COMPARE_WITH_TIMEOUT(storedName(), kRenamed, kQuickTimeoutMs);

@@ -19,8 +19,8 @@ public:
     void failEverything() { failOn(QString(), All); }
     void heal() { m_failures.clear(); }
 
-    QMap<QString, QString> values;   // what is stored, readable by tests directly
-    QStringList log;                 // "read:key", "write:key", "remove:key" in call order
+    QMap<QString, QString> values; // what is stored, readable by tests directly
+    QStringList log; // "read:key", "write:key", "remove:key" in call order
 
 private:
     void check(const QString &key, Op op);

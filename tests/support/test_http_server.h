@@ -20,9 +20,9 @@ public:
         int status = 200;
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        int delayMs = 0;          // wait before answering
-        bool stall = false;       // never answer (the connection stays open)
-        bool drop = false;        // close the connection without an answer
+        int delayMs = 0; // wait before answering
+        bool stall = false; // never answer (the connection stays open)
+        bool drop = false; // close the connection without an answer
         int stallAfterBytes = -1; // send this many bytes of the answer, then stall
 
         static Answer json(int status, const QByteArray &body);
@@ -34,11 +34,11 @@ public:
 
     struct Request {
         QByteArray method;
-        QByteArray target;  // path with query, as sent
-        QByteArray path;    // without the query
+        QByteArray target; // path with query, as sent
+        QByteArray path; // without the query
         QByteArray query;
         QList<QPair<QByteArray, QByteArray>> headers; // in wire order, names as sent
-        QByteArray body;    // raw bytes
+        QByteArray body; // raw bytes
         QByteArray header(const QByteArray &name) const; // case-insensitive, first match
         bool hasHeader(const QByteArray &name) const;
     };

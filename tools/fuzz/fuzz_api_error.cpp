@@ -14,8 +14,12 @@
 namespace {
 
 const char *const kContentTypes[] = {
-    "application/json", "application/problem+json", "application/json; charset=utf-8",
-    "text/html; charset=iso-8859-1", "text/plain", "",
+    "application/json",
+    "application/problem+json",
+    "application/json; charset=utf-8",
+    "text/html; charset=iso-8859-1",
+    "text/plain",
+    "",
 };
 
 } // namespace
@@ -28,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool answered = in.byte() & 1;
     const int status = (in.byte() | in.byte() << 8) % 1000;
     const std::uint8_t typeIndex = in.byte();
-    const std::string contentType =
-        typeIndex == 255 ? in.line() : kContentTypes[typeIndex % std::size(kContentTypes)];
+    const std::string contentType = typeIndex == 255 ? in.line() : kContentTypes[typeIndex % std::size(kContentTypes)];
     const std::string body = in.rest();
 
     std::optional<ApiResponse> response;
@@ -72,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(!e.statusCode() && !e.errors());
         return 0;
     case Kind::BadResponse:
-    case Kind::Unknown:
-        break;
+    case Kind::Unknown: break;
     }
     if (!response) {
         FUZZ_CHECK(e.message() == ApiException::unknownMessage());

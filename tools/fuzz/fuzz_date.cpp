@@ -27,8 +27,7 @@ void checkInstant(const std::optional<User::TimePoint> &instant) {
 void readInteger(const nlohmann::ordered_json &value) {
     try {
         checkInstant(User::parseDate(value));
-    } catch (const JsonTypeError &) {
-    }
+    } catch (const JsonTypeError &) {}
 }
 
 } // namespace

@@ -21,15 +21,24 @@ struct Route {
 };
 
 const Route kRoutes[] = {
-    {"POST", "/auth/login", false},           {"POST", "/auth/register", false},
-    {"POST", "/auth/forgot-password", false}, {"GET", "/auth/me", false},
-    {"PATCH", "/users/me", false},            {"POST", "/auth/change-password", false},
-    {"POST", "/auth/change-email", false},    {"POST", "/auth/2fa/setup", false},
-    {"POST", "/auth/2fa/enable", false},      {"POST", "/auth/2fa/disable", false},
-    {"GET", "/auth/sessions", false},         {"DELETE", "/auth/sessions/", true},
-    {"POST", "/auth/sessions/revoke-others", false}, {"GET", "/auth/verify-email?token=", true},
-    {"GET", "/auth/confirm-email?token=", true},     {"GET", "/auth/reset-password?token=", true},
-    {"POST", "/auth/reset-password", false},  {"GET", "/dev/outbox", false},
+    {"POST", "/auth/login", false},
+    {"POST", "/auth/register", false},
+    {"POST", "/auth/forgot-password", false},
+    {"GET", "/auth/me", false},
+    {"PATCH", "/users/me", false},
+    {"POST", "/auth/change-password", false},
+    {"POST", "/auth/change-email", false},
+    {"POST", "/auth/2fa/setup", false},
+    {"POST", "/auth/2fa/enable", false},
+    {"POST", "/auth/2fa/disable", false},
+    {"GET", "/auth/sessions", false},
+    {"DELETE", "/auth/sessions/", true},
+    {"POST", "/auth/sessions/revoke-others", false},
+    {"GET", "/auth/verify-email?token=", true},
+    {"GET", "/auth/confirm-email?token=", true},
+    {"GET", "/auth/reset-password?token=", true},
+    {"POST", "/auth/reset-password", false},
+    {"GET", "/dev/outbox", false},
 };
 
 const char *const kContentTypes[] = {"application/json", "application/x-www-form-urlencoded", "text/plain", ""};
@@ -95,8 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const Route &route = kRoutes[routeIndex % std::size(kRoutes)];
     const int tokenMode = in.byte();
     const std::uint8_t typeIndex = in.byte();
-    const std::string contentType =
-        typeIndex == 255 ? in.line() : kContentTypes[typeIndex % std::size(kContentTypes)];
+    const std::string contentType = typeIndex == 255 ? in.line() : kContentTypes[typeIndex % std::size(kContentTypes)];
     const std::string parameter = in.line();
     const std::string body = in.rest();
 
@@ -110,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     const std::string token = tokenMode == 0 ? std::string() : tokenMode == 1 ? parameter : w.token;
 
-    const auto answer = testing::rawExchange(w.server.port(), testing::rawRequest(method, target, body, token, contentType),
-                                           10000, true);
+    const auto answer = testing::rawExchange(
+        w.server.port(), testing::rawRequest(method, target, body, token, contentType), 10000, true);
     if (!answer.connected || answer.timedOut)
         std::fprintf(stderr, "request: connected %d, timed out %d, error %s\n", int(answer.connected),
                      int(answer.timedOut), answer.error ? std::strerror(answer.error) : "none");
@@ -135,9 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // looks for leaks.
     const auto last = testing::rawExchange(w.server.port(), testing::rawRequest("GET", "/", ""), 30000, false);
     if (last.status() != 200 || last.timedOut)
-        std::fprintf(stderr, "closing request: connected %d, timed out %d, error %s, answer: %s\n",
-                     int(last.connected), int(last.timedOut), last.error ? std::strerror(last.error) : "none",
-                     last.bytes.c_str());
+        std::fprintf(stderr, "closing request: connected %d, timed out %d, error %s, answer: %s\n", int(last.connected),
+                     int(last.timedOut), last.error ? std::strerror(last.error) : "none", last.bytes.c_str());
     FUZZ_CHECK(last.status() == 200 && !last.timedOut);
     // A connection thread lives on for a moment after closing; what it frees on
     // its way out (OpenSSL's per-thread error state) would count as leaked.

@@ -50,7 +50,9 @@ void sessions(const nlohmann::ordered_json &body) {
     } catch (const JsonTypeError &) {
         return;
     }
-    const nlohmann::ordered_json *chosen = body.is_array() ? &body : body.is_object() ? first(body, {"sessions"}) : nullptr;
+    const nlohmann::ordered_json *chosen = body.is_array()    ? &body
+                                           : body.is_object() ? first(body, {"sessions"})
+                                                              : nullptr;
     if (!chosen && body.is_object()) chosen = first(body, {"items"});
     if (!chosen) {
         FUZZ_CHECK(list.isEmpty());
@@ -120,7 +122,8 @@ void sessionPath(const QString &id) {
     const QString prefix = QStringLiteral("/auth/sessions/");
     FUZZ_CHECK(path.startsWith(prefix));
     const QString segment = path.mid(prefix.size());
-    for (const QChar c : segment) FUZZ_CHECK(c != u'/' && c != u'?' && c != u'#' && c.unicode() > 32 && c.unicode() < 127);
+    for (const QChar c : segment)
+        FUZZ_CHECK(c != u'/' && c != u'?' && c != u'#' && c.unicode() > 32 && c.unicode() < 127);
     FUZZ_CHECK(QUrl::fromPercentEncoding(segment.toLatin1()) == id);
 }
 
@@ -148,15 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
         }
         break;
-    case 2:
-        twoFactorSetup(body);
-        break;
-    case 3:
-        recoveryCodes(body);
-        break;
-    default:
-        sessionPath(QString::fromUtf8(rest.data(), qsizetype(rest.size())));
-        break;
+    case 2: twoFactorSetup(body); break;
+    case 3: recoveryCodes(body); break;
+    default: sessionPath(QString::fromUtf8(rest.data(), qsizetype(rest.size()))); break;
     }
     return 0;
 }

@@ -12,8 +12,8 @@ namespace {
 
 bool isAddress(const QString &text) {
     QHostAddress address;
-    return address.setAddress(text) && (address.protocol() == QAbstractSocket::IPv4Protocol ||
-                                        address.protocol() == QAbstractSocket::IPv6Protocol);
+    return address.setAddress(text) &&
+           (address.protocol() == QAbstractSocket::IPv4Protocol || address.protocol() == QAbstractSocket::IPv6Protocol);
 }
 
 } // namespace
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const auto fromJson = NetworkInfoService::ipFromJsonBody(body);
     const auto parsed = nlohmann::ordered_json::parse(data, data + size, nullptr, false);
-    const bool hasIp = !parsed.is_discarded() && parsed.is_object() && parsed.contains("ip") && parsed["ip"].is_string();
+    const bool hasIp =
+        !parsed.is_discarded() && parsed.is_object() && parsed.contains("ip") && parsed["ip"].is_string();
     if (fromJson) {
         FUZZ_CHECK(hasIp);
         FUZZ_CHECK(fromJson->toStdString() == parsed["ip"].get<std::string>());

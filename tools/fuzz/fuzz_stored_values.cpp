@@ -17,12 +17,9 @@ QString textFrom(fuzz::Input &in) {
     const int encoding = in.byte() % 3;
     const std::string raw = in.rest();
     switch (encoding) {
-    case 0:
-        return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-    case 1:
-        return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
-    default:
-        return QString(reinterpret_cast<const QChar *>(raw.data()), qsizetype(raw.size() / 2));
+    case 0: return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    case 1: return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+    default: return QString(reinterpret_cast<const QChar *>(raw.data()), qsizetype(raw.size() / 2));
     }
 }
 

@@ -27,8 +27,8 @@ bool expiredAt(const QString &token, long long micros) {
 }
 
 QString segment(const std::string &bytes) {
-    return QString::fromLatin1(QByteArray::fromStdString(bytes).toBase64(QByteArray::Base64UrlEncoding |
-                                                                         QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        QByteArray::fromStdString(bytes).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 } // namespace
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (atEarlier) FUZZ_CHECK(expiredAt(token, later));
 
     const auto claims = nlohmann::ordered_json::parse(payload, nullptr, false);
-    const bool usable = !claims.is_discarded() && claims.is_object() && claims.contains("exp") &&
-                        claims["exp"].is_number_integer();
+    const bool usable =
+        !claims.is_discarded() && claims.is_object() && claims.contains("exp") && claims["exp"].is_number_integer();
     if (!usable) {
         FUZZ_CHECK(!atEarlier && !expiredAt(token, later));
         return 0;
@@ -63,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto &exp = claims["exp"];
     // Expired strictly after the second named by exp.
     const long long limitSeconds = kNowLimit / 1'000'000 - 1;
-    if (exp.is_number_unsigned() ? exp.get<std::uint64_t>() <= std::uint64_t(limitSeconds)
-                                 : (exp.get<std::int64_t>() >= -limitSeconds && exp.get<std::int64_t>() <= limitSeconds)) {
+    if (exp.is_number_unsigned()
+            ? exp.get<std::uint64_t>() <= std::uint64_t(limitSeconds)
+            : (exp.get<std::int64_t>() >= -limitSeconds && exp.get<std::int64_t>() <= limitSeconds)) {
         const long long expMicros = exp.get<std::int64_t>() * 1'000'000;
         FUZZ_CHECK(!expiredAt(token, expMicros));
         FUZZ_CHECK(expiredAt(token, expMicros + 1));

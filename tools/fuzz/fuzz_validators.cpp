@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::Input in(data, size);
     const std::string first = in.line();
     const std::string second = in.rest();
-    check(QString::fromUtf8(first.data(), qsizetype(first.size())), QString::fromUtf8(second.data(), qsizetype(second.size())));
-    check(QString::fromLatin1(first.data(), qsizetype(first.size())), QString::fromLatin1(second.data(), qsizetype(second.size())));
+    check(QString::fromUtf8(first.data(), qsizetype(first.size())),
+          QString::fromUtf8(second.data(), qsizetype(second.size())));
+    check(QString::fromLatin1(first.data(), qsizetype(first.size())),
+          QString::fromLatin1(second.data(), qsizetype(second.size())));
     return 0;
 }

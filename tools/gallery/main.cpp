@@ -94,8 +94,9 @@ int main(int argc, char *argv[]) {
     int x = 0;
     for (const QString &name : themes) {
         ThemeWindow w;
-        w.container = std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
-            ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(std::make_shared<GalleryStore>()))});
+        w.container = std::make_unique<ProviderContainer>(
+            std::vector<ProviderContainer::Override>{ProviderContainer::overrideWith(
+                secureStoreProvider, std::shared_ptr<SecureStore>(std::make_shared<GalleryStore>()))});
         // Each engine shows the theme of its own container.
         w.engine = std::make_unique<QQmlApplicationEngine>();
         installThemeQml(*w.container, *w.engine);

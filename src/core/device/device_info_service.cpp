@@ -30,8 +30,7 @@ QCoro::Task<DeviceRecord> DeviceInfoService::collect() {
     QString appVersion = kUnknown;
     try {
         appVersion = platform.applicationVersion();
-    } catch (...) {
-    }
+    } catch (...) {}
 
     QString platformName = kUnknown;
     QString model = kUnknown;
@@ -41,8 +40,7 @@ QCoro::Task<DeviceRecord> DeviceInfoService::collect() {
         platformName = description.platform;
         model = description.model;
         osVersion = description.osVersion;
-    } catch (...) {
-    }
+    } catch (...) {}
 
     QString id = kUnknown;
     try {
@@ -52,10 +50,8 @@ QCoro::Task<DeviceRecord> DeviceInfoService::collect() {
     }
 
     co_return DeviceRecord{
-        {QStringLiteral("platform"), ascii(platformName)},
-        {QStringLiteral("model"), ascii(model)},
-        {QStringLiteral("os_version"), ascii(osVersion)},
-        {QStringLiteral("app_version"), ascii(appVersion)},
+        {QStringLiteral("platform"), ascii(platformName)}, {QStringLiteral("model"), ascii(model)},
+        {QStringLiteral("os_version"), ascii(osVersion)},  {QStringLiteral("app_version"), ascii(appVersion)},
         {QStringLiteral("device_id"), ascii(id)},
     };
 }

@@ -13,7 +13,10 @@ public:
 
     void set(const QString &key, const QString &value) {
         for (auto &e : m_entries)
-            if (e.first == key) { e.second = value; return; }
+            if (e.first == key) {
+                e.second = value;
+                return;
+            }
         m_entries.append({key, value});
     }
     bool contains(const QString &key) const {

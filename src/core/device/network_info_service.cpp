@@ -61,8 +61,8 @@ bool isIpv6(const QString &text) {
     if (!text.contains(QLatin1Char(':'))) return false;
     // Hex groups, colons and an embedded IPv4 tail only: no zone, brackets or blanks.
     for (const QChar c : text)
-        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
-              || c == QLatin1Char(':') || c == QLatin1Char('.')))
+        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('F')) || c == QLatin1Char(':') || c == QLatin1Char('.')))
             return false;
     const int lastColon = text.lastIndexOf(QLatin1Char(':'));
     const QString tail = text.mid(lastColon + 1);

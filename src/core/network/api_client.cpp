@@ -27,30 +27,27 @@ QByteArray firstHeader(const HeaderList &headers, const QByteArray &name) {
 // answer itself is then complete and readable. A 407 comes as a proxy error
 // even without a proxy, but it is an answer like any other.
 bool isStatusError(QNetworkReply::NetworkError error) {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-           || error == QNetworkReply::ProtocolInvalidOperationError
-           || error == QNetworkReply::ProxyAuthenticationRequiredError
-           || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError ||
+           error == QNetworkReply::ProxyAuthenticationRequiredError ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
 // A redirect the client would not or could not follow (no Location, a loop, a
 // step down to http): the last answer's status still stands.
 bool isUnfollowedRedirect(QNetworkReply::NetworkError error, int status) {
-    return status >= 300 && status <= 399
-           && (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::TooManyRedirectsError
-               || error == QNetworkReply::InsecureRedirectError);
+    return status >= 300 && status <= 399 &&
+           (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::TooManyRedirectsError ||
+            error == QNetworkReply::InsecureRedirectError);
 }
 
 ApiClientError::Kind kindOf(QNetworkReply::NetworkError error) {
     using K = ApiClientError::Kind;
     switch (error) {
-    case QNetworkReply::OperationCanceledError:
-        return K::Cancelled;
-    case QNetworkReply::SslHandshakeFailedError:
-        return K::BadCertificate;
+    case QNetworkReply::OperationCanceledError: return K::Cancelled;
+    case QNetworkReply::SslHandshakeFailedError: return K::BadCertificate;
     case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return K::ConnectTimeout;
+    case QNetworkReply::ProxyTimeoutError: return K::ConnectTimeout;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TemporaryNetworkFailureError:
@@ -59,8 +56,7 @@ ApiClientError::Kind kindOf(QNetworkReply::NetworkError error) {
     case QNetworkReply::UnknownNetworkError: // no route, network unreachable
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return K::ConnectionError;
+    case QNetworkReply::ProxyNotFoundError: return K::ConnectionError;
     default:
         // A connection closed before or during the answer, redirect and protocol
         // failures: not a failed connection, so the generic row.
@@ -239,9 +235,8 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (flight->reason) {
             failure.emplace(*flight->reason, request);
-        } else if (status.isValid()
-                   && (error == QNetworkReply::NoError || isStatusError(error)
-                       || isUnfollowedRedirect(error, status.toInt()))) {
+        } else if (status.isValid() && (error == QNetworkReply::NoError || isStatusError(error) ||
+                                        isUnfollowedRedirect(error, status.toInt()))) {
             ApiResponse answer;
             answer.status = status.toInt();
             for (const auto &h : reply->rawHeaderPairs()) answer.headers.append({h.first, h.second});
@@ -297,7 +292,7 @@ void ApiClient::addInterceptor(std::shared_ptr<ApiInterceptor> interceptor) {
 std::shared_ptr<ApiClient> createApiClient(std::shared_ptr<TokenStorage> storage, const DeviceRecord &device,
                                            ApiClientOptions options) {
     static const std::pair<const char *, const char *> deviceHeaders[] = {
-        {"X-Device-Platform", "platform"}, {"X-Device-Model", "model"}, {"X-OS-Version", "os_version"},
+        {"X-Device-Platform", "platform"}, {"X-Device-Model", "model"},  {"X-OS-Version", "os_version"},
         {"X-App-Version", "app_version"},  {"X-Device-Id", "device_id"},
     };
     for (const auto &[header, key] : deviceHeaders) {

@@ -79,14 +79,14 @@ nlohmann::ordered_json decodeResponseBody(const QByteArray &body, const QByteArr
 class ApiClientError : public std::exception {
 public:
     enum class Kind {
-        ConnectTimeout,  // no connection within the connect limit
-        SendTimeout,     // never raised: there is no send limit, kept for the mapping
-        ReceiveTimeout,  // no data within the receive limit, also after part of the answer
-        BadCertificate,  // TLS handshake failed / certificate rejected
-        Cancelled,       // cancelAll() or the client went away
+        ConnectTimeout, // no connection within the connect limit
+        SendTimeout, // never raised: there is no send limit, kept for the mapping
+        ReceiveTimeout, // no data within the receive limit, also after part of the answer
+        BadCertificate, // TLS handshake failed / certificate rejected
+        Cancelled, // cancelAll() or the client went away
         ConnectionError, // refused, no route, name not resolved
-        BadResponse,     // the backend answered with a status outside 200-299
-        Unknown,         // anything else (connection dropped mid-answer, ...)
+        BadResponse, // the backend answered with a status outside 200-299
+        Unknown, // anything else (connection dropped mid-answer, ...)
     };
 
     ApiClientError(Kind kind, ApiRequest request, std::optional<ApiResponse> response = std::nullopt);
@@ -117,10 +117,10 @@ public:
 };
 
 struct ApiClientOptions {
-    QUrl baseUrl;                                            // scheme, host, port; no path
+    QUrl baseUrl; // scheme, host, port; no path
     std::chrono::milliseconds connectTimeout = std::chrono::seconds(15);
     std::chrono::milliseconds receiveTimeout = std::chrono::seconds(15); // longest wait for data
-    HeaderList headers;                                      // sent with every request
+    HeaderList headers; // sent with every request
 };
 
 struct AppSettings;

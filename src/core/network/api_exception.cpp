@@ -22,7 +22,7 @@ QString messageFrom(const ordered_json &body) {
             for (const auto &element : *detail) {
                 const auto msg = element.is_object() ? element.find("msg") : element.end();
                 lines << (element.is_object() && msg != element.end() && !msg->is_null() ? textForm(*msg)
-                                                                                          : textForm(element));
+                                                                                         : textForm(element));
             }
             return lines.join(QLatin1Char('\n'));
         }
@@ -56,8 +56,11 @@ std::optional<ApiException::FieldErrors> fieldErrorsFrom(const ordered_json &bod
 
 ApiException::ApiException(QString message, std::optional<int> statusCode, std::optional<FieldErrors> errors,
                            bool twoFactorRequired)
-    : m_message(std::move(message)), m_statusCode(statusCode), m_errors(std::move(errors)),
-      m_twoFactorRequired(twoFactorRequired), m_what(m_message.toUtf8()) {}
+    : m_message(std::move(message)),
+      m_statusCode(statusCode),
+      m_errors(std::move(errors)),
+      m_twoFactorRequired(twoFactorRequired),
+      m_what(m_message.toUtf8()) {}
 
 std::optional<QString> ApiException::error(const QString &field) const {
     if (!m_errors) return std::nullopt;
@@ -96,17 +99,12 @@ ApiException ApiException::fromClientError(const ApiClientError &error) {
     switch (error.kind()) {
     case Kind::ConnectTimeout:
     case Kind::SendTimeout:
-    case Kind::ReceiveTimeout:
-        return timeout();
-    case Kind::BadCertificate:
-        return badCertificate();
-    case Kind::Cancelled:
-        return cancelled();
-    case Kind::ConnectionError:
-        return connectionFailed();
+    case Kind::ReceiveTimeout: return timeout();
+    case Kind::BadCertificate: return badCertificate();
+    case Kind::Cancelled: return cancelled();
+    case Kind::ConnectionError: return connectionFailed();
     case Kind::BadResponse:
-    case Kind::Unknown:
-        break;
+    case Kind::Unknown: break;
     }
     const auto &response = error.response();
     if (!response) return ApiException(unknownMessage());

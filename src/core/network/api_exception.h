@@ -38,12 +38,12 @@ public:
     static ApiException fromClientError(const ApiClientError &error);
 
     // Fixed messages.
-    static QString timeoutMessage();            // "Időtúllépés. Ellenőrizd a kapcsolatot."
-    static QString badCertificateMessage();     // "Érvénytelen szervertanúsítvány."
-    static QString cancelledMessage();          // "A kérés megszakadt."
-    static QString connectionFailedMessage();   // "Nem sikerült elérni a szervert."
-    static QString unknownMessage();            // "Ismeretlen hiba történt."
-    static QString wrongCredentialsMessage();   // "Hibás email vagy jelszó." (401 to a sign-in without a message)
+    static QString timeoutMessage(); // "Időtúllépés. Ellenőrizd a kapcsolatot."
+    static QString badCertificateMessage(); // "Érvénytelen szervertanúsítvány."
+    static QString cancelledMessage(); // "A kérés megszakadt."
+    static QString connectionFailedMessage(); // "Nem sikerült elérni a szervert."
+    static QString unknownMessage(); // "Ismeretlen hiba történt."
+    static QString wrongCredentialsMessage(); // "Hibás email vagy jelszó." (401 to a sign-in without a message)
     // "A munkamenet lejárt. Jelentkezz be újra.": a refused token (401 to an
     // authenticated request without a message), and what the sign-in page says
     // after such a refusal ended the session.

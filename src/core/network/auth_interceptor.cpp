@@ -20,8 +20,8 @@ QCoro::Task<void> AuthInterceptor::onError(const ApiClientError &error) {
     // Only the status decides. The session in memory ends through `m_onRejected`.
     // A request whose token could not be read went without it: its 401 says
     // nothing about the stored session.
-    const bool rejectedToken = error.response() && error.response()->status == 401 && !error.request().skipsAuth()
-                               && !error.request().extra.value(QString::fromLatin1(kTokenUnreadable)).toBool();
+    const bool rejectedToken = error.response() && error.response()->status == 401 && !error.request().skipsAuth() &&
+                               !error.request().extra.value(QString::fromLatin1(kTokenUnreadable)).toBool();
     if (!rejectedToken) co_return;
     // Held here: the wipe may outlive the client that started it.
     const std::function<void()> onRejected = m_onRejected;

@@ -146,13 +146,13 @@ QString encodeUriComponent(const QString &text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!*'()")));
 }
 
-const Provider<AppRouter> routerProvider(
-    "routerProvider", [](ProviderContainer &container) -> std::shared_ptr<AppRouter> {
-        AuthController &auth = container.read(authControllerProvider);
-        auto refresh = std::make_shared<RouterRefresh>(auth.status());
-        auto router = std::make_shared<AppRouter>(refresh);
-        // The listener lives as long as the router: it is a child of it.
-        QObject::connect(&auth, &AuthController::stateChanged, router.get(),
-                         [refresh, &auth] { refresh->setValue(auth.status()); });
-        return router;
-    });
+const Provider<AppRouter> routerProvider("routerProvider",
+                                         [](ProviderContainer &container) -> std::shared_ptr<AppRouter> {
+                                             AuthController &auth = container.read(authControllerProvider);
+                                             auto refresh = std::make_shared<RouterRefresh>(auth.status());
+                                             auto router = std::make_shared<AppRouter>(refresh);
+                                             // The listener lives as long as the router: it is a child of it.
+                                             QObject::connect(&auth, &AuthController::stateChanged, router.get(),
+                                                              [refresh, &auth] { refresh->setValue(auth.status()); });
+                                             return router;
+                                         });

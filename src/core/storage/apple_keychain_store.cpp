@@ -54,7 +54,9 @@ SecureStoreError::Reason reasonOf(OSStatus status) {
     const CFOwned<CFStringRef> text(SecCopyErrorMessageString(status, nullptr));
     const QString message = text.get() ? QString::fromCFString(text.get()) : QString();
     const std::string what = QStringLiteral("keychain %1 failed (%2): %3")
-                                 .arg(QLatin1String(operation)).arg(status).arg(message)
+                                 .arg(QLatin1String(operation))
+                                 .arg(status)
+                                 .arg(message)
                                  .toStdString();
     throw SecureStoreError(what.c_str(), reasonOf(status));
 }

@@ -33,8 +33,8 @@ QCoro::Task<KeyringEntryState> probeKeyringEntry(QString service, QString key, s
     const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
     if (reply.isError()) {
         const QString name = reply.error().name();
-        if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-            || name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+            name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
             co_return KeyringEntryState::NoService;
         co_return KeyringEntryState::Unknown;
     }

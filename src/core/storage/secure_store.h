@@ -11,10 +11,10 @@
 class SecureStoreError : public std::runtime_error {
 public:
     enum class Reason {
-        Failed,      // any other refusal
+        Failed, // any other refusal
         Unavailable, // no keychain service at all
-        Locked,      // the entry exists but the keyring is locked
-        TimedOut,    // no answer within the store's bound
+        Locked, // the entry exists but the keyring is locked
+        TimedOut, // no answer within the store's bound
     };
 
     explicit SecureStoreError(const char *what, Reason reason = Reason::Failed)

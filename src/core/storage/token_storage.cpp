@@ -9,8 +9,8 @@ using nlohmann::ordered_json;
 namespace {
 
 bool isSessionKey(const QString &key) {
-    return key == QLatin1String(StorageKeys::accessToken) || key == QLatin1String(StorageKeys::authUser)
-           || key == QLatin1String(StorageKeys::avatarImage);
+    return key == QLatin1String(StorageKeys::accessToken) || key == QLatin1String(StorageKeys::authUser) ||
+           key == QLatin1String(StorageKeys::avatarImage);
 }
 
 } // namespace

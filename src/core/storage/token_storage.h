@@ -89,7 +89,7 @@ private:
         QHash<QString, QString> unsaved; // session keys whose write failed
         bool tokenUnsaved = false;
         bool noticeGiven = false;
-        quint64 session = 0;            // bumped by clear: older writes no longer speak for the session
+        quint64 session = 0; // bumped by clear: older writes no longer speak for the session
         QHash<QString, quint64> saves; // bumped by every save of the key
         std::vector<std::function<void()>> listeners;
     };

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-const AppPalette AppPalette::light{
-    0xFF0E1424, 0xFF1B2440, 0xFF4F5BD5, 0xFFF2A93B, 0xFFF7F8FC,
-    0xFFFFFFFF, 0xFFE3E7F0, 0xFF111726, 0xFF5B6478, 0xFFE5484D};
+const AppPalette AppPalette::light{0xFF0E1424, 0xFF1B2440, 0xFF4F5BD5, 0xFFF2A93B, 0xFFF7F8FC,
+                                   0xFFFFFFFF, 0xFFE3E7F0, 0xFF111726, 0xFF5B6478, 0xFFE5484D};
 
-const AppPalette AppPalette::dark{
-    0xFF070B14, 0xFF121A2F, 0xFF8F98FF, 0xFFF2A93B, 0xFF0B1020,
-    0xFF141B2E, 0xFF29324A, 0xFFF4F6FB, 0xFFAAB3C7, 0xFFFF6B70};
+const AppPalette AppPalette::dark{0xFF070B14, 0xFF121A2F, 0xFF8F98FF, 0xFFF2A93B, 0xFF0B1020,
+                                  0xFF141B2E, 0xFF29324A, 0xFFF4F6FB, 0xFFAAB3C7, 0xFFFF6B70};
 
 std::array<QRgb, 10> AppPalette::values() const {
     return {heroStart, heroEnd, primary, accent, background, surface, border, textPrimary, textMuted, danger};

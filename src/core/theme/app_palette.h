@@ -25,9 +25,9 @@ struct AppPalette {
     static const AppPalette dark;
 
     // Field names in field order, for views and tests that walk all ten.
-    static constexpr std::array<const char *, 10> fieldNames{
-        "heroStart", "heroEnd", "primary", "accent", "background",
-        "surface", "border", "textPrimary", "textMuted", "danger"};
+    static constexpr std::array<const char *, 10> fieldNames{"heroStart",  "heroEnd", "primary", "accent",
+                                                             "background", "surface", "border",  "textPrimary",
+                                                             "textMuted",  "danger"};
     std::array<QRgb, 10> values() const;
     static AppPalette fromValues(const std::array<QRgb, 10> &values);
 

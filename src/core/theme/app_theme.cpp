@@ -66,8 +66,10 @@ bool familyAvailable(const QString &family) {
 
 QFont TypeStyle::font() const {
     QFont f;
-    if (QGuiApplication::instance() && familyAvailable(family)) f.setFamilies({family});
-    else f = QGuiApplication::instance() ? QGuiApplication::font() : QFont();
+    if (QGuiApplication::instance() && familyAvailable(family))
+        f.setFamilies({family});
+    else
+        f = QGuiApplication::instance() ? QGuiApplication::font() : QFont();
     f.setPixelSize(size);
     f.setWeight(QFont::Weight(weight));
     f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
@@ -76,9 +78,11 @@ QFont TypeStyle::font() const {
 
 ComponentTheme::Outline ComponentTheme::inputOutline(bool focused, bool error, bool enabled) const {
     if (!enabled) return {inputOutlineDisabled, inputOutlineRestWidth};
-    if (error) return focused ? Outline{inputOutlineFocusedError, inputOutlineFocusedErrorWidth}
-                              : Outline{inputOutlineError, inputOutlineErrorWidth};
-    return focused ? Outline{inputOutlineFocused, inputOutlineFocusedWidth} : Outline{inputOutlineRest, inputOutlineRestWidth};
+    if (error)
+        return focused ? Outline{inputOutlineFocusedError, inputOutlineFocusedErrorWidth}
+                       : Outline{inputOutlineError, inputOutlineErrorWidth};
+    return focused ? Outline{inputOutlineFocused, inputOutlineFocusedWidth}
+                   : Outline{inputOutlineRest, inputOutlineRestWidth};
 }
 
 std::array<const TypeStyle *, 15> TextTheme::roles() const {

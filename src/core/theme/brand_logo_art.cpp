@@ -16,7 +16,10 @@ constexpr double unitSide = 120;
 constexpr QRectF tileRect{4, 4, 112, 112};
 constexpr double tileRadius = 30;
 constexpr QPointF fillFrom{8, 6}, fillTo{112, 114};
-struct Stop { double at; QRgb rgb; };
+struct Stop {
+    double at;
+    QRgb rgb;
+};
 constexpr Stop fillStops[] = {{0.0, 0xFF7A85F5}, {0.55, 0xFF4F5BD5}, {1.0, 0xFF2F3AA6}};
 // A soft highlight along the top keeps the tile from looking flat.
 constexpr QPointF shineFrom{0, 4}, shineTo{0, 60};
@@ -84,26 +87,38 @@ QByteArray logoSvg() {
                             num(tileRect.width()) + "\" height=\"" + num(tileRect.height()) + "\" rx=\"" +
                             num(tileRadius) + "\"";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(unitSide) + "\" height=\"" + num(unitSide) +
-           "\" viewBox=\"0 0 " + num(unitSide) + " " + num(unitSide) + "\">\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           num(unitSide) + "\" height=\"" + num(unitSide) + "\" viewBox=\"0 0 " + num(unitSide) + " " + num(unitSide) +
+           "\">\n"
            "  <defs>\n"
-           "    <linearGradient id=\"fill\" gradientUnits=\"userSpaceOnUse\" x1=\"" + num(fillFrom.x()) +
-           "\" y1=\"" + num(fillFrom.y()) + "\" x2=\"" + num(fillTo.x()) + "\" y2=\"" + num(fillTo.y()) + "\">\n" +
-           stops +
+           "    <linearGradient id=\"fill\" gradientUnits=\"userSpaceOnUse\" x1=\"" +
+           num(fillFrom.x()) + "\" y1=\"" + num(fillFrom.y()) + "\" x2=\"" + num(fillTo.x()) + "\" y2=\"" +
+           num(fillTo.y()) + "\">\n" + stops +
            "    </linearGradient>\n"
-           "    <linearGradient id=\"shine\" gradientUnits=\"userSpaceOnUse\" x1=\"" + num(shineFrom.x()) +
-           "\" y1=\"" + num(shineFrom.y()) + "\" x2=\"" + num(shineTo.x()) + "\" y2=\"" + num(shineTo.y()) + "\">\n"
-           "      <stop offset=\"0\" stop-color=\"#ffffff\" stop-opacity=\"" + num(shineAlpha / 255.0) + "\"/>\n"
+           "    <linearGradient id=\"shine\" gradientUnits=\"userSpaceOnUse\" x1=\"" +
+           num(shineFrom.x()) + "\" y1=\"" + num(shineFrom.y()) + "\" x2=\"" + num(shineTo.x()) + "\" y2=\"" +
+           num(shineTo.y()) +
+           "\">\n"
+           "      <stop offset=\"0\" stop-color=\"#ffffff\" stop-opacity=\"" +
+           num(shineAlpha / 255.0) +
+           "\"/>\n"
            "      <stop offset=\"1\" stop-color=\"#ffffff\" stop-opacity=\"0\"/>\n"
            "    </linearGradient>\n"
            "  </defs>\n"
-           "  <rect " + rect + " fill=\"url(#fill)\"/>\n"
-           "  <rect " + rect + " fill=\"url(#shine)\"/>\n"
-           "  <polyline points=\"" + points + "\" fill=\"none\" stroke=\"#ffffff\" stroke-width=\"" + num(vStroke) +
+           "  <rect " +
+           rect +
+           " fill=\"url(#fill)\"/>\n"
+           "  <rect " +
+           rect +
+           " fill=\"url(#shine)\"/>\n"
+           "  <polyline points=\"" +
+           points + "\" fill=\"none\" stroke=\"#ffffff\" stroke-width=\"" + num(vStroke) +
            "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n"
-           "  <circle cx=\"" + num(nodeCentre.x()) + "\" cy=\"" + num(nodeCentre.y()) + "\" r=\"" + num(nodeRadius) +
-           "\" fill=\"" + hex(nodeFill).toLatin1() + "\" stroke=\"" + hex(nodeRingColour).toLatin1() +
-           "\" stroke-width=\"" + num(nodeRing) + "\"/>\n"
+           "  <circle cx=\"" +
+           num(nodeCentre.x()) + "\" cy=\"" + num(nodeCentre.y()) + "\" r=\"" + num(nodeRadius) + "\" fill=\"" +
+           hex(nodeFill).toLatin1() + "\" stroke=\"" + hex(nodeRingColour).toLatin1() + "\" stroke-width=\"" +
+           num(nodeRing) +
+           "\"/>\n"
            "</svg>\n";
 }
 
@@ -113,8 +128,8 @@ class LogoIconEngine : public QIconEngine {
 public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override {
         const int side = std::min(rect.width(), rect.height());
-        paintLogo(*painter, QRectF(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0,
-                                   side, side));
+        paintLogo(*painter,
+                  QRectF(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side));
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override {
         return QPixmap::fromImage(logoImage(std::min(size.width(), size.height())));
@@ -128,8 +143,6 @@ public:
 };
 } // namespace
 
-QIcon windowIcon() {
-    return QIcon::fromTheme(applicationId(), QIcon(new LogoIconEngine));
-}
+QIcon windowIcon() { return QIcon::fromTheme(applicationId(), QIcon(new LogoIconEngine)); }
 
 } // namespace brand

@@ -89,7 +89,8 @@ double foregroundTone(double bgTone, double ratio) {
     const double lighterRatio = ratioOfTones(lighter, bgTone);
     const double darkerRatio = ratioOfTones(darker, bgTone);
     if (tonePrefersLightForeground(bgTone)) {
-        const bool negligible = std::abs(lighterRatio - darkerRatio) < 0.1 && lighterRatio < ratio && darkerRatio < ratio;
+        const bool negligible =
+            std::abs(lighterRatio - darkerRatio) < 0.1 && lighterRatio < ratio && darkerRatio < ratio;
         return (lighterRatio >= ratio || lighterRatio >= darkerRatio || negligible) ? lighter : darker;
     }
     return (darkerRatio >= ratio || darkerRatio >= lighterRatio) ? darker : lighter;
@@ -157,7 +158,8 @@ struct DynamicColor {
         if (toneDeltaPair) {
             const ToneDeltaPair pair = toneDeltaPair(s);
             const double bgTone = background(s)->getTone(s);
-            const bool aIsNearer = pair.polarity == Polarity::Nearer || (pair.polarity == Polarity::Lighter && !s.isDark) ||
+            const bool aIsNearer = pair.polarity == Polarity::Nearer ||
+                                   (pair.polarity == Polarity::Lighter && !s.isDark) ||
                                    (pair.polarity == Polarity::Darker && s.isDark);
             const DynamicColor &nearer = aIsNearer ? *pair.roleA : *pair.roleB;
             const DynamicColor &farther = aIsNearer ? *pair.roleB : *pair.roleA;
@@ -211,8 +213,7 @@ struct DynamicColor {
         const double desiredRatio = contrastCurve.get(s.contrastLevel);
         if (ratioOfTones(bgTone, answer) < desiredRatio) answer = foregroundTone(bgTone, desiredRatio);
         if (decreasingContrast) answer = foregroundTone(bgTone, desiredRatio);
-        if (isBackground && 50 <= answer && answer < 60)
-            answer = ratioOfTones(49, bgTone) >= desiredRatio ? 49 : 60;
+        if (isBackground && 50 <= answer && answer < 60) answer = ratioOfTones(49, bgTone) >= desiredRatio ? 49 : 60;
         if (secondBackground) {
             const double bgTone1 = background(s)->getTone(s);
             const double bgTone2 = secondBackground(s)->getTone(s);
@@ -238,13 +239,13 @@ struct DynamicColor {
 // (neither monochrome nor fidelity, so those branches are left out).
 struct Roles {
     DynamicColor background, onBackground, surface, surfaceDim, surfaceBright, surfaceContainerLowest,
-        surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest, onSurface,
-        surfaceVariant, onSurfaceVariant, inverseSurface, inverseOnSurface, outline, outlineVariant, shadow, scrim,
-        surfaceTint, primary, onPrimary, primaryContainer, onPrimaryContainer, inversePrimary, secondary,
-        onSecondary, secondaryContainer, onSecondaryContainer, tertiary, onTertiary, tertiaryContainer,
-        onTertiaryContainer, error, onError, errorContainer, onErrorContainer, primaryFixed, primaryFixedDim,
-        onPrimaryFixed, onPrimaryFixedVariant, secondaryFixed, secondaryFixedDim, onSecondaryFixed,
-        onSecondaryFixedVariant, tertiaryFixed, tertiaryFixedDim, onTertiaryFixed, onTertiaryFixedVariant;
+        surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest, onSurface, surfaceVariant,
+        onSurfaceVariant, inverseSurface, inverseOnSurface, outline, outlineVariant, shadow, scrim, surfaceTint,
+        primary, onPrimary, primaryContainer, onPrimaryContainer, inversePrimary, secondary, onSecondary,
+        secondaryContainer, onSecondaryContainer, tertiary, onTertiary, tertiaryContainer, onTertiaryContainer, error,
+        onError, errorContainer, onErrorContainer, primaryFixed, primaryFixedDim, onPrimaryFixed, onPrimaryFixedVariant,
+        secondaryFixed, secondaryFixedDim, onSecondaryFixed, onSecondaryFixedVariant, tertiaryFixed, tertiaryFixedDim,
+        onTertiaryFixed, onTertiaryFixedVariant;
 
     Roles() {
         using P = const TonalPalette &;
@@ -284,11 +285,14 @@ struct Roles {
         def(surface, "surface", neutral, byDark(98, 6), true);
         def(surfaceDim, "surfaceDim", neutral, curveByDark({87, 87, 80, 75}, {6, 6, 6, 6}), true);
         def(surfaceBright, "surfaceBright", neutral, curveByDark({98, 98, 98, 98}, {24, 24, 29, 34}), true);
-        def(surfaceContainerLowest, "surfaceContainerLowest", neutral, curveByDark({100, 100, 100, 100}, {4, 4, 2, 0}), true);
+        def(surfaceContainerLowest, "surfaceContainerLowest", neutral, curveByDark({100, 100, 100, 100}, {4, 4, 2, 0}),
+            true);
         def(surfaceContainerLow, "surfaceContainerLow", neutral, curveByDark({96, 96, 96, 95}, {10, 10, 11, 12}), true);
         def(surfaceContainer, "surfaceContainer", neutral, curveByDark({94, 94, 92, 90}, {12, 12, 16, 20}), true);
-        def(surfaceContainerHigh, "surfaceContainerHigh", neutral, curveByDark({92, 92, 88, 85}, {17, 17, 21, 25}), true);
-        def(surfaceContainerHighest, "surfaceContainerHighest", neutral, curveByDark({90, 90, 84, 80}, {22, 22, 26, 30}), true);
+        def(surfaceContainerHigh, "surfaceContainerHigh", neutral, curveByDark({92, 92, 88, 85}, {17, 17, 21, 25}),
+            true);
+        def(surfaceContainerHighest, "surfaceContainerHighest", neutral,
+            curveByDark({90, 90, 84, 80}, {22, 22, 26, 30}), true);
         def(onSurface, "onSurface", neutral, byDark(10, 90), false);
         onSurface.background = highestSurface;
         onSurface.contrastCurve = {4.5, 7, 11, 21};
@@ -360,7 +364,8 @@ struct Roles {
             onFixedVariant.contrastCurve = {3, 4.5, 7, 11};
         };
         fixedGroup(primaryFixed, primaryFixedDim, onPrimaryFixed, onPrimaryFixedVariant, "primary", primaryP);
-        fixedGroup(secondaryFixed, secondaryFixedDim, onSecondaryFixed, onSecondaryFixedVariant, "secondary", secondaryP);
+        fixedGroup(secondaryFixed, secondaryFixedDim, onSecondaryFixed, onSecondaryFixedVariant, "secondary",
+                   secondaryP);
         fixedGroup(tertiaryFixed, tertiaryFixedDim, onTertiaryFixed, onTertiaryFixedVariant, "tertiary", tertiaryP);
     }
 

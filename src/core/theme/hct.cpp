@@ -12,9 +12,8 @@ using Mat3 = std::array<Vec3, 3>;
 
 constexpr double kPi = 3.141592653589793;
 
-constexpr Mat3 kSrgbToXyz{{{0.41233895, 0.35762064, 0.18051042},
-                           {0.2126, 0.7152, 0.0722},
-                           {0.01932141, 0.11916382, 0.95034478}}};
+constexpr Mat3 kSrgbToXyz{
+    {{0.41233895, 0.35762064, 0.18051042}, {0.2126, 0.7152, 0.0722}, {0.01932141, 0.11916382, 0.95034478}}};
 constexpr Vec3 kWhitePointD65{95.047, 100.0, 108.883};
 
 constexpr Mat3 kScaledDiscountFromLinrgb{{{0.001200833568784504, 0.002389694492170889, 0.0002795742885861124},
@@ -138,9 +137,7 @@ double hueOf(const Vec3 &linrgb) {
     return std::atan2(b, a);
 }
 
-bool areInCyclicOrder(double a, double b, double c) {
-    return sanitizeRadians(b - a) < sanitizeRadians(c - a);
-}
+bool areInCyclicOrder(double a, double b, double c) { return sanitizeRadians(b - a) < sanitizeRadians(c - a); }
 
 double intercept(double source, double mid, double target) { return (mid - source) / (target - source); }
 
@@ -293,8 +290,7 @@ QRgb findResultByJ(double hueRadians, double chroma, double y) {
 
 double linearized(int rgbComponent) {
     const double normalized = rgbComponent / 255.0;
-    return normalized <= 0.040449936 ? normalized / 12.92 * 100.0
-                                     : std::pow((normalized + 0.055) / 1.055, 2.4) * 100.0;
+    return normalized <= 0.040449936 ? normalized / 12.92 * 100.0 : std::pow((normalized + 0.055) / 1.055, 2.4) * 100.0;
 }
 
 int delinearized(double rgbComponent) {

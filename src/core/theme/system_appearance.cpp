@@ -29,8 +29,8 @@ PortalAppearance::PortalAppearance(QObject *parent, int timeoutMs, int firstAnsw
     bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 
-    QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface,
-                                                       QStringLiteral("Read"));
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
     read << kAppearanceNamespace << kColorSchemeKey;
     if (firstAnswerWaitMs > 0) {
         const QDBusMessage answer = bus.call(read, QDBus::Block, firstAnswerWaitMs);

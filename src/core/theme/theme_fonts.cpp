@@ -10,8 +10,8 @@ Q_LOGGING_CATEGORY(lcThemeFonts, "veltrin.theme.fonts")
 
 QStringList loadFontFamilies(const QString &dirPath, const QStringList &families) {
     const QDir dir(dirPath);
-    const QStringList files = dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff2")},
-                                            QDir::Files, QDir::Name);
+    const QStringList files = dir.entryList(
+        {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff2")}, QDir::Files, QDir::Name);
     for (const QString &file : files) QFontDatabase::addApplicationFont(dir.filePath(file));
 
     QStringList missing;

@@ -65,7 +65,7 @@ QCoro::Task<void> ThemeModeController::setMode(ThemeMode mode) {
     QMetaObject::invokeMethod(this, &ThemeModeController::writeFinished, Qt::QueuedConnection);
 }
 
-const Provider<ThemeModeController> themeModeControllerProvider(
-    "themeModeControllerProvider", [](ProviderContainer &c) {
+const Provider<ThemeModeController>
+    themeModeControllerProvider("themeModeControllerProvider", [](ProviderContainer &c) {
         return std::make_shared<ThemeModeController>(c.readShared(themeStorageProvider));
     });

@@ -47,8 +47,8 @@ private:
 
     std::shared_ptr<TokenStorage> m_storage;
     AsyncValue<ThemeMode> m_state = AsyncValue<ThemeMode>::loading();
-    bool m_chosen = false;        // a setMode came before the load ended: the choice wins
-    quint64 m_issuedWrites = 0;   // tickets handed out to setMode calls
+    bool m_chosen = false; // a setMode came before the load ended: the choice wins
+    quint64 m_issuedWrites = 0; // tickets handed out to setMode calls
     quint64 m_finishedWrites = 0; // tickets whose write has finished
 };
 

@@ -6,7 +6,7 @@
 namespace {
 
 struct SettingEntry {
-    QString option;   // without the leading dashes
+    QString option; // without the leading dashes
     QString variable;
     QUrl AppSettings::*field;
     bool baseAddress; // scheme, host and port only: endpoint paths are appended to it

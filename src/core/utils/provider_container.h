@@ -82,7 +82,9 @@ public:
     }
 
     template <class T>
-    T &read(const Provider<T> &provider) { return *readShared(provider); }
+    T &read(const Provider<T> &provider) {
+        return *readShared(provider);
+    }
 
     template <class T>
     std::shared_ptr<T> readShared(const Provider<T> &provider) {
@@ -95,7 +97,9 @@ public:
     }
 
     template <class T>
-    bool contains(const Provider<T> &provider) const { return m_instances.count(&provider) != 0; }
+    bool contains(const Provider<T> &provider) const {
+        return m_instances.count(&provider) != 0;
+    }
 
     // Forgets the instance the factory made, so the next read builds a new one.
     // The instance is handed back: it lives on as long as anyone holds it, so

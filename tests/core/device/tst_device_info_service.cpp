@@ -73,10 +73,16 @@ private slots:
     void storedIdentifierIsTakenAsItIs_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("valid id") << "0123456789abcdef0123456789abcdef" << "0123456789abcdef0123456789abcdef";
-        QTest::newRow("empty text is kept, reads unknown") << "" << "unknown";
-        QTest::newRow("junk characters removed") << QString::fromUtf8("ab\x01" "cd\u00e9 \x7f" "ef\n") << "abcd ef";
-        QTest::newRow("not hex, kept") << "not-an-id" << "not-an-id";
+        QTest::newRow("valid id") << "0123456789abcdef0123456789abcdef"
+                                  << "0123456789abcdef0123456789abcdef";
+        QTest::newRow("empty text is kept, reads unknown") << ""
+                                                           << "unknown";
+        QTest::newRow("junk characters removed") << QString::fromUtf8("ab\x01"
+                                                                      "cd\u00e9 \x7f"
+                                                                      "ef\n")
+                                                 << "abcd ef";
+        QTest::newRow("not hex, kept") << "not-an-id"
+                                       << "not-an-id";
     }
     void storedIdentifierIsTakenAsItIs() {
         QFETCH(QString, stored);
@@ -142,8 +148,8 @@ private slots:
         // Accented letters are dropped; a model of only such letters is unknown,
         // a release of only such letters leaves "macOS".
         const DevicePlatform platform =
-            fixedPlatform(QString::fromUtf8(" 2.0+7\t"), {QStringLiteral("macos"), QString::fromUtf8("ÉÁŐ"),
-                                                          QString::fromUtf8("macOS éáű")});
+            fixedPlatform(QString::fromUtf8(" 2.0+7\t"),
+                          {QStringLiteral("macos"), QString::fromUtf8("ÉÁŐ"), QString::fromUtf8("macOS éáű")});
         DeviceInfoService service(store, platform);
         const DeviceRecord record = await(service.collect());
         QCOMPARE(record.value("model"), QStringLiteral("unknown"));
@@ -158,17 +164,25 @@ private slots:
     void asciiRules_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "MacBookPro18,3" << "MacBookPro18,3";
-        QTest::newRow("blank and tilde are the bounds") << "a ~b" << "a ~b";
-        QTest::newRow("control characters") << QString::fromUtf8("a\tb\nc\rd\x1f" "e") << "abcde";
-        QTest::newRow("delete") << QString::fromUtf8("a\x7f" "b") << "ab";
+        QTest::newRow("plain") << "MacBookPro18,3"
+                               << "MacBookPro18,3";
+        QTest::newRow("blank and tilde are the bounds") << "a ~b"
+                                                        << "a ~b";
+        QTest::newRow("control characters") << QString::fromUtf8("a\tb\nc\rd\x1f"
+                                                                 "e")
+                                            << "abcde";
+        QTest::newRow("delete") << QString::fromUtf8("a\x7f"
+                                                     "b")
+                                << "ab";
         QTest::newRow("accented letters") << QString::fromUtf8("Gépház Kft") << "Gphz Kft";
         QTest::newRow("surrogate pair") << QString::fromUtf8("x\U0001F600y") << "xy";
         QTest::newRow("non-breaking space is not trimmed but dropped") << QString::fromUtf8("\u00a0ab\u00a0") << "ab";
         QTest::newRow("trimmed after dropping") << QString::fromUtf8("\t é  ab cd  \n") << "ab cd";
-        QTest::newRow("only blanks") << "    " << "unknown";
+        QTest::newRow("only blanks") << "    "
+                                     << "unknown";
         QTest::newRow("only non-ASCII") << QString::fromUtf8("éáőű") << "unknown";
-        QTest::newRow("empty") << "" << "unknown";
+        QTest::newRow("empty") << ""
+                               << "unknown";
         QTest::newRow("null") << QString() << "unknown";
         QTest::newRow("macOS with accented release") << QString::fromUtf8("macOS ÁÉ") << "macOS";
     }
@@ -220,21 +234,25 @@ private slots:
 
     // The firmware's name first; without one the pretty host name, then the host name.
     void linuxModelFallsBackToTheMachinesName_data() {
-        QTest::addColumn<QByteArray>("dmi");       // empty: no such file
+        QTest::addColumn<QByteArray>("dmi"); // empty: no such file
         QTest::addColumn<QByteArray>("tree");
         QTest::addColumn<QByteArray>("machineInfo");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("model");
         QTest::newRow("firmware names it") << QByteArray("ThinkPad X1\n") << QByteArray("Board\0")
-                                           << QByteArray("PRETTY_HOSTNAME=Anna gépe\n") << "anna-pc" << "ThinkPad X1";
+                                           << QByteArray("PRETTY_HOSTNAME=Anna gépe\n") << "anna-pc"
+                                           << "ThinkPad X1";
         QTest::newRow("device tree") << QByteArray() << QByteArray("Raspberry Pi 4\0")
-                                     << QByteArray("PRETTY_HOSTNAME=x\n") << "pi" << "Raspberry Pi 4";
-        QTest::newRow("pretty host name, quoted") << QByteArray() << QByteArray()
-                                                  << QByteArray("ICON_NAME=computer\nPRETTY_HOSTNAME=\"Anna gépe\"\n")
-                                                  << "anna-pc" << QString::fromUtf8("Anna gépe");
-        QTest::newRow("blank firmware name, host name") << QByteArray("  \n") << QByteArray()
-                                                        << QByteArray("CHASSIS=vm\n") << "anna-pc" << "anna-pc";
-        QTest::newRow("nothing at all") << QByteArray() << QByteArray() << QByteArray() << "" << "";
+                                     << QByteArray("PRETTY_HOSTNAME=x\n") << "pi"
+                                     << "Raspberry Pi 4";
+        QTest::newRow("pretty host name, quoted")
+            << QByteArray() << QByteArray() << QByteArray("ICON_NAME=computer\nPRETTY_HOSTNAME=\"Anna gépe\"\n")
+            << "anna-pc" << QString::fromUtf8("Anna gépe");
+        QTest::newRow("blank firmware name, host name")
+            << QByteArray("  \n") << QByteArray() << QByteArray("CHASSIS=vm\n") << "anna-pc"
+            << "anna-pc";
+        QTest::newRow("nothing at all") << QByteArray() << QByteArray() << QByteArray() << ""
+                                        << "";
     }
     void linuxModelFallsBackToTheMachinesName() {
         QFETCH(QByteArray, dmi);

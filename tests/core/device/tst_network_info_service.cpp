@@ -73,22 +73,23 @@ private slots:
         const Answer textIp = Answer::text(200, "198.51.100.2\n");
         const Answer text500 = Answer::text(500, "oops");
 
-        QTest::newRow("json success") << Answer::json(200, R"({"ip":"203.0.113.7"})") << textIp << "203.0.113.7" << false;
+        QTest::newRow("json success") << Answer::json(200, R"({"ip":"203.0.113.7"})") << textIp << "203.0.113.7"
+                                      << false;
         QTest::newRow("json ip with text around it")
             << Answer::json(200, R"({"ip":" 203.0.113.7 x"})") << textIp << "198.51.100.2" << true;
         QTest::newRow("json ip with blanks is not trimmed")
             << Answer::json(200, R"({"ip":" 203.0.113.7"})") << textIp << "198.51.100.2" << true;
         QTest::newRow("json empty ip") << Answer::json(200, R"({"ip":""})") << textIp << "198.51.100.2" << true;
-        QTest::newRow("json ip a host name") << Answer::json(200, R"({"ip":"example.org"})") << textIp << "198.51.100.2"
-                                             << true;
+        QTest::newRow("json ip a host name")
+            << Answer::json(200, R"({"ip":"example.org"})") << textIp << "198.51.100.2" << true;
         QTest::newRow("json ipv4 part above 255")
             << Answer::json(200, R"({"ip":"203.0.113.256"})") << textIp << "198.51.100.2" << true;
-        QTest::newRow("json ipv4 shortened") << Answer::json(200, R"({"ip":"127.1"})") << textIp << "198.51.100.2"
-                                             << true;
+        QTest::newRow("json ipv4 shortened")
+            << Answer::json(200, R"({"ip":"127.1"})") << textIp << "198.51.100.2" << true;
         QTest::newRow("json ipv4 leading zero")
             << Answer::json(200, R"({"ip":"203.0.113.07"})") << textIp << "198.51.100.2" << true;
-        QTest::newRow("json ipv6 with zone") << Answer::json(200, R"({"ip":"fe80::1%eth0"})") << textIp
-                                             << "198.51.100.2" << true;
+        QTest::newRow("json ipv6 with zone")
+            << Answer::json(200, R"({"ip":"fe80::1%eth0"})") << textIp << "198.51.100.2" << true;
         QTest::newRow("json ipv6 mapped ipv4")
             << Answer::json(200, R"({"ip":"::ffff:203.0.113.7"})") << textIp << "::ffff:203.0.113.7" << false;
         QTest::newRow("json ipv6 with too many groups")
@@ -119,9 +120,8 @@ private slots:
         QTest::newRow("json dropped connection") << Answer::dropped() << textIp << "198.51.100.2" << true;
         QTest::newRow("text trimmed both sides")
             << Answer::json(503, "") << Answer::text(200, " \t198.51.100.3\r\n") << "198.51.100.3" << true;
-        QTest::newRow("text ipv6")
-            << Answer::json(503, "") << Answer::text(200, "2001:db8:85a3::8a2e:370:7334\n") << "2001:db8:85a3::8a2e:370:7334"
-            << true;
+        QTest::newRow("text ipv6") << Answer::json(503, "") << Answer::text(200, "2001:db8:85a3::8a2e:370:7334\n")
+                                   << "2001:db8:85a3::8a2e:370:7334" << true;
         QTest::newRow("captive portal page on both")
             << Answer::text(200, "<html><body>Jelentkezz be a hálózatra</body></html>", "text/html")
             << Answer::text(200, "<!DOCTYPE html>\n<html><head><title>Wi-Fi</title></head></html>\n", "text/html")
@@ -130,8 +130,8 @@ private slots:
             << Answer::text(200, "<html>login</html>", "text/html") << textIp << "198.51.100.2" << true;
         QTest::newRow("text address with text around it")
             << Answer::json(503, "") << Answer::text(200, "Your IP: 198.51.100.2\n") << "0.0.0.0" << true;
-        QTest::newRow("text two addresses") << Answer::json(503, "") << Answer::text(200, "198.51.100.2 198.51.100.3")
-                                            << "0.0.0.0" << true;
+        QTest::newRow("text two addresses")
+            << Answer::json(503, "") << Answer::text(200, "198.51.100.2 198.51.100.3") << "0.0.0.0" << true;
         QTest::newRow("text served as json is taken as text")
             << Answer::json(503, "") << Answer::json(200, "198.51.100.4\n") << "198.51.100.4" << true;
 
@@ -263,7 +263,8 @@ private slots:
         connect(&silent, &QTcpServer::newConnection, this, [&] {
             QTcpSocket *socket = silent.nextPendingConnection();
             accepted << socket;
-            connect(socket, &QTcpSocket::readyRead, this, [&received, socket] { received += socket->readAll().size(); });
+            connect(socket, &QTcpSocket::readyRead, this,
+                    [&received, socket] { received += socket->readAll().size(); });
         });
         textServer->on("GET", "/", Answer::text(200, "198.51.100.2"));
         NetworkInfoService service(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort())),

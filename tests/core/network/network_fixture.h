@@ -16,15 +16,15 @@
 // What a test request runs into. Besides scripted answers, each way the
 // transport can fail, for real, against local servers.
 enum class Scenario {
-    Answer,       // the scripted answer of the plain server
-    Stall,        // request read, never answered
+    Answer, // the scripted answer of the plain server
+    Stall, // request read, never answered
     StallPartial, // status line, headers and part of the body, then nothing
-    TlsSilent,    // https to a server that never answers the TLS handshake
-    Refused,      // nothing listens on the port
-    NoSuchHost,   // a name in the reserved .invalid domain
-    Cancel,       // cancelAll() once the server has the request
-    SelfSigned,   // https server with a self-signed certificate
-    Drop,         // connection closed without an answer
+    TlsSilent, // https to a server that never answers the TLS handshake
+    Refused, // nothing listens on the port
+    NoSuchHost, // a name in the reserved .invalid domain
+    Cancel, // cancelAll() once the server has the request
+    SelfSigned, // https server with a self-signed certificate
+    Drop, // connection closed without an answer
 };
 Q_DECLARE_METATYPE(Scenario)
 
@@ -38,8 +38,11 @@ struct NetworkFixture {
     TestHttpsServer httpsServer;
     std::shared_ptr<MemorySecureStore> store = std::make_shared<MemorySecureStore>();
     std::shared_ptr<TokenStorage> storage = std::make_shared<TokenStorage>(store);
-    DeviceRecord device{{"platform", "macos"}, {"model", "MacBookPro18,3"}, {"os_version", "macOS 14.4"},
-                        {"app_version", "1.2.3+45"}, {"device_id", "0123456789abcdef0123456789abcdef"}};
+    DeviceRecord device{{"platform", "macos"},
+                        {"model", "MacBookPro18,3"},
+                        {"os_version", "macOS 14.4"},
+                        {"app_version", "1.2.3+45"},
+                        {"device_id", "0123456789abcdef0123456789abcdef"}};
 
     bool start() { return server.start(); }
 
@@ -68,30 +71,20 @@ struct NetworkFixture {
         const QByteArray path = request.path.toUtf8();
         QUrl base = server.url();
         switch (scenario) {
-        case Scenario::Answer:
-            server.enqueue(method, path, answer);
-            break;
+        case Scenario::Answer: server.enqueue(method, path, answer); break;
         case Scenario::Stall:
-        case Scenario::Cancel:
-            server.enqueue(method, path, TestHttpServer::Answer::stalled());
-            break;
+        case Scenario::Cancel: server.enqueue(method, path, TestHttpServer::Answer::stalled()); break;
         case Scenario::StallPartial: {
             auto partial = TestHttpServer::Answer::json(200, R"({"id":"u1","full_name":"Kiss Anna"})");
-            const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                                    + QByteArray::number(partial.body.size()) + "\r\nConnection: close\r\n\r\n";
+            const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                    QByteArray::number(partial.body.size()) + "\r\nConnection: close\r\n\r\n";
             partial.stallAfterBytes = int(head.size()) + 10;
             server.enqueue(method, path, partial);
             break;
         }
-        case Scenario::TlsSilent:
-            base.setScheme(QStringLiteral("https"));
-            break;
-        case Scenario::Refused:
-            base.setPort(closedPort());
-            break;
-        case Scenario::NoSuchHost:
-            base.setHost(QStringLiteral("veltrin-no-such-host.invalid"));
-            break;
+        case Scenario::TlsSilent: base.setScheme(QStringLiteral("https")); break;
+        case Scenario::Refused: base.setPort(closedPort()); break;
+        case Scenario::NoSuchHost: base.setHost(QStringLiteral("veltrin-no-such-host.invalid")); break;
         case Scenario::SelfSigned:
             if (httpsServer.port() == 0 && !httpsServer.start())
                 throw std::runtime_error(("https server: " + httpsServer.failure()).toStdString());

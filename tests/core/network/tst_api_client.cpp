@@ -83,7 +83,8 @@ class ApiClientTest : public QObject {
 
     std::unique_ptr<NetworkFixture> fx;
 
-    ApiResponse call(ApiRequest request, const TestHttpServer::Answer &answer = TestHttpServer::Answer::json(200, "{}")) {
+    ApiResponse call(ApiRequest request,
+                     const TestHttpServer::Answer &answer = TestHttpServer::Answer::json(200, "{}")) {
         return fx->run(Scenario::Answer, std::move(request), answer);
     }
 
@@ -97,15 +98,17 @@ private slots:
     void deviceHeaders_data() {
         QTest::addColumn<DeviceRecord>("device");
         QTest::addColumn<QByteArrayList>("expected"); // platform, model, os, app, id
-        QTest::newRow("full record")
-            << DeviceRecord{{"platform", "macos"}, {"model", "MacBookPro18,3"}, {"os_version", "macOS 14.4"},
-                            {"app_version", "1.2.3+45"}, {"device_id", "0123456789abcdef0123456789abcdef"}}
-            << QByteArrayList{"macos", "MacBookPro18,3", "macOS 14.4", "1.2.3+45", "0123456789abcdef0123456789abcdef"};
+        QTest::newRow("full record") << DeviceRecord{{"platform", "macos"},
+                                                     {"model", "MacBookPro18,3"},
+                                                     {"os_version", "macOS 14.4"},
+                                                     {"app_version", "1.2.3+45"},
+                                                     {"device_id", "0123456789abcdef0123456789abcdef"}}
+                                     << QByteArrayList{"macos", "MacBookPro18,3", "macOS 14.4", "1.2.3+45",
+                                                       "0123456789abcdef0123456789abcdef"};
         QTest::newRow("empty record") << DeviceRecord{}
                                       << QByteArrayList{"unknown", "unknown", "unknown", "unknown", "unknown"};
-        QTest::newRow("some keys missing")
-            << DeviceRecord{{"model", "Mac14,2"}, {"device_id", "ff"}}
-            << QByteArrayList{"unknown", "Mac14,2", "unknown", "unknown", "ff"};
+        QTest::newRow("some keys missing") << DeviceRecord{{"model", "Mac14,2"}, {"device_id", "ff"}}
+                                           << QByteArrayList{"unknown", "Mac14,2", "unknown", "unknown", "ff"};
     }
 
     void deviceHeaders() {
@@ -128,8 +131,10 @@ private slots:
     void jsonBodyByteForByte_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("post") << QByteArray("POST")
-                              << QByteArray(R"({"email":"kiss.adam@pelda.hu","password":" jelszó ","full_name":"Kiss Ádám","device":{"platform":"macos","z":1,"a":2.5}})");
+        QTest::newRow("post")
+            << QByteArray("POST")
+            << QByteArray(
+                   R"({"email":"kiss.adam@pelda.hu","password":" jelszó ","full_name":"Kiss Ádám","device":{"platform":"macos","z":1,"a":2.5}})");
         QTest::newRow("patch") << QByteArray("PATCH") << QByteArray(R"({"full_name":"Kiss Ádám"})");
     }
 
@@ -165,13 +170,13 @@ private slots:
     void decodingFollowsTheContentType_data() {
         QTest::addColumn<QByteArray>("contentType"); // empty: no Content-Type header
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QByteArray>("expected");    // dump of the decoded data
-        QTest::newRow("json keeps member order") << QByteArray("application/json") << QByteArray(R"({"b":1,"a":2})")
-                                                 << QByteArray(R"({"b":1,"a":2})");
+        QTest::addColumn<QByteArray>("expected"); // dump of the decoded data
+        QTest::newRow("json keeps member order")
+            << QByteArray("application/json") << QByteArray(R"({"b":1,"a":2})") << QByteArray(R"({"b":1,"a":2})");
         QTest::newRow("json with charset") << QByteArray("application/json; charset=utf-8")
                                            << QByteArray(R"({"név":"Ádám"})") << QByteArray(R"({"név":"Ádám"})");
-        QTest::newRow("integer and fraction differ") << QByteArray("application/json")
-                                                     << QByteArray(R"({"n":1,"f":1.0})") << QByteArray(R"({"n":1,"f":1.0})");
+        QTest::newRow("integer and fraction differ")
+            << QByteArray("application/json") << QByteArray(R"({"n":1,"f":1.0})") << QByteArray(R"({"n":1,"f":1.0})");
         QTest::newRow("+json") << QByteArray("application/vnd.x+json") << QByteArray("[1]") << QByteArray("[1]");
         QTest::newRow("upper-case type") << QByteArray("Application/JSON") << QByteArray("[1]") << QByteArray("[1]");
         QTest::newRow("text stays text") << QByteArray("text/plain") << QByteArray(R"({"a":1})")
@@ -179,8 +184,8 @@ private slots:
         QTest::newRow("no content type") << QByteArray() << QByteArray("[1]") << QByteArray(R"("[1]")");
         QTest::newRow("latin-1 text") << QByteArray("text/plain; charset=iso-8859-1") << QByteArray("\xe1")
                                       << QByteArray(R"("á")");
-        QTest::newRow("malformed json as text") << QByteArray("application/json") << QByteArray(R"({"a":)")
-                                                << QByteArray("\"{\\\"a\\\":\"");
+        QTest::newRow("malformed json as text")
+            << QByteArray("application/json") << QByteArray(R"({"a":)") << QByteArray("\"{\\\"a\\\":\"");
         QTest::newRow("no body") << QByteArray("application/json") << QByteArray() << QByteArray("null");
         QTest::newRow("no body, text") << QByteArray("text/plain") << QByteArray() << QByteArray("null");
     }
@@ -206,7 +211,8 @@ private slots:
         QVERIFY(r.data.is_null());
         QCOMPARE(r.header("content-type"), QByteArray("application/json"));
 
-        const auto failure = fx->failure(Scenario::Answer, request, TestHttpServer::Answer::json(422, R"({"detail":"d"})"));
+        const auto failure =
+            fx->failure(Scenario::Answer, request, TestHttpServer::Answer::json(422, R"({"detail":"d"})"));
         QVERIFY(failure && failure->response());
         QCOMPARE(QByteArray::fromStdString(failure->response()->data.dump()), QByteArray(R"({"detail":"d"})"));
         QVERIFY(failure->response()->body.isEmpty());
@@ -272,7 +278,8 @@ private slots:
         QTest::newRow("unmarked") << QVariantMap{} << true << false << bearer;
         QTest::newRow("skipAuth true") << QVariantMap{{"skipAuth", true}} << true << false << QByteArray();
         QTest::newRow("skipAuth false") << QVariantMap{{"skipAuth", false}} << true << false << bearer;
-        QTest::newRow("skipAuth text true") << QVariantMap{{"skipAuth", QStringLiteral("true")}} << true << false << bearer;
+        QTest::newRow("skipAuth text true")
+            << QVariantMap{{"skipAuth", QStringLiteral("true")}} << true << false << bearer;
         QTest::newRow("skipAuth 1") << QVariantMap{{"skipAuth", 1}} << true << false << bearer;
         QTest::newRow("other extra only") << QVariantMap{{"retry", true}} << true << false << bearer;
         QTest::newRow("no token") << QVariantMap{} << false << false << QByteArray();
@@ -347,8 +354,8 @@ private slots:
         QTest::newRow("401 on a profile call") << QByteArray("PATCH") << "/users/me" << QVariantMap{} << 401 << true;
         QTest::newRow("401 skipAuth true: wrong password")
             << QByteArray("POST") << "/auth/login" << QVariantMap{{"skipAuth", true}} << 401 << false;
-        QTest::newRow("401 skipAuth false") << QByteArray("POST") << "/auth/login"
-                                            << QVariantMap{{"skipAuth", false}} << 401 << true;
+        QTest::newRow("401 skipAuth false")
+            << QByteArray("POST") << "/auth/login" << QVariantMap{{"skipAuth", false}} << 401 << true;
         QTest::newRow("401 skipAuth text true")
             << QByteArray("POST") << "/auth/login" << QVariantMap{{"skipAuth", QStringLiteral("true")}} << 401 << true;
         QTest::newRow("403") << QByteArray("GET") << "/auth/me" << QVariantMap{} << 403 << false;
@@ -496,7 +503,8 @@ private slots:
         QCOMPARE(fx->store->values, before);
         if (kind == Kind::ReceiveTimeout || kind == Kind::ConnectTimeout) {
             // Ended by our own limit, not by some other bound.
-            QVERIFY2(clock.elapsed() >= NetworkFixture::receiveLimit.count() - 50, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(clock.elapsed() >= NetworkFixture::receiveLimit.count() - 50,
+                     qPrintable(QString::number(clock.elapsed())));
             QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         }
     }
@@ -539,7 +547,8 @@ private slots:
             kind = e.kind();
         }
         QVERIFY2(kind, "the request did not fail");
-        QVERIFY2(*kind == Kind::ReceiveTimeout || *kind == Kind::ConnectTimeout, qPrintable(QString::number(int(*kind))));
+        QVERIFY2(*kind == Kind::ReceiveTimeout || *kind == Kind::ConnectTimeout,
+                 qPrintable(QString::number(int(*kind))));
         QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!silent.sockets.isEmpty());

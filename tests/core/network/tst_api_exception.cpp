@@ -46,8 +46,7 @@ private slots:
             QTest::newRow(name) << Scenario::Answer << status << type << body << message << status << errors;
         };
         const auto transport = [](const char *name, Scenario scenario, const QString &message) {
-            QTest::newRow(name) << scenario << 0 << QByteArray() << QByteArray() << message << -1
-                                << OptionalFields();
+            QTest::newRow(name) << scenario << 0 << QByteArray() << QByteArray() << message << -1 << OptionalFields();
         };
 
         // detail
@@ -84,8 +83,7 @@ null
         // errors
         answer("errors joined in member order", 422,
                R"({"detail":"Hibás adatok.","errors":{"password":"c","email":["a","b"]}})",
-               QStringLiteral("Hibás adatok."),
-               Fields{{"password", "c"}, {"email", "a, b"}});
+               QStringLiteral("Hibás adatok."), Fields{{"password", "c"}, {"email", "a, b"}});
         answer("errors of other values", 422, R"({"errors":{"n":5,"x":null,"l":[1,"k",null],"e":[]}})", unknownText,
                Fields{{"n", "5"}, {"x", "null"}, {"l", "1, k, null"}, {"e", ""}});
         answer("errors empty object", 422, R"({"errors":{}})", unknownText, Fields{});
@@ -137,8 +135,7 @@ null
         if (contentType.isEmpty()) answer.headers.clear();
 
         try {
-            fx.run(scenario,
-                   ApiRequest{"POST", "/auth/login", nlohmann::ordered_json::object(), {{"skipAuth", true}}},
+            fx.run(scenario, ApiRequest{"POST", "/auth/login", nlohmann::ordered_json::object(), {{"skipAuth", true}}},
                    answer, true);
             QFAIL("the call succeeded");
         } catch (const ApiException &e) {
@@ -159,14 +156,14 @@ null
         QTest::addColumn<QString>("message");
         const QByteArray json = "application/json";
         const QString needed = QStringLiteral("Kétlépcsős hitelesítés szükséges.");
-        QTest::newRow("401 flag true") << 401 << json
-                                       << QByteArray(R"({"detail":"Kétlépcsős hitelesítés szükséges.","two_factor_required":true})")
-                                       << true << needed;
-        QTest::newRow("401 flag true without a message") << 401 << json << QByteArray(R"({"two_factor_required":true})")
-                                                         << true << wrongCredentialsText;
-        QTest::newRow("429 keeps the flag it carries") << 429 << json
-                                                       << QByteArray(R"({"detail":"Túl sok.","two_factor_required":true})")
-                                                       << true << QStringLiteral("Túl sok.");
+        QTest::newRow("401 flag true")
+            << 401 << json << QByteArray(R"({"detail":"Kétlépcsős hitelesítés szükséges.","two_factor_required":true})")
+            << true << needed;
+        QTest::newRow("401 flag true without a message")
+            << 401 << json << QByteArray(R"({"two_factor_required":true})") << true << wrongCredentialsText;
+        QTest::newRow("429 keeps the flag it carries")
+            << 429 << json << QByteArray(R"({"detail":"Túl sok.","two_factor_required":true})") << true
+            << QStringLiteral("Túl sok.");
         QTest::newRow("flag false") << 401 << json << QByteArray(R"({"detail":"x","two_factor_required":false})")
                                     << false << QStringLiteral("x");
         QTest::newRow("flag as text") << 401 << json << QByteArray(R"({"detail":"x","two_factor_required":"true"})")

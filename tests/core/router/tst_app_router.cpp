@@ -24,7 +24,12 @@ private slots:
         QTest::addColumn<QString>("shown");
         const auto U = AuthStatus::Unknown, A = AuthStatus::Authenticated, N = AuthStatus::Unauthenticated;
         const QString verify = QStringLiteral("/verify-email?email=a%40b.hu");
-        struct Row { const char *name; AuthStatus status; QString target; QString shown; };
+        struct Row {
+            const char *name;
+            AuthStatus status;
+            QString target;
+            QString shown;
+        };
         const Row rows[] = {
             {"unknown splash stays", U, "/splash", "/splash"},
             {"unknown login", U, "/login", "/splash"},
@@ -173,10 +178,14 @@ private slots:
     void verifyAddressIsEncodedAsAUriComponent_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("encoded");
-        QTest::newRow("at sign and plus") << "anna+crm@example.com" << "anna%2Bcrm%40example.com";
-        QTest::newRow("unreserved marks stay") << "a-b_c.d!e~f*g'h(i)j@x.hu" << "a-b_c.d!e~f*g'h(i)j%40x.hu";
-        QTest::newRow("accented letters as UTF-8") << "éva@x.hu" << "%C3%A9va%40x.hu";
-        QTest::newRow("reserved characters") << "a/b?c#d&e=f g%" << "a%2Fb%3Fc%23d%26e%3Df%20g%25";
+        QTest::newRow("at sign and plus") << "anna+crm@example.com"
+                                          << "anna%2Bcrm%40example.com";
+        QTest::newRow("unreserved marks stay") << "a-b_c.d!e~f*g'h(i)j@x.hu"
+                                               << "a-b_c.d!e~f*g'h(i)j%40x.hu";
+        QTest::newRow("accented letters as UTF-8") << "éva@x.hu"
+                                                   << "%C3%A9va%40x.hu";
+        QTest::newRow("reserved characters") << "a/b?c#d&e=f g%"
+                                             << "a%2Fb%3Fc%23d%26e%3Df%20g%25";
     }
     void verifyAddressIsEncodedAsAUriComponent() {
         QFETCH(QString, address);
@@ -199,7 +208,8 @@ private slots:
     }
 
     void everyLocationOfTheTableHasAPage() {
-        for (const char *path : {"/splash", "/login", "/register", "/forgot-password", "/verify-email", "/", "/profile"})
+        for (const char *path :
+             {"/splash", "/login", "/register", "/forgot-password", "/verify-email", "/", "/profile"})
             QVERIFY2(AppRouter::pageUrl(QString::fromLatin1(path)).isValid(), path);
         QCOMPARE(AppRouter::pageUrl(QStringLiteral("/verify-email?email=x")),
                  AppRouter::pageUrl(QStringLiteral("/verify-email")));
@@ -227,8 +237,8 @@ private slots:
         router.push(QStringLiteral("/profile"));
         // A new user with the same status does not move anybody.
         QSignalSpy navigated(&router, &AppRouter::navigated);
-        testing_support::await(app.auth().applyUser(User(QStringLiteral("u1"), QStringLiteral("Új Név"),
-                                                         QStringLiteral("anna@example.com"))));
+        testing_support::await(app.auth().applyUser(
+            User(QStringLiteral("u1"), QStringLiteral("Új Név"), QStringLiteral("anna@example.com"))));
         QCOMPARE(navigated.count(), 0);
         QCOMPARE(router.stack(), (QStringList{"/", "/profile"}));
 

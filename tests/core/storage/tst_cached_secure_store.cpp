@@ -155,13 +155,12 @@ private slots:
     // earlier ones end with.
     void lastStartedOperationAnswers_data() {
         QTest::addColumn<QStringList>("ops"); // "write:<value>" or "remove", started in this order
-        QTest::addColumn<int>("failing");     // index of the one that fails, -1 for none
+        QTest::addColumn<int>("failing"); // index of the one that fails, -1 for none
         QTest::addColumn<QString>("expected"); // empty: absent
         QTest::newRow("write, delete") << QStringList{"write:a", "remove"} << -1 << "";
         QTest::newRow("delete, write") << QStringList{"remove", "write:a"} << -1 << "a";
         QTest::newRow("write, write, first fails") << QStringList{"write:a", "write:b"} << 0 << "b";
-        QTest::newRow("write, delete, write; delete fails")
-            << QStringList{"write:a", "remove", "write:b"} << 1 << "b";
+        QTest::newRow("write, delete, write; delete fails") << QStringList{"write:a", "remove", "write:b"} << 1 << "b";
         QTest::newRow("write, delete; write fails") << QStringList{"write:a", "remove"} << 0 << "";
     }
     void lastStartedOperationAnswers() {
@@ -178,7 +177,8 @@ private slots:
         QCOMPARE(await(cached.read("k")), want);
         for (int i = 0; i < int(ops.size()); ++i) {
             held->heal();
-            if (i == failing) held->failOn("k", ops.at(i) == "remove" ? MemorySecureStore::Remove : MemorySecureStore::Write);
+            if (i == failing)
+                held->failOn("k", ops.at(i) == "remove" ? MemorySecureStore::Remove : MemorySecureStore::Write);
             held->letThrough(1);
             QCOMPARE(await(cached.read("k")), want); // while the rest are still on their way, too
         }

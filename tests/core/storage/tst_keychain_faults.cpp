@@ -43,8 +43,7 @@ bool keyringControl(const QStringList &arguments) {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     // The Debian interpreter, which has python3-dbus.
-    tool.start(QStringLiteral("/usr/bin/python3"),
-               QStringList{QStringLiteral(VC_KEYRING_CONTROL)} + arguments);
+    tool.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(VC_KEYRING_CONTROL)} + arguments);
     return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
@@ -111,20 +110,24 @@ class KeychainFaultsTest : public QObject {
     QString held;
     void hold(const QString &how) {
         held = how;
-        if (how == "pause") QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
-        else QVERIFY(keyringControl({"lock"}));
+        if (how == "pause")
+            QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        else
+            QVERIFY(keyringControl({"lock"}));
     }
     void release(const QString &how) {
         held.clear();
-        if (how == "pause") QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
-        else QVERIFY(keyringControl({"unlock", "pass"}));
+        if (how == "pause")
+            QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        else
+            QVERIFY(keyringControl({"unlock", "pass"}));
     }
 
     void storeSession() {
         TokenStorage storage(store);
-        for (const auto &[key, value] : {std::pair{StorageKeys::accessToken, kToken},
-                                         std::pair{StorageKeys::authUser, kUser},
-                                         std::pair{StorageKeys::avatarImage, kAvatar}})
+        for (const auto &[key, value] :
+             {std::pair{StorageKeys::accessToken, kToken}, std::pair{StorageKeys::authUser, kUser},
+              std::pair{StorageKeys::avatarImage, kAvatar}})
             await(store->write(QString::fromLatin1(key), value));
     }
 
@@ -309,14 +312,15 @@ private slots:
         TestHttpServer server;
         QVERIFY(server.start());
         server.on("POST", "/auth/login", Answer::json(200, R"({"access_token":"tok-late"})"));
-        server.on("GET", "/auth/me", Answer::json(200, R"({"id":"7","email":"anna@example.com","full_name":"Kiss Anna"})"));
+        server.on("GET", "/auth/me",
+                  Answer::json(200, R"({"id":"7","email":"anna@example.com","full_name":"Kiss Anna"})"));
         auto keychain = std::make_shared<HeldSecureStore>();
         AppSettings settings;
         settings.apiBaseUrl = server.url();
         ProviderContainer container({
             ProviderContainer::overrideWithValue(appSettingsProvider, settings),
-            ProviderContainer::overrideWith(secureStoreProvider,
-                                            std::shared_ptr<SecureStore>(std::make_shared<CachedSecureStore>(keychain))),
+            ProviderContainer::overrideWith(
+                secureStoreProvider, std::shared_ptr<SecureStore>(std::make_shared<CachedSecureStore>(keychain))),
             ProviderContainer::overrideWithValue(deviceInfoProvider, DeviceRecord{{"platform", "linux"}}),
             ProviderContainer::overrideWithValue(ipAddressProvider, QStringLiteral("203.0.113.7")),
         });

@@ -33,14 +33,12 @@ ToolRun secretTool(const QStringList &arguments, const QByteArray &input = {}) {
 }
 
 // QtKeychain's Secret Service schema: "server" is the service, "user" the key.
-ToolRun lookup(const QString &key) {
-    return secretTool({"lookup", "server", "VeltrinCRM", "user", key});
-}
+ToolRun lookup(const QString &key) { return secretTool({"lookup", "server", "VeltrinCRM", "user", key}); }
 
 void storeFromOutside(const QString &key, const QByteArray &value) {
     // QtKeychain looks for text entries with type=plaintext.
-    const ToolRun run = secretTool({"store", "--label=outside", "server", "VeltrinCRM", "user", key, "type", "plaintext"},
-                                   value);
+    const ToolRun run =
+        secretTool({"store", "--label=outside", "server", "VeltrinCRM", "user", key, "type", "plaintext"}, value);
     QCOMPARE(run.exitCode, 0);
 }
 
@@ -153,8 +151,7 @@ private slots:
 
         await(storage->clear());
 
-        for (const char *key : {"access_token", "auth_user", "avatar_image"})
-            QVERIFY2(lookup(key).exitCode != 0, key);
+        for (const char *key : {"access_token", "auth_user", "avatar_image"}) QVERIFY2(lookup(key).exitCode != 0, key);
         QCOMPARE(lookup("theme_mode").output, QByteArray("light"));
         QCOMPARE(lookup("device_id").output, QByteArray("0123456789abcdef0123456789abcdef"));
         QVERIFY(!await(storage->readAccessToken()));

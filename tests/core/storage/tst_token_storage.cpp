@@ -97,8 +97,11 @@ private slots:
     }
 
     void clearKeepsThemeModeAndDeviceId() {
-        store->values = {{"access_token", "t"}, {"auth_user", "{}"}, {"avatar_image", "AA=="},
-                         {"theme_mode", "light"}, {"device_id", "0123456789abcdef0123456789abcdef"}};
+        store->values = {{"access_token", "t"},
+                         {"auth_user", "{}"},
+                         {"avatar_image", "AA=="},
+                         {"theme_mode", "light"},
+                         {"device_id", "0123456789abcdef0123456789abcdef"}};
         await(storage->clear());
         QCOMPARE(store->values.keys(), (QStringList{"device_id", "theme_mode"}));
         QCOMPARE(store->log, (QStringList{"remove:access_token", "remove:auth_user", "remove:avatar_image"}));

@@ -156,8 +156,14 @@ private slots:
         QTest::addColumn<QString>("disabledBackground");
         QTest::addColumn<QString>("disabledLabel");
         // Disabled: on-surface (textPrimary) at 12 % and 38 %.
-        QTest::newRow("light") << false << "FF4F5BD5" << "FFFFFFFF" << "1F111726" << "61111726";
-        QTest::newRow("dark") << true << "FF8F98FF" << "FF0E1424" << "1FF4F6FB" << "61F4F6FB";
+        QTest::newRow("light") << false << "FF4F5BD5"
+                               << "FFFFFFFF"
+                               << "1F111726"
+                               << "61111726";
+        QTest::newRow("dark") << true << "FF8F98FF"
+                              << "FF0E1424"
+                              << "1FF4F6FB"
+                              << "61F4F6FB";
     }
 
     void filledButtonColours() {
@@ -214,8 +220,10 @@ private slots:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("raised");
-        QTest::newRow("light") << false << "FFF7F8FC" << "FFFFFFFF";
-        QTest::newRow("dark") << true << "FF0B1020" << "FF141B2E";
+        QTest::newRow("light") << false << "FFF7F8FC"
+                               << "FFFFFFFF";
+        QTest::newRow("dark") << true << "FF0B1020"
+                              << "FF141B2E";
     }
 
     void pageVersusRaisedSurfaces() {
@@ -305,7 +313,8 @@ private slots:
     void missingFamilyIsLoggedOnce() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::copy(QStringLiteral(":/veltrin/fonts/Sora_700Bold.ttf"), dir.filePath(QStringLiteral("Sora_700Bold.ttf"))));
+        QVERIFY(QFile::copy(QStringLiteral(":/veltrin/fonts/Sora_700Bold.ttf"),
+                            dir.filePath(QStringLiteral("Sora_700Bold.ttf"))));
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QTest::ignoreMessage(QtWarningMsg,
                              "Font family \"Imaginary Sans\" could not be loaded; using the default font");
@@ -332,7 +341,8 @@ private slots:
         const AppTheme mid = light.lerp(dark, 0.5);
         QCOMPARE(mid.palette, AppPalette::light.lerp(&AppPalette::dark, 0.5));
         QCOMPARE(hex(mid.components.cardColor), hex(mid.palette.surface));
-        QCOMPARE(hex(mid.colorScheme.secondary), hex(lerpArgb(light.colorScheme.secondary, dark.colorScheme.secondary, 0.5)));
+        QCOMPARE(hex(mid.colorScheme.secondary),
+                 hex(lerpArgb(light.colorScheme.secondary, dark.colorScheme.secondary, 0.5)));
     }
 
     // Both themes are built at start; they must cost well under a millisecond.

@@ -59,8 +59,8 @@ private slots:
         const int device = int(side * dpr);
         const QImage drawn = frame.copy(int(10 * dpr), int(10 * dpr), device, device);
         const QImage sharp = onWhite(brand::logoImage(device));
-        const QImage blownUp = onWhite(brand::logoImage(side).scaled(device, device, Qt::IgnoreAspectRatio,
-                                                                     Qt::SmoothTransformation));
+        const QImage blownUp =
+            onWhite(brand::logoImage(side).scaled(device, device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         // The picture of the device size, give or take antialiasing; a picture of
         // the logical size scaled up differs far more along every edge.
         QVERIFY2(maxDifference(blownUp, sharp) > 60, "the comparison cannot tell the two apart");

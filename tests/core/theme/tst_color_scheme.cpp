@@ -87,13 +87,18 @@ private slots:
         for (size_t i = 0; i < ColorScheme::roleCount; ++i) {
             const std::string name = ColorScheme::roleNames[i];
             QRgb expected = parseArgb(scheme.at(name).get<std::string>());
-            if (name == "primary") expected = p.primary;
-            else if (name == "surface") expected = p.background;
-            else if (name == "error") expected = p.danger;
-            else if (name == "onSurface") expected = p.textPrimary;
-            QVERIFY2(theme.colorScheme.value(name) == expected,
-                     qPrintable(QStringLiteral("%1: %2, expected %3")
-                                    .arg(QString::fromStdString(name), hex(theme.colorScheme.value(name)), hex(expected))));
+            if (name == "primary")
+                expected = p.primary;
+            else if (name == "surface")
+                expected = p.background;
+            else if (name == "error")
+                expected = p.danger;
+            else if (name == "onSurface")
+                expected = p.textPrimary;
+            QVERIFY2(
+                theme.colorScheme.value(name) == expected,
+                qPrintable(QStringLiteral("%1: %2, expected %3")
+                               .arg(QString::fromStdString(name), hex(theme.colorScheme.value(name)), hex(expected))));
         }
     }
 
@@ -121,8 +126,9 @@ private slots:
         // The reference hues are rounded to six decimals; the seed's own hue is what the scheme uses.
         const double seedHue = hct::Hct::fromArgb(0xFF4F5BD5).hue();
         const double exactHue = std::abs(hue - seedHue) < 1e-5 ? seedHue
-                                : std::abs(hue - hct::sanitizeDegrees(seedHue + 60)) < 1e-5 ? hct::sanitizeDegrees(seedHue + 60)
-                                                                                            : hue;
+                                : std::abs(hue - hct::sanitizeDegrees(seedHue + 60)) < 1e-5
+                                    ? hct::sanitizeDegrees(seedHue + 60)
+                                    : hue;
         QCOMPARE(hex(hct::solveToArgb(exactHue, chroma, tone)), expected);
     }
 

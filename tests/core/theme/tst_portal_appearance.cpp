@@ -105,9 +105,7 @@ class PortalAppearanceTest : public QObject {
         QVERIFY(connection->registerService(kService));
     }
 
-    static bool serviceRegistered() {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(kService);
-    }
+    static bool serviceRegistered() { return QDBusConnection::sessionBus().interface()->isServiceRegistered(kService); }
 
 private slots:
     void initTestCase() {

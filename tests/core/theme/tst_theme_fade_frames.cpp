@@ -72,7 +72,8 @@ private slots:
                     }
                 }
             }
-        )", QUrl(QStringLiteral("qrc:/fade_frames.qml")));
+        )",
+                          QUrl(QStringLiteral("qrc:/fade_frames.qml")));
         std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("cards"), cards}}));
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *page = qobject_cast<QQuickItem *>(root.get());

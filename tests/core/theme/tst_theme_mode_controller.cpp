@@ -223,9 +223,9 @@ private slots:
         QCOMPARE(controller->mode(), ThemeMode::Light);
         QCOMPARE(store->values.value(kKey), QStringLiteral("light"));
         // Every choice was written, in the order chosen.
-        QCOMPARE(store->finishedWrites, (QStringList{QStringLiteral("dark"), QStringLiteral("light"),
-                                                      QStringLiteral("system"), QStringLiteral("dark"),
-                                                      QStringLiteral("light")}));
+        QCOMPARE(store->finishedWrites,
+                 (QStringList{QStringLiteral("dark"), QStringLiteral("light"), QStringLiteral("system"),
+                              QStringLiteral("dark"), QStringLiteral("light")}));
     }
 
     // A failed write is ignored: the mode stays for this run, the next run
@@ -287,7 +287,8 @@ private slots:
         QCOMPARE(controller.mode(), ThemeMode::Dark);
         // Its own TokenStorage, over the same secure store as the token's.
         QVERIFY(&container.read(themeStorageProvider) != &container.read(tokenStorageProvider));
-        QCOMPARE(container.read(themeStorageProvider).store().get(), container.read(tokenStorageProvider).store().get());
+        QCOMPARE(container.read(themeStorageProvider).store().get(),
+                 container.read(tokenStorageProvider).store().get());
     }
 };
 

@@ -40,8 +40,8 @@ public:
 // Exposes apply() to measure the cost of one frame.
 class FrameProbe : public ThemeData {
 public:
-    using ThemeData::ThemeData;
     using ThemeData::apply;
+    using ThemeData::ThemeData;
 };
 
 } // namespace
@@ -222,7 +222,8 @@ private slots:
         QVERIFY(!bridge().isDark());
         bridge().finishTransition();
         verifyShows(AppTheme::light());
-        QVERIFY(waitUntil([&] { return store->values.value(QStringLiteral("theme_mode")) == QLatin1String("system"); }));
+        QVERIFY(
+            waitUntil([&] { return store->values.value(QStringLiteral("theme_mode")) == QLatin1String("system"); }));
         QVERIFY(!store->log.contains(QStringLiteral("write:theme_mode")) ||
                 store->log.count(QStringLiteral("write:theme_mode")) == 1);
     }
@@ -269,7 +270,8 @@ private slots:
                 property string mode: Theme.mode
                 function goDark() { return Theme.setMode("dark") }
             }
-        )", QUrl(QStringLiteral("qrc:/tst_theme_qml.qml")));
+        )",
+                          QUrl(QStringLiteral("qrc:/tst_theme_qml.qml")));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         const auto rgb = [&](const char *p) { return hex(object->property(p).value<QColor>().rgba()); };
@@ -310,12 +312,13 @@ private slots:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("argb");
         const QList<std::pair<const char *, const char *>> rows = {
-            {"brand", "FF4F5BD5"},         {"brandInfoFill", "144F5BD5"}, {"brandBadgeFill", "1F4F5BD5"},
-            {"heroStart", "FF0E1424"},     {"heroEnd", "FF1B2440"},       {"accent", "FFF2A93B"},
-            {"onHero", "FFFFFFFF"},        {"onHeroMedium", "B3FFFFFF"},  {"onHeroLow", "8AFFFFFF"},
-            {"shimmerPeak", "38FFFFFF"},   {"shimmerClear", "00FFFFFF"},  {"onBrand", "FFFFFFFF"},
-            {"qrTile", "FFFFFFFF"},        {"danger", "FFE5484D"},        {"muted", "FF5B6478"}};
-        for (const auto &[token, argb] : rows) QTest::newRow(token) << QString::fromLatin1(token) << QString::fromLatin1(argb);
+            {"brand", "FF4F5BD5"},       {"brandInfoFill", "144F5BD5"}, {"brandBadgeFill", "1F4F5BD5"},
+            {"heroStart", "FF0E1424"},   {"heroEnd", "FF1B2440"},       {"accent", "FFF2A93B"},
+            {"onHero", "FFFFFFFF"},      {"onHeroMedium", "B3FFFFFF"},  {"onHeroLow", "8AFFFFFF"},
+            {"shimmerPeak", "38FFFFFF"}, {"shimmerClear", "00FFFFFF"},  {"onBrand", "FFFFFFFF"},
+            {"qrTile", "FFFFFFFF"},      {"danger", "FFE5484D"},        {"muted", "FF5B6478"}};
+        for (const auto &[token, argb] : rows)
+            QTest::newRow(token) << QString::fromLatin1(token) << QString::fromLatin1(argb);
     }
     void fixedColorsHoldInBothThemes() {
         QFETCH(QString, token);
@@ -333,7 +336,8 @@ private slots:
                 readonly property int gap: Theme.spacing.lg
                 readonly property int badgeSize: Theme.textSizes.xxs
             }
-        )", QUrl(QStringLiteral("qrc:/tst_fixed.qml")));
+        )",
+                          QUrl(QStringLiteral("qrc:/tst_fixed.qml")));
         std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("token"), token}}));
         QVERIFY2(object, qPrintable(component.errorString()));
         const auto shown = [&] { return hex(object->property("value").value<QColor>().rgba()); };
@@ -352,13 +356,15 @@ private slots:
     void singletonPerEngine() {
         auto makeContainer = [] {
             return std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
-                ProviderContainer::overrideWith<SecureStore>(secureStoreProvider, std::make_shared<MemorySecureStore>()),
+                ProviderContainer::overrideWith<SecureStore>(secureStoreProvider,
+                                                             std::make_shared<MemorySecureStore>()),
                 ProviderContainer::overrideWith<SystemAppearance>(systemAppearanceProvider,
                                                                   std::make_shared<FakeAppearance>())});
         };
         auto first = makeContainer();
         auto second = makeContainer();
-        const QByteArray qml = "import QtQuick\nimport Veltrin.Theme 1.0\nQtObject { property color card: Theme.components.cardColor }";
+        const QByteArray qml =
+            "import QtQuick\nimport Veltrin.Theme 1.0\nQtObject { property color card: Theme.components.cardColor }";
         auto load = [&](QQmlEngine &engine) {
             QQmlComponent component(&engine);
             component.setData(qml, QUrl(QStringLiteral("qrc:/engine.qml")));

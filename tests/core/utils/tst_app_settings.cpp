@@ -27,15 +27,19 @@ private slots:
         const QString json = "https://api.ipify.org";
         const QString text = "https://icanhazip.com";
         QTest::newRow("defaults") << QStringList{} << QStringList{} << api << json << text;
-        QTest::newRow("variables")
-            << QStringList{}
-            << QStringList{"VELTRIN_API_BASE_URL=https://crm.pelda.hu:8443", "VELTRIN_IP_LOOKUP_JSON_URL=https://10.0.0.1:9000",
-                           "VELTRIN_IP_LOOKUP_TEXT_URL=http://127.0.0.2"}
-            << "https://crm.pelda.hu:8443" << "https://10.0.0.1:9000" << "http://127.0.0.2";
-        QTest::newRow("options")
-            << QStringList{"--api-base-url", "http://localhost:9999", "--ip-lookup-json-url=http://127.0.0.1:1",
-                           "--ip-lookup-text-url", "http://127.0.0.1:2"}
-            << QStringList{} << "http://localhost:9999" << "http://127.0.0.1:1" << "http://127.0.0.1:2";
+        QTest::newRow("variables") << QStringList{}
+                                   << QStringList{"VELTRIN_API_BASE_URL=https://crm.pelda.hu:8443",
+                                                  "VELTRIN_IP_LOOKUP_JSON_URL=https://10.0.0.1:9000",
+                                                  "VELTRIN_IP_LOOKUP_TEXT_URL=http://127.0.0.2"}
+                                   << "https://crm.pelda.hu:8443"
+                                   << "https://10.0.0.1:9000"
+                                   << "http://127.0.0.2";
+        QTest::newRow("options") << QStringList{"--api-base-url", "http://localhost:9999",
+                                                "--ip-lookup-json-url=http://127.0.0.1:1", "--ip-lookup-text-url",
+                                                "http://127.0.0.1:2"}
+                                 << QStringList{} << "http://localhost:9999"
+                                 << "http://127.0.0.1:1"
+                                 << "http://127.0.0.1:2";
         QTest::newRow("option beats variable, per setting")
             << QStringList{"--api-base-url", "http://127.0.0.1:1"}
             << QStringList{"VELTRIN_API_BASE_URL=http://127.0.0.1:2", "VELTRIN_IP_LOOKUP_TEXT_URL=http://127.0.0.1:3"}
@@ -48,7 +52,8 @@ private slots:
             << QStringList{"--ip-lookup-text-url", "https://ip.pelda.hu/plain"} << QStringList{} << api << json
             << "https://ip.pelda.hu/plain";
         QTest::newRow("other variables ignored")
-            << QStringList{} << QStringList{"VELTRIN_API_BASE=http://x", "API_BASE_URL=nonsense"} << api << json << text;
+            << QStringList{} << QStringList{"VELTRIN_API_BASE=http://x", "API_BASE_URL=nonsense"} << api << json
+            << text;
         QTest::newRow("last option wins")
             << QStringList{"--api-base-url", "http://127.0.0.1:1", "--api-base-url", "http://127.0.0.1:2"}
             << QStringList{} << "http://127.0.0.1:2" << json << text;
@@ -83,17 +88,17 @@ private slots:
                                  << "--ip-lookup-text-url";
         QTest::newRow("blank in host") << QStringList{"--api-base-url", "http://exa mple.org"} << QStringList{}
                                        << "--api-base-url";
-        QTest::newRow("port out of range") << QStringList{"--api-base-url", "http://127.0.0.1:99999"}
-                                           << QStringList{} << "--api-base-url";
-        QTest::newRow("base address with path") << QStringList{"--api-base-url", "http://127.0.0.1:7015/api"}
-                                                << QStringList{} << "--api-base-url";
+        QTest::newRow("port out of range")
+            << QStringList{"--api-base-url", "http://127.0.0.1:99999"} << QStringList{} << "--api-base-url";
+        QTest::newRow("base address with path")
+            << QStringList{"--api-base-url", "http://127.0.0.1:7015/api"} << QStringList{} << "--api-base-url";
         QTest::newRow("query") << QStringList{"--ip-lookup-json-url", "https://api.ipify.org?format=text"}
                                << QStringList{} << "--ip-lookup-json-url";
         QTest::newRow("credentials") << QStringList{"--api-base-url", "http://user:pw@127.0.0.1"} << QStringList{}
                                      << "--api-base-url";
         QTest::newRow("empty option value") << QStringList{"--api-base-url", ""} << QStringList{} << "--api-base-url";
-        QTest::newRow("malformed variable") << QStringList{} << QStringList{"VELTRIN_IP_LOOKUP_TEXT_URL=icanhazip"}
-                                            << "VELTRIN_IP_LOOKUP_TEXT_URL";
+        QTest::newRow("malformed variable")
+            << QStringList{} << QStringList{"VELTRIN_IP_LOOKUP_TEXT_URL=icanhazip"} << "VELTRIN_IP_LOOKUP_TEXT_URL";
         QTest::newRow("malformed variable behind a good option")
             << QStringList{"--api-base-url", "http://127.0.0.1:1"} << QStringList{"VELTRIN_IP_LOOKUP_JSON_URL=::"}
             << "VELTRIN_IP_LOOKUP_JSON_URL";
@@ -115,26 +120,40 @@ private slots:
     // every address setting takes it only towards this machine.
     void plainHttpOnlyToThisMachine_data() {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("stored");  // as kept when accepted; empty = refused
+        QTest::addColumn<QString>("stored"); // as kept when accepted; empty = refused
         QTest::addColumn<QString>("problem"); // part of the message when refused
 
         const QString plain = "csak a helyi gépre";
         // Accepted: loopback in any spelling QUrl folds to a loopback address.
-        QTest::newRow("127.0.0.1") << "http://127.0.0.1:7015" << "http://127.0.0.1:7015" << QString();
-        QTest::newRow("elsewhere in 127/8") << "http://127.8.9.10" << "http://127.8.9.10" << QString();
-        QTest::newRow("top of 127/8") << "http://127.255.255.254:1" << "http://127.255.255.254:1" << QString();
-        QTest::newRow("localhost") << "http://localhost:9999" << "http://localhost:9999" << QString();
-        QTest::newRow("upper-case scheme and name") << "HTTP://LOCALHOST:1" << "http://localhost:1" << QString();
-        QTest::newRow("::1") << "http://[::1]:7015" << "http://[::1]:7015" << QString();
-        QTest::newRow("::1 written out") << "http://[0:0:0:0:0:0:0:1]" << "http://[::1]" << QString();
-        QTest::newRow("v4-mapped loopback") << "http://[::ffff:127.0.0.1]" << "http://[::ffff:127.0.0.1]" << QString();
-        QTest::newRow("hex loopback") << "http://0x7f000001:7015" << "http://127.0.0.1:7015" << QString();
-        QTest::newRow("short loopback") << "http://127.1" << "http://127.0.0.1" << QString();
+        QTest::newRow("127.0.0.1") << "http://127.0.0.1:7015"
+                                   << "http://127.0.0.1:7015" << QString();
+        QTest::newRow("elsewhere in 127/8") << "http://127.8.9.10"
+                                            << "http://127.8.9.10" << QString();
+        QTest::newRow("top of 127/8") << "http://127.255.255.254:1"
+                                      << "http://127.255.255.254:1" << QString();
+        QTest::newRow("localhost") << "http://localhost:9999"
+                                   << "http://localhost:9999" << QString();
+        QTest::newRow("upper-case scheme and name") << "HTTP://LOCALHOST:1"
+                                                    << "http://localhost:1" << QString();
+        QTest::newRow("::1") << "http://[::1]:7015"
+                             << "http://[::1]:7015" << QString();
+        QTest::newRow("::1 written out") << "http://[0:0:0:0:0:0:0:1]"
+                                         << "http://[::1]" << QString();
+        QTest::newRow("v4-mapped loopback") << "http://[::ffff:127.0.0.1]"
+                                            << "http://[::ffff:127.0.0.1]" << QString();
+        QTest::newRow("hex loopback") << "http://0x7f000001:7015"
+                                      << "http://127.0.0.1:7015" << QString();
+        QTest::newRow("short loopback") << "http://127.1"
+                                        << "http://127.0.0.1" << QString();
         // https goes anywhere.
-        QTest::newRow("https name") << "https://crm.pelda.hu" << "https://crm.pelda.hu" << QString();
-        QTest::newRow("https upper case") << "HTTPS://CRM.PELDA.HU:8443" << "https://crm.pelda.hu:8443" << QString();
-        QTest::newRow("https private address") << "https://10.0.0.1" << "https://10.0.0.1" << QString();
-        QTest::newRow("https loopback") << "https://127.0.0.1:8443" << "https://127.0.0.1:8443" << QString();
+        QTest::newRow("https name") << "https://crm.pelda.hu"
+                                    << "https://crm.pelda.hu" << QString();
+        QTest::newRow("https upper case") << "HTTPS://CRM.PELDA.HU:8443"
+                                          << "https://crm.pelda.hu:8443" << QString();
+        QTest::newRow("https private address") << "https://10.0.0.1"
+                                               << "https://10.0.0.1" << QString();
+        QTest::newRow("https loopback") << "https://127.0.0.1:8443"
+                                        << "https://127.0.0.1:8443" << QString();
         // Refused: names and addresses that leave the machine, or may.
         QTest::newRow("remote name") << "http://crm.pelda.hu" << QString() << plain;
         QTest::newRow("mixed-case scheme") << "HtTp://crm.pelda.hu" << QString() << plain;

@@ -49,8 +49,10 @@ private slots:
         QFETCH(QString, message);
         ProviderContainer container;
         try {
-            if (which == 0) container.read(deviceInfoProvider);
-            else container.read(ipAddressProvider);
+            if (which == 0)
+                container.read(deviceInfoProvider);
+            else
+                container.read(ipAddressProvider);
             QFAIL("reading an unfixed provider must fail");
         } catch (const NotImplementedError &e) {
             QCOMPARE(QString::fromUtf8(e.what()), message);

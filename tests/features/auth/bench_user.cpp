@@ -10,9 +10,9 @@ using nlohmann::ordered_json;
 
 namespace {
 
-const ordered_json kMe = ordered_json::parse(
-    R"({"id":7,"full_name":"Kiss Anna","email":"anna@example.hu","avatar_url":null,)"
-    R"("two_factor_enabled":true,"created_at":"2024-05-01T10:00:00.123456+02:00"})");
+const ordered_json kMe =
+    ordered_json::parse(R"({"id":7,"full_name":"Kiss Anna","email":"anna@example.hu","avatar_url":null,)"
+                        R"("two_factor_enabled":true,"created_at":"2024-05-01T10:00:00.123456+02:00"})");
 
 void fromJsonIsoDate(benchmark::State &state) {
     for (auto _ : state) benchmark::DoNotOptimize(User::fromJson(kMe));
@@ -39,7 +39,8 @@ void toJsonDump(benchmark::State &state) {
 BENCHMARK(toJsonDump);
 
 void isExpired(benchmark::State &state) {
-    const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiI3IiwiZXhwIjoxNzAwMDAwMDAwfQ.c2ln");
+    const QString token =
+        QStringLiteral("eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiI3IiwiZXhwIjoxNzAwMDAwMDAwfQ.c2ln");
     for (auto _ : state) benchmark::DoNotOptimize(AuthRepository::isExpired(token));
 }
 BENCHMARK(isExpired);

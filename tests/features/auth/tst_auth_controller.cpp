@@ -19,9 +19,8 @@ struct Recorder {
     QStringList seen;
     QMetaObject::Connection connection;
     explicit Recorder(AuthController &controller) {
-        connection = QObject::connect(&controller, &AuthController::stateChanged, [this, &controller] {
-            seen << describe(controller.state());
-        });
+        connection = QObject::connect(&controller, &AuthController::stateChanged,
+                                      [this, &controller] { seen << describe(controller.state()); });
     }
     ~Recorder() { QObject::disconnect(connection); }
     static QString describe(const AuthState &state) {
@@ -65,24 +64,24 @@ private slots:
         QTest::addColumn<QString>("final");
         QTest::addColumn<bool>("tokenLeft");
         const QString valid = tokenExpiringIn(std::chrono::hours(1));
-        QTest::newRow("nothing stored") << "" << "" << Answer::json(200, meJson()) << "unauthenticated" << false;
+        QTest::newRow("nothing stored") << ""
+                                        << "" << Answer::json(200, meJson()) << "unauthenticated" << false;
         QTest::newRow("expired token") << tokenExpiringIn(-std::chrono::minutes(1)) << kCached
                                        << Answer::json(200, meJson()) << "unauthenticated" << false;
         QTest::newRow("valid session") << valid << kCached << Answer::json(200, meJson())
                                        << "authenticated:anna@example.hu" << true;
-        QTest::newRow("backend down, cached user") << valid << kCached << Answer::json(500, "{}")
-                                                   << "authenticated:cached@example.hu" << true;
-        QTest::newRow("backend down, nothing cached") << valid << "" << Answer::json(500, "{}") << "unauthenticated"
-                                                      << true;
+        QTest::newRow("backend down, cached user")
+            << valid << kCached << Answer::json(500, "{}") << "authenticated:cached@example.hu" << true;
+        QTest::newRow("backend down, nothing cached")
+            << valid << "" << Answer::json(500, "{}") << "unauthenticated" << true;
         // A refused token is no session, whatever was cached.
-        QTest::newRow("401 at start, cached user") << valid << kCached << Answer::json(401, "{}")
-                                                   << "unauthenticated" << false;
-        QTest::newRow("403 at start, cached user") << valid << kCached << Answer::json(403, "{}")
-                                                   << "authenticated:cached@example.hu" << true;
+        QTest::newRow("401 at start, cached user")
+            << valid << kCached << Answer::json(401, "{}") << "unauthenticated" << false;
+        QTest::newRow("403 at start, cached user")
+            << valid << kCached << Answer::json(403, "{}") << "authenticated:cached@example.hu" << true;
         // Cannot be restored; the token stays until the next sign-in or sign-out.
-        QTest::newRow("cached user of the wrong shape")
-            << valid << R"({"email":"a@b.hu","two_factor_enabled":1})" << Answer::json(200, meJson())
-            << "unauthenticated" << true;
+        QTest::newRow("cached user of the wrong shape") << valid << R"({"email":"a@b.hu","two_factor_enabled":1})"
+                                                        << Answer::json(200, meJson()) << "unauthenticated" << true;
     }
     void creationPublishesUnknownThenRestores() {
         QFETCH(QString, token);
@@ -265,8 +264,10 @@ private slots:
     void propertiesFollowTheState() {
         Fixture f;
         f.server.on("POST", "/auth/login", Answer::json(200, R"({"access_token":"tok"})"));
-        f.server.on("GET", "/auth/me",
-                    Answer::json(200, R"({"id":7,"full_name":"","email":"kata@example.hu","avatar_url":"cdn.example.hu/k.png"})"));
+        f.server.on(
+            "GET", "/auth/me",
+            Answer::json(200,
+                         R"({"id":7,"full_name":"","email":"kata@example.hu","avatar_url":"cdn.example.hu/k.png"})"));
         auto controller = settled(f);
         QVERIFY(!controller->hasUser());
         QCOMPARE(controller->initials(), QStringLiteral("?"));

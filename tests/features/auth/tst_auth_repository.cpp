@@ -17,7 +17,8 @@ namespace {
 
 const QString kEmail = QStringLiteral("anna@example.hu");
 
-QByteArray loginBody(const QByteArray &email, const QByteArray &password, const QByteArray &device = kSampleDeviceJson) {
+QByteArray loginBody(const QByteArray &email, const QByteArray &password,
+                     const QByteArray &device = kSampleDeviceJson) {
     return R"({"email":")" + email + R"(","password":")" + password + R"(","device_data":)" + device +
            R"(,"ip_address":"203.0.113.7"})";
 }
@@ -71,7 +72,8 @@ private slots:
         QTest::newRow("access_token") << QByteArray(R"({"access_token":"tok-a","token_type":"bearer"})") << "tok-a";
         QTest::newRow("accessToken only") << QByteArray(R"({"accessToken":"tok-b"})") << "tok-b";
         QTest::newRow("access_token null") << QByteArray(R"({"access_token":null,"accessToken":"tok-c"})") << "tok-c";
-        QTest::newRow("access_token first") << QByteArray(R"({"accessToken":"tok-x","access_token":"tok-d"})") << "tok-d";
+        QTest::newRow("access_token first")
+            << QByteArray(R"({"accessToken":"tok-x","access_token":"tok-d"})") << "tok-d";
         QTest::newRow("empty token text") << QByteArray(R"({"access_token":""})") << "";
     }
     void loginSendsTheCredentialsAndStoresTheSession() {
@@ -107,13 +109,13 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QByteArray>("tail");
-        QTest::newRow("authenticator code") << int(SecondFactor::Kind::OtpCode) << "123456"
-                                            << QByteArray(R"(,"otp_code":"123456"})");
+        QTest::newRow("authenticator code")
+            << int(SecondFactor::Kind::OtpCode) << "123456" << QByteArray(R"(,"otp_code":"123456"})");
         QTest::newRow("recovery code") << int(SecondFactor::Kind::RecoveryCode) << "ab12-cd34"
                                        << QByteArray(R"(,"recovery_code":"ab12-cd34"})");
         // A quote goes out escaped; blanks stay (trimming is the form's job).
-        QTest::newRow("code sent as given") << int(SecondFactor::Kind::RecoveryCode) << " x\"y "
-                                            << QByteArray(",\"recovery_code\":\" x\\\"y \"}");
+        QTest::newRow("code sent as given")
+            << int(SecondFactor::Kind::RecoveryCode) << " x\"y " << QByteArray(",\"recovery_code\":\" x\\\"y \"}");
     }
     void loginSendsTheSecondFactorLast() {
         QFETCH(int, kind);
@@ -239,8 +241,8 @@ private slots:
     // are still on their way, /auth/me carries the token on its way, and the
     // writes' outcome decides what the run keeps and what the person is told.
     void signInDoesNotWaitForTheKeychain_data() {
-        QTest::addColumn<QString>("failing");      // the key whose write fails; empty: none
-        QTest::addColumn<QStringList>("stored");    // what the keychain holds in the end
+        QTest::addColumn<QString>("failing"); // the key whose write fails; empty: none
+        QTest::addColumn<QStringList>("stored"); // what the keychain holds in the end
         QTest::addColumn<bool>("tokenInMemoryOnly"); // the run keeps it and the person is told
         QTest::newRow("both land") << "" << QStringList{"access_token", "auth_user"} << false;
         QTest::newRow("token fails") << "access_token" << QStringList{"auth_user"} << true;
@@ -313,7 +315,8 @@ private slots:
         if (signingOut) await(std::move(*signingOut));
         if (refusedCall) QVERIFY(failureOf(std::move(*refusedCall)));
         keychain->letThrough();
-        QCOMPARE(keychain->log.mid(0, 3), (QStringList{"write:access_token", "write:auth_user", "remove:access_token"}));
+        QCOMPARE(keychain->log.mid(0, 3),
+                 (QStringList{"write:access_token", "write:auth_user", "remove:access_token"}));
         QCOMPARE(keychain->values.keys(), QStringList{"theme_mode"});
         TokenStorage &storage = f.container->read(tokenStorageProvider);
         QVERIFY(!storage.keepsSessionInMemory());
@@ -336,14 +339,19 @@ private slots:
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<QString>("fullName");
         QTest::addColumn<QString>("email");
-        QTest::newRow("empty body") << Answer::text(201, "", "") << "Kiss Anna" << "anna@example.hu";
-        QTest::newRow("text body") << Answer::text(200, "Created") << "Kiss Anna" << "anna@example.hu";
-        QTest::newRow("json text") << Answer::json(201, R"("ok")") << "Kiss Anna" << "anna@example.hu";
+        QTest::newRow("empty body") << Answer::text(201, "", "") << "Kiss Anna"
+                                    << "anna@example.hu";
+        QTest::newRow("text body") << Answer::text(200, "Created") << "Kiss Anna"
+                                   << "anna@example.hu";
+        QTest::newRow("json text") << Answer::json(201, R"("ok")") << "Kiss Anna"
+                                   << "anna@example.hu";
         QTest::newRow("overrides") << Answer::json(201, R"({"id":99,"full_name":"Kiss A.","email":"a@example.hu"})")
-                                   << "Kiss A." << "a@example.hu";
+                                   << "Kiss A."
+                                   << "a@example.hu";
         QTest::newRow("null members") << Answer::json(201, R"({"full_name":null,"email":null})") << "Kiss Anna"
                                       << "anna@example.hu";
-        QTest::newRow("empty object") << Answer::json(200, "{}") << "Kiss Anna" << "anna@example.hu";
+        QTest::newRow("empty object") << Answer::json(200, "{}") << "Kiss Anna"
+                                      << "anna@example.hu";
     }
     void registrationBuildsTheUserFromWhatWasEntered() {
         QFETCH(Answer, answer);
@@ -356,9 +364,10 @@ private slots:
 
         QCOMPARE(f.requestPaths(), QStringList{"POST /auth/register"});
         const auto &request = f.server.requests().at(0);
-        QCOMPARE(request.body, QByteArray(R"({"email":"anna@example.hu","full_name":"Kiss Anna","password":"Titok123!",)"
-                                          R"("device_data":)") +
-                                   kSampleDeviceJson + R"(,"ip_address":"203.0.113.7"})");
+        QCOMPARE(request.body,
+                 QByteArray(R"({"email":"anna@example.hu","full_name":"Kiss Anna","password":"Titok123!",)"
+                            R"("device_data":)") +
+                     kSampleDeviceJson + R"(,"ip_address":"203.0.113.7"})");
         QVERIFY(!request.hasHeader("Authorization"));
         QCOMPARE(user, User(kEmail, fullName, email));
         QVERIFY(f.writes().isEmpty());
@@ -451,14 +460,14 @@ private slots:
     }
 
     void currentUserAtStart_data() {
-        QTest::addColumn<QString>("token");      // empty: none stored
-        QTest::addColumn<QString>("cached");     // empty: none stored
+        QTest::addColumn<QString>("token"); // empty: none stored
+        QTest::addColumn<QString>("cached"); // empty: none stored
         QTest::addColumn<bool>("offline");
         QTest::addColumn<Answer>("me");
-        QTest::addColumn<QString>("expected");   // e-mail of the returned user, empty: none
-        QTest::addColumn<QStringList>("left");   // keys left in storage
+        QTest::addColumn<QString>("expected"); // e-mail of the returned user, empty: none
+        QTest::addColumn<QStringList>("left"); // keys left in storage
         QTest::addColumn<QString>("storedUser"); // e-mail in auth_user afterwards, empty: none
-        QTest::addColumn<bool>("asked");         // whether /auth/me was called
+        QTest::addColumn<bool>("asked"); // whether /auth/me was called
 
         const QString cached = QStringLiteral(R"({"id":"1","full_name":"Régi","email":"cached@example.hu"})");
         const QString valid = tokenExpiringIn(std::chrono::hours(1));
@@ -469,29 +478,27 @@ private slots:
 
         QTest::newRow("no token") << "" << cached << false << fresh << "" << signedOut << "" << false;
         QTest::newRow("expired token") << expired << cached << false << fresh << "" << signedOut << "" << false;
-        QTest::newRow("valid token, fresh user") << valid << cached << false << fresh << "fresh@example.hu" << all
-                                                 << "fresh@example.hu" << true;
-        QTest::newRow("valid token, nothing cached") << valid << "" << false << fresh << "fresh@example.hu"
-                                                     << all << "fresh@example.hu" << true;
-        QTest::newRow("opaque token: the backend decides")
-            << "opaque-session-token" << cached << false << fresh << "fresh@example.hu" << all << "fresh@example.hu"
-            << true;
+        QTest::newRow("valid token, fresh user")
+            << valid << cached << false << fresh << "fresh@example.hu" << all << "fresh@example.hu" << true;
+        QTest::newRow("valid token, nothing cached")
+            << valid << "" << false << fresh << "fresh@example.hu" << all << "fresh@example.hu" << true;
+        QTest::newRow("opaque token: the backend decides") << "opaque-session-token" << cached << false << fresh
+                                                           << "fresh@example.hu" << all << "fresh@example.hu" << true;
         QTest::newRow("opaque token rejected")
-            << "opaque-session-token" << cached << false << Answer::json(401, "{}") << ""
-            << signedOut << "" << true;
+            << "opaque-session-token" << cached << false << Answer::json(401, "{}") << "" << signedOut << "" << true;
         QTest::newRow("fractional exp in the past counts as valid")
             << jwt(R"({"exp":1.5})") << cached << false << fresh << "fresh@example.hu" << all << "fresh@example.hu"
             << true;
-        QTest::newRow("no network, cached user") << valid << cached << true << fresh << "cached@example.hu" << all
-                                                 << "cached@example.hu" << false;
+        QTest::newRow("no network, cached user")
+            << valid << cached << true << fresh << "cached@example.hu" << all << "cached@example.hu" << false;
         QTest::newRow("no network, nothing cached")
-            << valid << "" << true << fresh << "" << QStringList{"access_token", "avatar_image", "device_id", "theme_mode"}
-            << "" << false;
+            << valid << "" << true << fresh << ""
+            << QStringList{"access_token", "avatar_image", "device_id", "theme_mode"} << "" << false;
         QTest::newRow("server error keeps the session") << valid << cached << false << Answer::json(500, "{}")
                                                         << "cached@example.hu" << all << "cached@example.hu" << true;
         // The hook wipes storage, and the user read before the call is no session any more.
-        QTest::newRow("401 at start") << valid << cached << false << Answer::json(401, "{}") << ""
-                                      << signedOut << "" << true;
+        QTest::newRow("401 at start") << valid << cached << false << Answer::json(401, "{}") << "" << signedOut << ""
+                                      << true;
         QTest::newRow("403 at start keeps the session") << valid << cached << false << Answer::json(403, "{}")
                                                         << "cached@example.hu" << all << "cached@example.hu" << true;
     }
@@ -506,7 +513,8 @@ private slots:
         QFETCH(bool, asked);
 
         Fixture f(sampleDevice(), offline);
-        f.store->values = {{"avatar_image", "AAAA"}, {"theme_mode", "dark"},
+        f.store->values = {{"avatar_image", "AAAA"},
+                           {"theme_mode", "dark"},
                            {"device_id", "0123456789abcdef0123456789abcdef"}};
         if (!token.isEmpty()) f.store->values.insert("access_token", token);
         if (!cached.isEmpty()) f.store->values.insert("auth_user", cached);
@@ -606,15 +614,15 @@ private slots:
         QTest::addColumn<Answer>("list");
         QTest::addColumn<QStringList>("requests");
         const QByteArray two = R"([{"id":"s1","current":false},{"id":"s/2","current":true}])";
-        QTest::newRow("current one deleted") << Answer::json(200, two)
-            << QStringList{"GET /auth/sessions", "DELETE /auth/sessions/s%2F2"};
+        QTest::newRow("current one deleted")
+            << Answer::json(200, two) << QStringList{"GET /auth/sessions", "DELETE /auth/sessions/s%2F2"};
         QTest::newRow("marked is_current, under sessions")
             << Answer::json(200, R"({"sessions":[{"session_id":"s9","is_current":true}]})")
             << QStringList{"GET /auth/sessions", "DELETE /auth/sessions/s9"};
-        QTest::newRow("none marked current") << Answer::json(200, R"([{"id":"s1","current":"yes"}])")
-            << QStringList{"GET /auth/sessions"};
+        QTest::newRow("none marked current")
+            << Answer::json(200, R"([{"id":"s1","current":"yes"}])") << QStringList{"GET /auth/sessions"};
         QTest::newRow("refused token") << Answer::json(401, R"({"detail":"Lejárt."})")
-            << QStringList{"GET /auth/sessions"};
+                                       << QStringList{"GET /auth/sessions"};
         QTest::newRow("backend fails") << Answer::json(500, "{}") << QStringList{"GET /auth/sessions"};
         QTest::newRow("not a list") << Answer::text(200, "ok") << QStringList{"GET /auth/sessions"};
     }

@@ -27,22 +27,23 @@ private slots:
     void toJsonWritesEveryKeyInOrder_data() {
         QTest::addColumn<User>("user");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("microseconds kept") << User("7", "Kiss Anna", "anna@example.hu", std::nullopt, true,
-                                                   utc(2024, 5, 1, 7, 30, 0, 250))
-                                           << QByteArray(R"({"id":"7","full_name":"Kiss Anna","email":"anna@example.hu",)"
-                                                         R"("avatarUrl":null,"two_factor_enabled":true,)"
-                                                         R"("created_at":"2024-05-01T09:30:00.000250"})");
-        QTest::newRow("milliseconds always") << User("7", "", "a@b.hu", QString("cdn.example.hu/a.png"), false,
-                                                     utc(2024, 1, 15, 11, 0, 0))
-                                             << QByteArray(R"({"id":"7","full_name":"","email":"a@b.hu",)"
-                                                           R"("avatarUrl":"cdn.example.hu/a.png","two_factor_enabled":false,)"
-                                                           R"("created_at":"2024-01-15T12:00:00.000"})");
+        QTest::newRow("microseconds kept")
+            << User("7", "Kiss Anna", "anna@example.hu", std::nullopt, true, utc(2024, 5, 1, 7, 30, 0, 250))
+            << QByteArray(R"({"id":"7","full_name":"Kiss Anna","email":"anna@example.hu",)"
+                          R"("avatarUrl":null,"two_factor_enabled":true,)"
+                          R"("created_at":"2024-05-01T09:30:00.000250"})");
+        QTest::newRow("milliseconds always")
+            << User("7", "", "a@b.hu", QString("cdn.example.hu/a.png"), false, utc(2024, 1, 15, 11, 0, 0))
+            << QByteArray(R"({"id":"7","full_name":"","email":"a@b.hu",)"
+                          R"("avatarUrl":"cdn.example.hu/a.png","two_factor_enabled":false,)"
+                          R"("created_at":"2024-01-15T12:00:00.000"})");
         QTest::newRow("milliseconds only") << User("7", "", "", std::nullopt, false, utc(2024, 1, 15, 11, 0, 0, 5000))
                                            << QByteArray(R"({"id":"7","full_name":"","email":"",)"
                                                          R"("avatarUrl":null,"two_factor_enabled":false,)"
                                                          R"("created_at":"2024-01-15T12:00:00.005"})");
         QTest::newRow("no date") << User("x", "Ödön", "o@b.hu")
-                                 << QByteArray("{\"id\":\"x\",\"full_name\":\"\xc3\x96" "d\xc3\xb6n\",\"email\":\"o@b.hu\","
+                                 << QByteArray("{\"id\":\"x\",\"full_name\":\"\xc3\x96"
+                                               "d\xc3\xb6n\",\"email\":\"o@b.hu\","
                                                "\"avatarUrl\":null,\"two_factor_enabled\":false,\"created_at\":null}");
     }
     void toJsonWritesEveryKeyInOrder() {
@@ -61,13 +62,16 @@ private slots:
         QTest::newRow("whole seconds, winter")
             << QByteArray(kCentralEurope) << User("1", "", "a@b.hu", std::nullopt, false, utc(2024, 1, 1, 0, 0, 0));
         QTest::newRow("before the epoch")
-            << QByteArray(kCentralEurope) << User("1", "", "a@b.hu", std::nullopt, false, utc(1969, 12, 31, 23, 0, 0, 1));
+            << QByteArray(kCentralEurope)
+            << User("1", "", "a@b.hu", std::nullopt, false, utc(1969, 12, 31, 23, 0, 0, 1));
         // Local 23:59:59.999999 on New Year's Eve: the UTC date is still the 31st.
         QTest::newRow("new year's eve ahead of UTC, late")
-            << QByteArray(kFarEast) << User("1", "", "a@b.hu", std::nullopt, false, utc(2024, 12, 31, 9, 59, 59, 999999));
+            << QByteArray(kFarEast)
+            << User("1", "", "a@b.hu", std::nullopt, false, utc(2024, 12, 31, 9, 59, 59, 999999));
         // Already 1 January locally while UTC is still on 31 December.
         QTest::newRow("new year's eve ahead of UTC, next day locally")
-            << QByteArray(kFarEast) << User("1", "", "a@b.hu", std::nullopt, false, utc(2024, 12, 31, 10, 30, 0, 123456));
+            << QByteArray(kFarEast)
+            << User("1", "", "a@b.hu", std::nullopt, false, utc(2024, 12, 31, 10, 30, 0, 123456));
         QTest::newRow("no date, no picture") << QByteArray(kCentralEurope) << User("", "", "");
         // The ends of the date range, whose years need six digits.
         QTest::newRow("latest date") << QByteArray(kCentralEurope)
@@ -99,19 +103,18 @@ private slots:
         QTest::addColumn<Instant>("instant");
         QTest::addColumn<QString>("local");
         const QByteArray far(kFarEast);
-        QTest::newRow("last microsecond of the year") << far << utc(2024, 12, 31, 9, 59, 59, 999999)
-                                                      << "2024-12-31T23:59:59.999999";
-        QTest::newRow("first hour of the year") << far << utc(2024, 12, 31, 10, 30, 0, 123456)
-                                                << "2025-01-01T00:30:00.123456";
+        QTest::newRow("last microsecond of the year")
+            << far << utc(2024, 12, 31, 9, 59, 59, 999999) << "2024-12-31T23:59:59.999999";
+        QTest::newRow("first hour of the year")
+            << far << utc(2024, 12, 31, 10, 30, 0, 123456) << "2025-01-01T00:30:00.123456";
         QTest::newRow("leap day") << far << utc(2024, 2, 28, 12, 0, 0) << "2024-02-29T02:00:00.000";
         QTest::newRow("six-digit year") << far << Instant(microseconds(8'640'000'000'000'000'000LL))
                                         << "+275760-09-13T14:00:00.000";
         // Summer time (+13) in December, from the zone database.
-        QTest::newRow("Auckland, late on 31 December") << QByteArray("Pacific/Auckland")
-                                                       << utc(2024, 12, 31, 10, 59, 0, 1000)
-                                                       << "2024-12-31T23:59:00.001";
-        QTest::newRow("Auckland, New Year") << QByteArray("Pacific/Auckland") << utc(2024, 12, 31, 11, 0, 0)
-                                            << "2025-01-01T00:00:00.000";
+        QTest::newRow("Auckland, late on 31 December")
+            << QByteArray("Pacific/Auckland") << utc(2024, 12, 31, 10, 59, 0, 1000) << "2024-12-31T23:59:00.001";
+        QTest::newRow("Auckland, New Year")
+            << QByteArray("Pacific/Auckland") << utc(2024, 12, 31, 11, 0, 0) << "2025-01-01T00:00:00.000";
     }
     void createdAtInLocalFormAheadOfUtc() {
         QFETCH(QByteArray, zone);
@@ -133,35 +136,69 @@ private slots:
         QTest::addColumn<QString>("avatarUrl"); // "<none>" when absent
         QTest::addColumn<bool>("twoFactor");
 
-        QTest::newRow("empty object") << QByteArray("{}") << "" << "" << "" << "<none>" << false;
-        QTest::newRow("email doubles as id") << QByteArray(R"({"email":"a@b.hu"})") << "a@b.hu" << "" << "a@b.hu"
+        QTest::newRow("empty object") << QByteArray("{}") << ""
+                                      << ""
+                                      << ""
+                                      << "<none>" << false;
+        QTest::newRow("email doubles as id") << QByteArray(R"({"email":"a@b.hu"})") << "a@b.hu"
+                                             << ""
+                                             << "a@b.hu"
                                              << "<none>" << false;
-        QTest::newRow("null id falls back to email")
-            << QByteArray(R"({"id":null,"email":"a@b.hu"})") << "a@b.hu" << "" << "a@b.hu" << "<none>" << false;
-        QTest::newRow("numeric id as text") << QByteArray(R"({"id":42})") << "42" << "" << "" << "<none>" << false;
-        QTest::newRow("negative numeric id") << QByteArray(R"({"id":-7})") << "-7" << "" << "" << "<none>" << false;
-        QTest::newRow("name when full_name missing")
-            << QByteArray(R"({"name":"Béla"})") << "" << "Béla" << "" << "<none>" << false;
-        QTest::newRow("name when full_name null")
-            << QByteArray(R"({"full_name":null,"name":"Béla"})") << "" << "Béla" << "" << "<none>" << false;
-        QTest::newRow("empty full_name wins over name")
-            << QByteArray(R"({"full_name":"","name":"Béla"})") << "" << "" << "" << "<none>" << false;
-        QTest::newRow("avatar_url alternative")
-            << QByteArray(R"({"avatar_url":"cdn.example.hu/p.png"})") << "" << "" << "" << "cdn.example.hu/p.png" << false;
-        QTest::newRow("avatarUrl first")
-            << QByteArray(R"({"avatarUrl":"a","avatar_url":"b"})") << "" << "" << "" << "a" << false;
-        QTest::newRow("null avatarUrl falls back")
-            << QByteArray(R"({"avatarUrl":null,"avatar_url":"b"})") << "" << "" << "" << "b" << false;
-        QTest::newRow("twoFactorEnabled alternative")
-            << QByteArray(R"({"twoFactorEnabled":true})") << "" << "" << "" << "<none>" << true;
+        QTest::newRow("null id falls back to email") << QByteArray(R"({"id":null,"email":"a@b.hu"})") << "a@b.hu"
+                                                     << ""
+                                                     << "a@b.hu"
+                                                     << "<none>" << false;
+        QTest::newRow("numeric id as text") << QByteArray(R"({"id":42})") << "42"
+                                            << ""
+                                            << ""
+                                            << "<none>" << false;
+        QTest::newRow("negative numeric id") << QByteArray(R"({"id":-7})") << "-7"
+                                             << ""
+                                             << ""
+                                             << "<none>" << false;
+        QTest::newRow("name when full_name missing") << QByteArray(R"({"name":"Béla"})") << ""
+                                                     << "Béla"
+                                                     << ""
+                                                     << "<none>" << false;
+        QTest::newRow("name when full_name null") << QByteArray(R"({"full_name":null,"name":"Béla"})") << ""
+                                                  << "Béla"
+                                                  << ""
+                                                  << "<none>" << false;
+        QTest::newRow("empty full_name wins over name") << QByteArray(R"({"full_name":"","name":"Béla"})") << ""
+                                                        << ""
+                                                        << ""
+                                                        << "<none>" << false;
+        QTest::newRow("avatar_url alternative") << QByteArray(R"({"avatar_url":"cdn.example.hu/p.png"})") << ""
+                                                << ""
+                                                << ""
+                                                << "cdn.example.hu/p.png" << false;
+        QTest::newRow("avatarUrl first") << QByteArray(R"({"avatarUrl":"a","avatar_url":"b"})") << ""
+                                         << ""
+                                         << ""
+                                         << "a" << false;
+        QTest::newRow("null avatarUrl falls back") << QByteArray(R"({"avatarUrl":null,"avatar_url":"b"})") << ""
+                                                   << ""
+                                                   << ""
+                                                   << "b" << false;
+        QTest::newRow("twoFactorEnabled alternative") << QByteArray(R"({"twoFactorEnabled":true})") << ""
+                                                      << ""
+                                                      << ""
+                                                      << "<none>" << true;
         QTest::newRow("null two_factor_enabled falls back")
-            << QByteArray(R"({"two_factor_enabled":null,"twoFactorEnabled":true})") << "" << "" << "" << "<none>"
-            << true;
+            << QByteArray(R"({"two_factor_enabled":null,"twoFactorEnabled":true})") << ""
+            << ""
+            << ""
+            << "<none>" << true;
         QTest::newRow("two_factor_enabled first")
-            << QByteArray(R"({"two_factor_enabled":false,"twoFactorEnabled":true})") << "" << "" << "" << "<none>"
-            << false;
+            << QByteArray(R"({"two_factor_enabled":false,"twoFactorEnabled":true})") << ""
+            << ""
+            << ""
+            << "<none>" << false;
         QTest::newRow("wrong-typed alternative behind a used key is not read")
-            << QByteArray(R"({"full_name":"A","name":5})") << "" << "A" << "" << "<none>" << false;
+            << QByteArray(R"({"full_name":"A","name":5})") << ""
+            << "A"
+            << ""
+            << "<none>" << false;
     }
     void fromJsonReadsKeyAlternatives() {
         QFETCH(QByteArray, json);
@@ -230,7 +267,8 @@ private slots:
     void dateOfTheWireIsReadThroughFromJson_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("created_at integer") << QByteArray(R"({"created_at":1714557600})") << "2024-05-01T10:00:00.000000Z";
+        QTest::newRow("created_at integer")
+            << QByteArray(R"({"created_at":1714557600})") << "2024-05-01T10:00:00.000000Z";
         QTest::newRow("createdAt alternative")
             << QByteArray(R"({"createdAt":"2024-05-01T10:00:00Z"})") << "2024-05-01T10:00:00.000000Z";
         QTest::newRow("null created_at falls back")
@@ -249,22 +287,62 @@ private slots:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("initials");
         QTest::addColumn<QString>("displayName");
-        QTest::newRow("two words") << "alpha beta" << "z@b.hu" << "AB" << "alpha beta";
-        QTest::newRow("three words") << "alpha beta gamma" << "z@b.hu" << "AG" << "alpha beta gamma";
-        QTest::newRow("one word") << "alpha" << "z@b.hu" << "AL" << "alpha";
-        QTest::newRow("one letter") << "x" << "z@b.hu" << "X" << "x";
-        QTest::newRow("e-mail when no name") << "" << "ka@b.hu" << "KA" << "ka@b.hu";
-        QTest::newRow("blank name: no e-mail fallback") << "   " << "ka@b.hu" << "?" << "   ";
-        QTest::newRow("nothing at all") << "" << "" << "?" << "";
-        QTest::newRow("blank e-mail") << "" << " \t " << "?" << " \t ";
-        QTest::newRow("runs of white space") << "  alpha \t\n beta  " << "" << "AB" << "  alpha \t\n beta  ";
-        QTest::newRow("accented letters") << "éva ödön" << "" << "ÉÖ" << "éva ödön";
-        QTest::newRow("accented single word") << "őrség" << "" << "ŐR" << "őrség";
-        QTest::newRow("already upper") << "Kiss Anna" << "" << "KA" << "Kiss Anna";
+        QTest::newRow("two words") << "alpha beta"
+                                   << "z@b.hu"
+                                   << "AB"
+                                   << "alpha beta";
+        QTest::newRow("three words") << "alpha beta gamma"
+                                     << "z@b.hu"
+                                     << "AG"
+                                     << "alpha beta gamma";
+        QTest::newRow("one word") << "alpha"
+                                  << "z@b.hu"
+                                  << "AL"
+                                  << "alpha";
+        QTest::newRow("one letter") << "x"
+                                    << "z@b.hu"
+                                    << "X"
+                                    << "x";
+        QTest::newRow("e-mail when no name") << ""
+                                             << "ka@b.hu"
+                                             << "KA"
+                                             << "ka@b.hu";
+        QTest::newRow("blank name: no e-mail fallback") << "   "
+                                                        << "ka@b.hu"
+                                                        << "?"
+                                                        << "   ";
+        QTest::newRow("nothing at all") << ""
+                                        << ""
+                                        << "?"
+                                        << "";
+        QTest::newRow("blank e-mail") << ""
+                                      << " \t "
+                                      << "?"
+                                      << " \t ";
+        QTest::newRow("runs of white space") << "  alpha \t\n beta  "
+                                             << ""
+                                             << "AB"
+                                             << "  alpha \t\n beta  ";
+        QTest::newRow("accented letters") << "éva ödön"
+                                          << ""
+                                          << "ÉÖ"
+                                          << "éva ödön";
+        QTest::newRow("accented single word") << "őrség"
+                                              << ""
+                                              << "ŐR"
+                                              << "őrség";
+        QTest::newRow("already upper") << "Kiss Anna"
+                                       << ""
+                                       << "KA"
+                                       << "Kiss Anna";
         // A letter outside the BMP is one character, never half of one.
-        QTest::newRow("outside the BMP") << QString::fromUtf8("\xF0\x9D\x92\x9C" "lpha") << ""
-                                         << QString::fromUtf8("\xF0\x9D\x92\x9C" "L")
-                                         << QString::fromUtf8("\xF0\x9D\x92\x9C" "lpha");
+        QTest::newRow("outside the BMP") << QString::fromUtf8("\xF0\x9D\x92\x9C"
+                                                              "lpha")
+                                         << ""
+                                         << QString::fromUtf8("\xF0\x9D\x92\x9C"
+                                                              "L")
+                                         << QString::fromUtf8("\xF0\x9D\x92\x9C"
+                                                              "lpha");
     }
     void initialsAndDisplayName() {
         QFETCH(QString, fullName);

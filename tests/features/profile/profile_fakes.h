@@ -78,9 +78,9 @@ class FakeAuthRepository : public AuthRepository {
 public:
     FakeAuthRepository() : AuthRepository(nullptr, nullptr, {}, {}) {}
 
-    std::optional<User> stored;   // the session found at start
-    QList<User> accounts;         // who can sign in, by e-mail
-    QList<User> cached;           // cacheUser calls
+    std::optional<User> stored; // the session found at start
+    QList<User> accounts; // who can sign in, by e-mail
+    QList<User> cached; // cacheUser calls
     Script<User> meScript;
 
     QCoro::Task<std::optional<User>> currentUser() override { co_return stored; }

@@ -49,8 +49,8 @@ class AvatarControllerTest : public QObject {
 private slots:
     void init() {
         picker = std::make_shared<FakePicker>();
-        app = std::make_unique<AppFixture>(std::vector{
-            ProviderContainer::overrideWith(imagePickerProvider, std::shared_ptr<ImagePicker>(picker))});
+        app = std::make_unique<AppFixture>(
+            std::vector{ProviderContainer::overrideWith(imagePickerProvider, std::shared_ptr<ImagePicker>(picker))});
     }
     void cleanup() { app.reset(); }
 
@@ -81,8 +81,9 @@ private slots:
 
         // What the view sees on each change: no flicker to "no picture" while loading.
         QList<QPair<bool, QByteArray>> seen;
-        connect(&avatar(), &AvatarController::changed, this,
-                [&] { seen.append({avatar().loading(), avatar().picture()}); });
+        connect(&avatar(), &AvatarController::changed, this, [&] {
+            seen.append({avatar().loading(), avatar().picture()});
+        });
         app->store->values.insert("avatar_image", QString::fromLatin1(QByteArray("masodik").toBase64()));
         QVERIFY(app->settle()); // the restore publishes the signed-in state
         QVERIFY(waitUntil([&] { return !seen.isEmpty() && !seen.last().first; }));
@@ -192,8 +193,8 @@ private slots:
         QTest::newRow("opaque PNG, tall") << QByteArray("png") << QSize(1200, 2400) << false << QSize(200, 400);
         QTest::newRow("PNG with transparency") << QByteArray("png") << QSize(900, 900) << true << QSize(400, 400);
         QTest::newRow("just over in one side") << QByteArray("png") << QSize(401, 100) << false << QSize(400, 99);
-        QTest::newRow("exactly 400 × 400: unchanged") << QByteArray("png") << QSize(400, 400) << false
-                                                      << QSize(400, 400);
+        QTest::newRow("exactly 400 × 400: unchanged")
+            << QByteArray("png") << QSize(400, 400) << false << QSize(400, 400);
     }
     void largePictureIsStoredScaledDown() {
         QFETCH(QByteArray, format);
@@ -325,7 +326,8 @@ private slots:
     void lostPanelFailsThePick() {
         auto dialog = std::make_shared<FileDialogImagePicker>();
         connect(dialog.get(), &FileDialogImagePicker::openRequested, dialog.get(), [d = dialog.get()] {
-            QMetaObject::invokeMethod(d, [d] { d->panelLost(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                d, [d] { d->panelLost(); }, Qt::QueuedConnection);
         });
         AvatarController avatar(std::make_shared<TokenStorage>(std::make_shared<MemorySecureStore>()), nullptr, dialog);
         QVERIFY(waitUntil([&] { return !avatar.loading(); }));

@@ -22,7 +22,9 @@ const User kBela = user(QStringLiteral("Nagy Béla"), QStringLiteral("2"));
 QString failureText(const QString &message) { return message.isEmpty() ? QStringLiteral("<other>") : message; }
 
 QString describe(const ProfileController::State &s) {
-    const auto name = [](const User *u) { return u ? u->fullName() + (u->twoFactorEnabled() ? "+2fa" : "") : QString(); };
+    const auto name = [](const User *u) {
+        return u ? u->fullName() + (u->twoFactorEnabled() ? "+2fa" : "") : QString();
+    };
     switch (s.kind()) {
     case ProfileController::State::Kind::Data: return QStringLiteral("data:") + name(s.value());
     case ProfileController::State::Kind::Loading: {
@@ -73,9 +75,9 @@ struct Log {
     void watch(AuthController &auth) {
         QObject::connect(&auth, &AuthController::stateChanged, &auth, [this, &auth] {
             lines << QStringLiteral("auth:") +
-                         (auth.state().user ? auth.state().user->fullName() +
-                                                  (auth.state().user->twoFactorEnabled() ? "+2fa" : "")
-                                            : QStringLiteral("-"));
+                         (auth.state().user
+                              ? auth.state().user->fullName() + (auth.state().user->twoFactorEnabled() ? "+2fa" : "")
+                              : QStringLiteral("-"));
         });
     }
     void watch(ProfileController &p) {
@@ -142,7 +144,8 @@ private slots:
         // The first open while offline shows who is signed in, and no error.
         QTest::newRow("offline, signed in: fallback") << true << 1 << QStringList{"data:Kiss Anna"};
         QTest::newRow("odd answer, signed in: fallback") << true << 2 << QStringList{"data:Kiss Anna"};
-        QTest::newRow("offline, nobody signed in") << false << 1 << QStringList{"error:Nem sikerült elérni a szervert."};
+        QTest::newRow("offline, nobody signed in")
+            << false << 1 << QStringList{"error:Nem sikerült elérni a szervert."};
         QTest::newRow("odd answer, nobody signed in") << false << 2 << QStringList{"error:<other>"};
     }
     void buildStates() {
@@ -356,9 +359,9 @@ private slots:
         QTest::addColumn<int>("action");
         QTest::addColumn<bool>("api");
         const QList<QPair<Action, const char *>> actions = {
-            {Action::ChangeName, "changeName"}, {Action::ChangePassword, "changePassword"},
+            {Action::ChangeName, "changeName"},   {Action::ChangePassword, "changePassword"},
             {Action::ChangeEmail, "changeEmail"}, {Action::BeginSetup, "beginTwoFactorSetup"},
-            {Action::Enable, "enableTwoFactor"}, {Action::Disable, "disableTwoFactor"}};
+            {Action::Enable, "enableTwoFactor"},  {Action::Disable, "disableTwoFactor"}};
         for (const auto &[action, name] : actions) {
             QTest::addRow("%s ApiException", name) << int(action) << true;
             QTest::addRow("%s other error", name) << int(action) << false;
@@ -373,8 +376,10 @@ private slots:
         const JsonTypeError otherError("shape");
         const auto failWith = [&](auto &script, auto tag) {
             using T = decltype(tag);
-            if (api) script.push(fail<T>(apiError));
-            else script.push(fail<T>(otherError));
+            if (api)
+                script.push(fail<T>(apiError));
+            else
+                script.push(fail<T>(otherError));
         };
         failWith(f.profile->updateScript, User());
         failWith(f.profile->passwordScript, Done());
@@ -409,10 +414,9 @@ private slots:
     void overlappingOperationsLastToEndWins_data() {
         QTest::addColumn<bool>("refreshEndsLast");
         QTest::addColumn<QStringList>("states");
-        QTest::newRow("refresh ends last")
-            << true
-            << QStringList{"loading[Kiss Anna]", "auth:Kiss Panna", "data:Kiss Panna", "auth:Kiss Anna Mária",
-                           "data:Kiss Anna Mária"};
+        QTest::newRow("refresh ends last") << true
+                                           << QStringList{"loading[Kiss Anna]", "auth:Kiss Panna", "data:Kiss Panna",
+                                                          "auth:Kiss Anna Mária", "data:Kiss Anna Mária"};
         QTest::newRow("name change ends last")
             << false
             << QStringList{"loading[Kiss Anna]", "auth:Kiss Anna Mária", "data:Kiss Anna Mária", "auth:Kiss Panna",
@@ -469,7 +473,8 @@ private slots:
         QTest::addColumn<bool>("online");
         QTest::addColumn<QStringList>("states");
         QTest::newRow("online") << true << QStringList{"loading[a,b]", "data[b]"};
-        QTest::newRow("offline") << false << QStringList{"loading[a,b]", "error:Nem sikerült elérni a szervert.[prev [a,b]]"};
+        QTest::newRow("offline") << false
+                                 << QStringList{"loading[a,b]", "error:Nem sikerült elérni a szervert.[prev [a,b]]"};
     }
     void sessionsRefresh() {
         QFETCH(bool, online);
@@ -495,7 +500,8 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QStringList>("states");
         for (const bool others : {false, true}) {
-            const QString call = others ? QStringLiteral("revokeOtherSessions()") : QStringLiteral("revokeSession(b/1)");
+            const QString call =
+                others ? QStringLiteral("revokeOtherSessions()") : QStringLiteral("revokeSession(b/1)");
             const char *name = others ? "revokeOthers" : "revoke";
             QTest::addRow("%s", name) << others << true << true << QStringList{call, "sessions()"}
                                       << QStringList{"loading[a,b/1]", "data[a]"};
@@ -593,7 +599,8 @@ private slots:
         belaGate->open = true;
         QVERIFY(waitUntil([&] { return !belaProfile->loading() && !belaSessions->loading(); }));
         QCOMPARE(log.lines, (QStringList{"data:Nagy Béla", "data[bela-1]"}));
-        for (const QString &line : log.lines) QVERIFY2(!line.contains("Anna") && !line.contains("anna"), qPrintable(line));
+        for (const QString &line : log.lines)
+            QVERIFY2(!line.contains("Anna") && !line.contains("anna"), qPrintable(line));
     }
 
     // Made before anyone signed in (the holder of nobody): the first sign-in starts afresh.

@@ -125,12 +125,18 @@ private slots:
         // Arguments travel untrimmed and unchanged, JSON-escaped.
         QTest::newRow("updateProfile") << int(Op::UpdateProfile) << QString::fromUtf8(" Kovács \"Tündi\" ") << QString()
                                        << QByteArray("PATCH") << QByteArray("/users/me")
-                                       << QByteArray("{\"full_name\":\" Kov\xc3\xa1" "cs \\\"T\xc3\xbc" "ndi\\\" \"}");
+                                       << QByteArray("{\"full_name\":\" Kov\xc3\xa1"
+                                                     "cs \\\"T\xc3\xbc"
+                                                     "ndi\\\" \"}");
         QTest::newRow("changePassword: current first")
             << int(Op::ChangePassword) << QStringLiteral("régi \\ jelszó ") << QStringLiteral(" Új-jelszó1")
             << QByteArray("POST") << QByteArray("/auth/change-password")
-            << QByteArray("{\"current_password\":\"r\xc3\xa9" "gi \\\\ jelsz\xc3\xb3" " \",\"new_password\":\" "
-                          "\xc3\x9a" "j-jelsz\xc3\xb3" "1\"}");
+            << QByteArray("{\"current_password\":\"r\xc3\xa9"
+                          "gi \\\\ jelsz\xc3\xb3"
+                          " \",\"new_password\":\" "
+                          "\xc3\x9a"
+                          "j-jelsz\xc3\xb3"
+                          "1\"}");
         QTest::newRow("changeEmail: new address first")
             << int(Op::ChangeEmail) << QStringLiteral("Jelszo-1") << QStringLiteral(" Uj@Example.HU ")
             << QByteArray("POST") << QByteArray("/auth/change-email")
@@ -140,23 +146,23 @@ private slots:
         QTest::newRow("enableTwoFactor") << int(Op::EnableTwoFactor) << QStringLiteral(" 123 456 ") << QString()
                                          << QByteArray("POST") << QByteArray("/auth/2fa/enable")
                                          << QByteArray(R"({"code":" 123 456 "})");
-        QTest::newRow("disableTwoFactor") << int(Op::DisableTwoFactor) << QStringLiteral("ABCD-EFGH") << QString()
-                                          << QByteArray("POST") << QByteArray("/auth/2fa/disable")
-                                          << QByteArray(R"({"code":"ABCD-EFGH"})");
+        QTest::newRow("disableTwoFactor")
+            << int(Op::DisableTwoFactor) << QStringLiteral("ABCD-EFGH") << QString() << QByteArray("POST")
+            << QByteArray("/auth/2fa/disable") << QByteArray(R"({"code":"ABCD-EFGH"})");
         QTest::newRow("sessions") << int(Op::Sessions) << QString() << QString() << QByteArray("GET")
                                   << QByteArray("/auth/sessions") << QByteArray();
-        QTest::newRow("revokeSession: plain id") << int(Op::RevokeSession) << QStringLiteral("aZ09-_x") << QString()
-                                                 << QByteArray("DELETE") << QByteArray("/auth/sessions/aZ09-_x")
-                                                 << QByteArray();
+        QTest::newRow("revokeSession: plain id")
+            << int(Op::RevokeSession) << QStringLiteral("aZ09-_x") << QString() << QByteArray("DELETE")
+            << QByteArray("/auth/sessions/aZ09-_x") << QByteArray();
         QTest::newRow("revokeSession: slash stays in the segment")
             << int(Op::RevokeSession) << QStringLiteral("a/b") << QString() << QByteArray("DELETE")
             << QByteArray("/auth/sessions/a%2Fb") << QByteArray();
         QTest::newRow("revokeSession: query, fragment, dots, space, percent")
             << int(Op::RevokeSession) << QStringLiteral("../x?y=1#z %") << QString() << QByteArray("DELETE")
             << QByteArray("/auth/sessions/..%2Fx%3Fy%3D1%23z%20%25") << QByteArray();
-        QTest::newRow("revokeSession: non-ASCII as UTF-8") << int(Op::RevokeSession) << QStringLiteral("é") << QString()
-                                                           << QByteArray("DELETE") << QByteArray("/auth/sessions/%C3%A9")
-                                                           << QByteArray();
+        QTest::newRow("revokeSession: non-ASCII as UTF-8")
+            << int(Op::RevokeSession) << QStringLiteral("é") << QString() << QByteArray("DELETE")
+            << QByteArray("/auth/sessions/%C3%A9") << QByteArray();
         QTest::newRow("revokeOthers: no body") << int(Op::RevokeOthers) << QString() << QString() << QByteArray("POST")
                                                << QByteArray("/auth/sessions/revoke-others") << QByteArray();
     }
@@ -179,16 +185,18 @@ private slots:
         QCOMPARE(sent.body, body);
         // Never skipping authentication: the stored token travels.
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer tok-1"));
-        if (body.isEmpty()) QVERIFY(sent.header("Content-Length").isEmpty() || sent.header("Content-Length") == "0");
-        else QCOMPARE(sent.header("Content-Length"), QByteArray::number(body.size()));
+        if (body.isEmpty())
+            QVERIFY(sent.header("Content-Length").isEmpty() || sent.header("Content-Length") == "0");
+        else
+            QCOMPARE(sent.header("Content-Length"), QByteArray::number(body.size()));
     }
 
     // Operations that read nothing take any successful body.
     void answersThatAreNotReadAreAccepted_data() {
         QTest::addColumn<int>("op");
         QTest::addColumn<Answer>("answer");
-        for (const Op op : {Op::ChangePassword, Op::ChangeEmail, Op::DisableTwoFactor, Op::RevokeSession,
-                            Op::RevokeOthers}) {
+        for (const Op op :
+             {Op::ChangePassword, Op::ChangeEmail, Op::DisableTwoFactor, Op::RevokeSession, Op::RevokeOthers}) {
             const QByteArray name = routeOf(op).path;
             QTest::addRow("%s empty", name.constData()) << int(op) << Answer::text(200, "");
             QTest::addRow("%s text", name.constData()) << int(op) << Answer::text(200, "OK");
@@ -215,14 +223,14 @@ private slots:
         QTest::newRow("empty body") << Answer::text(200, "") << QStringList{};
         QTest::newRow("JSON number") << Answer::json(200, "42") << QStringList{};
         QTest::newRow("JSON null") << Answer::json(200, "null") << QStringList{};
-        QTest::newRow("bare array in order") << Answer::json(200, R"([{"id":"b"},{"id":"a"},{"id":"b"}])")
-                                             << QStringList{"b", "a", "b"};
+        QTest::newRow("bare array in order")
+            << Answer::json(200, R"([{"id":"b"},{"id":"a"},{"id":"b"}])") << QStringList{"b", "a", "b"};
         QTest::newRow("only items") << Answer::json(200, R"({"items":[{"id":"i1"},{"id":"i2"}]})")
                                     << QStringList{"i1", "i2"};
-        QTest::newRow("sessions before items") << Answer::json(200, R"({"items":[{"id":"i"}],"sessions":[{"id":"s"}]})")
-                                               << QStringList{"s"};
-        QTest::newRow("empty sessions still win") << Answer::json(200, R"({"sessions":[],"items":[{"id":"i"}]})")
-                                                  << QStringList{};
+        QTest::newRow("sessions before items")
+            << Answer::json(200, R"({"items":[{"id":"i"}],"sessions":[{"id":"s"}]})") << QStringList{"s"};
+        QTest::newRow("empty sessions still win")
+            << Answer::json(200, R"({"sessions":[],"items":[{"id":"i"}]})") << QStringList{};
         QTest::newRow("null sessions fall through to items")
             << Answer::json(200, R"({"sessions":null,"items":[{"id":"i"}]})") << QStringList{"i"};
         QTest::newRow("both null") << Answer::json(200, R"({"sessions":null,"items":null})") << QStringList{};
@@ -246,7 +254,8 @@ private slots:
         QTest::newRow("sessions a text") << QByteArray(R"({"sessions":"x","items":[]})");
         QTest::newRow("sessions an object") << QByteArray(R"({"sessions":{"id":"a"}})");
         QTest::newRow("items a number") << QByteArray(R"({"items":3})");
-        QTest::newRow("is_current the number 1") << QByteArray(R"([{"id":"a","current":true},{"id":"b","is_current":1}])");
+        QTest::newRow("is_current the number 1")
+            << QByteArray(R"([{"id":"a","current":true},{"id":"b","is_current":1}])");
         QTest::newRow("current a text") << QByteArray(R"([{"id":"a","current":"true"}])");
         QTest::newRow("current 0 before a good is_current") << QByteArray(R"([{"current":0,"is_current":false}])");
         QTest::newRow("inside items") << QByteArray(R"({"items":[{"is_current":"no"}]})");
@@ -275,39 +284,48 @@ private slots:
         const qint64 may1 = 1714557600LL * 1000000; // 2024-05-01T10:00:00Z
 
         QTest::newRow("empty object") << QByteArray("{}") << "" << unknown << "unknown" << dash << qint64(-1) << false;
-        QTest::newRow("session_id 7 and os macOS")
-            << QByteArray(R"({"session_id":7,"os":"macOS"})") << "7" << unknown << "macos" << dash << qint64(-1)
-            << false;
+        QTest::newRow("session_id 7 and os macOS") << QByteArray(R"({"session_id":7,"os":"macOS"})") << "7" << unknown
+                                                   << "macos" << dash << qint64(-1) << false;
         QTest::newRow("the devserver's own form")
             << QByteArray(R"({"id":"s-1","device":"ThinkPad X1","platform":"linux","os_version":"12",)"
                           R"("ip_address":"203.0.113.7","last_seen":"2024-05-01T10:00:00.000000Z","current":true})")
-            << "s-1" << "ThinkPad X1" << "linux" << "203.0.113.7" << may1 << true;
+            << "s-1"
+            << "ThinkPad X1"
+            << "linux"
+            << "203.0.113.7" << may1 << true;
         QTest::newRow("null device falls back to model")
-            << QByteArray(R"({"device":null,"model":"MacBookPro18,3"})") << "" << "MacBookPro18,3" << "unknown" << dash
-            << qint64(-1) << false;
-        QTest::newRow("empty device text wins") << QByteArray(R"({"device":"","model":"M"})") << "" << "" << "unknown"
-                                                << dash << qint64(-1) << false;
+            << QByteArray(R"({"device":null,"model":"MacBookPro18,3"})") << ""
+            << "MacBookPro18,3"
+            << "unknown" << dash << qint64(-1) << false;
+        QTest::newRow("empty device text wins") << QByteArray(R"({"device":"","model":"M"})") << ""
+                                                << ""
+                                                << "unknown" << dash << qint64(-1) << false;
         QTest::newRow("device_name, then user_agent")
-            << QByteArray(R"({"device_name":null,"user_agent":"curl/8"})") << "" << "curl/8" << "unknown" << dash
-            << qint64(-1) << false;
+            << QByteArray(R"({"device_name":null,"user_agent":"curl/8"})") << ""
+            << "curl/8"
+            << "unknown" << dash << qint64(-1) << false;
         QTest::newRow("id before session_id") << QByteArray(R"({"session_id":"b","id":"a"})") << "a" << unknown
                                               << "unknown" << dash << qint64(-1) << false;
         QTest::newRow("null id uses session_id") << QByteArray(R"({"id":null,"session_id":"b"})") << "b" << unknown
                                                  << "unknown" << dash << qint64(-1) << false;
         QTest::newRow("text forms of numbers and booleans")
-            << QByteArray(R"({"id":-12,"device":true,"platform":false,"ip":127})") << "-12" << "true" << "false"
+            << QByteArray(R"({"id":-12,"device":true,"platform":false,"ip":127})") << "-12"
+            << "true"
+            << "false"
             << "127" << qint64(-1) << false;
         QTest::newRow("platform upper case, ip_address before ip")
             << QByteArray(R"({"platform":"Windows","os":"linux","ip":"10.0.0.1","ip_address":"::1"})") << "" << unknown
-            << "windows" << "::1" << qint64(-1) << false;
-        QTest::newRow("null platform uses os") << QByteArray(R"({"platform":null,"os":"iOS"})") << "" << unknown
-                                               << "ios" << dash << qint64(-1) << false;
-        QTest::newRow("empty ip text wins") << QByteArray(R"({"ip_address":"","ip":"1.2.3.4"})") << "" << unknown
-                                            << "unknown" << "" << qint64(-1) << false;
-        QTest::newRow("last_active in seconds") << QByteArray(R"({"last_active":1714557600})") << "" << unknown
-                                                << "unknown" << dash << may1 << false;
-        QTest::newRow("updated_at in milliseconds") << QByteArray(R"({"updated_at":1714557600000})") << "" << unknown
-                                                    << "unknown" << dash << may1 << false;
+            << "windows"
+            << "::1" << qint64(-1) << false;
+        QTest::newRow("null platform uses os")
+            << QByteArray(R"({"platform":null,"os":"iOS"})") << "" << unknown << "ios" << dash << qint64(-1) << false;
+        QTest::newRow("empty ip text wins")
+            << QByteArray(R"({"ip_address":"","ip":"1.2.3.4"})") << "" << unknown << "unknown"
+            << "" << qint64(-1) << false;
+        QTest::newRow("last_active in seconds")
+            << QByteArray(R"({"last_active":1714557600})") << "" << unknown << "unknown" << dash << may1 << false;
+        QTest::newRow("updated_at in milliseconds")
+            << QByteArray(R"({"updated_at":1714557600000})") << "" << unknown << "unknown" << dash << may1 << false;
         QTest::newRow("null last_seen uses the next key")
             << QByteArray(R"({"last_seen":null,"last_active":"2024-05-01T10:00:00Z"})") << "" << unknown << "unknown"
             << dash << may1 << false;
@@ -349,17 +367,25 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("uri");
-        QTest::newRow("devserver form") << QByteArray("{\"secret\":\"JBSWY3DP\",\"otpauth_uri\":\"otpauth:/" "/totp/V?s=1\"}")
-                                        << "JBSWY3DP" << "otpauth://totp/V?s=1";
-        QTest::newRow("only key and uri") << QByteArray("{\"key\":\"K\",\"uri\":\"otpauth:/" "/u\"}") << "K" << "otpauth://u";
-        QTest::newRow("empty object") << QByteArray("{}") << "" << "";
-        QTest::newRow("nulls fall through") << QByteArray(R"({"secret":null,"key":"K","otpauth_uri":null,"otpauthUri":"C"})")
-                                            << "K" << "C";
+        QTest::newRow("devserver form") << QByteArray("{\"secret\":\"JBSWY3DP\",\"otpauth_uri\":\"otpauth:/"
+                                                      "/totp/V?s=1\"}")
+                                        << "JBSWY3DP"
+                                        << "otpauth://totp/V?s=1";
+        QTest::newRow("only key and uri") << QByteArray("{\"key\":\"K\",\"uri\":\"otpauth:/"
+                                                        "/u\"}")
+                                          << "K"
+                                          << "otpauth://u";
+        QTest::newRow("empty object") << QByteArray("{}") << ""
+                                      << "";
+        QTest::newRow("nulls fall through")
+            << QByteArray(R"({"secret":null,"key":"K","otpauth_uri":null,"otpauthUri":"C"})") << "K"
+            << "C";
         QTest::newRow("first key wins") << QByteArray(R"({"key":"K","secret":"S","uri":"U","otpauth_uri":"O"})") << "S"
                                         << "O";
         QTest::newRow("empty texts win") << QByteArray(R"({"secret":"","key":"K","otpauth_uri":"","uri":"U"})") << ""
                                          << "";
-        QTest::newRow("text forms") << QByteArray(R"({"secret":123456,"uri":true})") << "123456" << "true";
+        QTest::newRow("text forms") << QByteArray(R"({"secret":123456,"uri":true})") << "123456"
+                                    << "true";
     }
     void setupTwoFactorReadsItsAnswer() {
         QFETCH(QByteArray, body);
@@ -383,8 +409,8 @@ private slots:
             QTest::addRow("%s empty", name.constData()) << int(op) << Answer::text(200, "");
             QTest::addRow("%s null", name.constData()) << int(op) << Answer::json(200, "null");
         }
-        QTest::newRow("user with a number as name") << int(Op::UpdateProfile)
-                                                    << Answer::json(200, R"({"email":"a@b.hu","full_name":5})");
+        QTest::newRow("user with a number as name")
+            << int(Op::UpdateProfile) << Answer::json(200, R"({"email":"a@b.hu","full_name":5})");
     }
     void answersThatMustBeObjects() {
         QFETCH(int, op);
@@ -421,8 +447,8 @@ private slots:
         QTest::newRow("empty object") << Answer::json(200, "{}") << QStringList{};
         QTest::newRow("null codes") << Answer::json(200, R"({"recovery_codes":null})") << QStringList{};
         QTest::newRow("empty list") << Answer::json(200, R"({"recovery_codes":[]})") << QStringList{};
-        QTest::newRow("numbers as digits") << Answer::json(200, R"({"recovery_codes":[12345678,42,0]})")
-                                           << QStringList{"12345678", "42", "0"};
+        QTest::newRow("numbers as digits")
+            << Answer::json(200, R"({"recovery_codes":[12345678,42,0]})") << QStringList{"12345678", "42", "0"};
         QTest::newRow("mixed, in order") << Answer::json(200, R"({"recovery_codes":["x",7,true]})")
                                          << QStringList{"x", "7", "true"};
         QTest::newRow("an array body is not an object") << Answer::json(200, R"(["a","b"])") << QStringList{};

@@ -12,7 +12,8 @@ AuthController::AuthController(std::shared_ptr<AuthRepository> repository, QObje
         connect(client.get(), &ApiClient::tokenRejected, this, &AuthController::endRefusedSession);
     // Next turn of the loop: whoever created us reads `Unknown` first, even when
     // the keychain answers synchronously.
-    QMetaObject::invokeMethod(this, [this] { loadSession(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { loadSession(); }, Qt::QueuedConnection);
 }
 
 AuthController::~AuthController() = default;

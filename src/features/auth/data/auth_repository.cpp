@@ -48,11 +48,13 @@ std::optional<QString> currentSessionId(const ordered_json &answer) {
         if (!session.is_object()) continue;
         bool current = false;
         for (const char *key : {"current", "is_current"})
-            if (const ordered_json *flag = member(session, key); flag && flag->is_boolean()) current = flag->get<bool>();
+            if (const ordered_json *flag = member(session, key); flag && flag->is_boolean())
+                current = flag->get<bool>();
         if (!current) continue;
         for (const char *key : {"id", "session_id"}) {
             const ordered_json *id = member(session, key);
-            if (id && id->is_string() && !id->get<std::string>().empty()) return QString::fromStdString(id->get<std::string>());
+            if (id && id->is_string() && !id->get<std::string>().empty())
+                return QString::fromStdString(id->get<std::string>());
             if (id && id->is_number_integer()) return QString::fromStdString(id->dump());
         }
     }
@@ -91,8 +93,10 @@ std::optional<QByteArray> decodeSegment(QByteArray segment) {
     }
     if (padding > (4 - segment.size() % 4) % 4) return std::nullopt;
     for (char &c : segment) {
-        if (c == '-') c = '+';
-        else if (c == '_') c = '/';
+        if (c == '-')
+            c = '+';
+        else if (c == '_')
+            c = '/';
         else if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
             return std::nullopt;
     }
@@ -244,8 +248,7 @@ bool AuthRepository::isExpired(const QString &token, std::chrono::system_clock::
     const auto exp = claims.find("exp");
     if (exp == claims.end() || !exp->is_number_integer()) return false;
 
-    const long long nowMicros =
-        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    const long long nowMicros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
     constexpr long long kLimit = 9'000'000'000'000LL; // keeps exp * 10^6 inside 64 bits
     if (exp->is_number_unsigned()) {
         const auto seconds = exp->get<std::uint64_t>();

@@ -32,8 +32,7 @@ void AuthForm::perform(QCoro::Task<void> call, std::function<void()> onSuccess, 
     run(std::move(call), std::move(onSuccess), std::move(onApiError));
 }
 
-QCoro::Task<void> AuthForm::run(QCoro::Task<void> call, std::function<void()> onSuccess,
-                                ApiErrorHandler onApiError) {
+QCoro::Task<void> AuthForm::run(QCoro::Task<void> call, std::function<void()> onSuccess, ApiErrorHandler onApiError) {
     QPointer<AuthForm> self(this);
     std::optional<QString> failure;
     std::optional<ApiException> apiError;

@@ -7,8 +7,7 @@
 
 #include <QPointer>
 
-ForgotPasswordForm::ForgotPasswordForm(ProviderContainer *container, QObject *parent)
-    : AuthForm(container, parent) {}
+ForgotPasswordForm::ForgotPasswordForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
 
 void ForgotPasswordForm::setEmail(const QString &value) {
     if (value == m_email) return;

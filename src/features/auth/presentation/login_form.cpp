@@ -162,7 +162,11 @@ void LoginForm::watchRouter() {
     // page after it, on the next turn so that the page is complete.
     if (const auto notice = container()->read(authControllerProvider).takeSessionNotice()) {
         QMetaObject::invokeMethod(
-            this, [this, message = *notice] { if (!closed()) showFailure(message); }, Qt::QueuedConnection);
+            this,
+            [this, message = *notice] {
+                if (!closed()) showFailure(message);
+            },
+            Qt::QueuedConnection);
     }
     connect(r, &AppRouter::locationChanged, this, [this] {
         if (!m_held || closed() || !onTop()) return;

@@ -6,7 +6,6 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/profile/application/avatar_controller.h"
 
-
 HomeViewModel::HomeViewModel(ProviderContainer *container, QObject *parent) : QObject(parent) {
     if (container) attach(container);
 }

@@ -21,20 +21,21 @@ namespace account_scope {
 
 // T has retire().
 template <class T>
-void discardWhenSignInEnds(ProviderContainer &container, const Provider<T> &provider,
-                           const std::shared_ptr<T> &holder, AuthController &auth) {
+void discardWhenSignInEnds(ProviderContainer &container, const Provider<T> &provider, const std::shared_ptr<T> &holder,
+                           AuthController &auth) {
     const bool madeSignedIn = auth.status() == AuthStatus::Authenticated;
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        &auth, &AuthController::stateChanged, holder.get(),
-        [&container, &provider, &auth, raw = holder.get(), madeSignedIn, connection] {
-            if (madeSignedIn && auth.status() == AuthStatus::Authenticated) return;
-            QObject::disconnect(*connection); // once: later changes concern the next holder
-            raw->retire();
-            std::shared_ptr<T> released = container.drop(provider, raw);
-            // Let go on the next turn, not inside the holder's own slot.
-            if (released) QMetaObject::invokeMethod(&auth, [released] {}, Qt::QueuedConnection);
-        });
+    *connection = QObject::connect(&auth, &AuthController::stateChanged, holder.get(),
+                                   [&container, &provider, &auth, raw = holder.get(), madeSignedIn, connection] {
+                                       if (madeSignedIn && auth.status() == AuthStatus::Authenticated) return;
+                                       QObject::disconnect(*connection); // once: later changes concern the next holder
+                                       raw->retire();
+                                       std::shared_ptr<T> released = container.drop(provider, raw);
+                                       // Let go on the next turn, not inside the holder's own slot.
+                                       if (released)
+                                           QMetaObject::invokeMethod(
+                                               &auth, [released] {}, Qt::QueuedConnection);
+                                   });
 }
 
 } // namespace account_scope

@@ -164,9 +164,8 @@ const Provider<ImagePicker> imagePickerProvider("imagePickerProvider", [](Provid
     return std::shared_ptr<ImagePicker>(std::make_shared<FileDialogImagePicker>());
 });
 
-const Provider<AvatarController> avatarControllerProvider(
-    "avatarControllerProvider", [](ProviderContainer &container) {
-        return std::make_shared<AvatarController>(container.readShared(tokenStorageProvider),
-                                                  &container.read(authControllerProvider),
-                                                  container.readShared(imagePickerProvider));
-    });
+const Provider<AvatarController> avatarControllerProvider("avatarControllerProvider", [](ProviderContainer &container) {
+    return std::make_shared<AvatarController>(container.readShared(tokenStorageProvider),
+                                              &container.read(authControllerProvider),
+                                              container.readShared(imagePickerProvider));
+});

@@ -40,8 +40,7 @@ class FileDialogImagePicker : public QObject, public ImagePicker {
 public:
     using QObject::QObject;
 
-    QCoro::Task<std::optional<QUrl>> pickImage(ImageSource source, int maxWidth, int maxHeight,
-                                               int quality) override;
+    QCoro::Task<std::optional<QUrl>> pickImage(ImageSource source, int maxWidth, int maxHeight, int quality) override;
     QStringList nameFilters() const;
     // Where the panel opens: the user's pictures, or home when there is no such folder.
     static QUrl startFolder();
@@ -81,8 +80,8 @@ class AvatarController : public QObject {
 public:
     using State = AsyncValue<std::optional<QByteArray>>;
 
-    AvatarController(std::shared_ptr<TokenStorage> storage, AuthController *auth,
-                     std::shared_ptr<ImagePicker> picker, QObject *parent = nullptr);
+    AvatarController(std::shared_ptr<TokenStorage> storage, AuthController *auth, std::shared_ptr<ImagePicker> picker,
+                     QObject *parent = nullptr);
 
     const State &state() const { return m_state; }
     bool hasPicture() const;

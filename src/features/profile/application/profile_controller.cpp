@@ -13,8 +13,7 @@ QString messageOfFailure(std::exception_ptr error) {
         if (error) std::rethrow_exception(error);
     } catch (const ApiException &e) {
         return e.message();
-    } catch (...) {
-    }
+    } catch (...) {}
     return QString();
 }
 
@@ -36,8 +35,8 @@ QString ProfileController::avatarUrl() const {
 bool ProfileController::twoFactorEnabled() const { return shownUser() && shownUser()->twoFactorEnabled(); }
 QDateTime ProfileController::createdAt() const {
     if (!shownUser() || !shownUser()->createdAt()) return {};
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
-        shownUser()->createdAt()->time_since_epoch());
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(shownUser()->createdAt()->time_since_epoch());
     return QDateTime::fromMSecsSinceEpoch(millis.count());
 }
 

@@ -28,7 +28,8 @@ QCoro::Task<void> SessionsController::build() {
         QList<ActiveSession> sessions = co_await repository->sessions();
         if (self) self->setState(State::data(std::move(sessions)));
     } catch (...) {
-        if (self) self->setState(self->m_state.failed(std::current_exception(), messageOfFailure(std::current_exception())));
+        if (self)
+            self->setState(self->m_state.failed(std::current_exception(), messageOfFailure(std::current_exception())));
     }
 }
 

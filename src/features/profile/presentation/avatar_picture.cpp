@@ -72,9 +72,12 @@ QImage AvatarImageProvider::round(const QImage &source, int diameter) {
     return result;
 }
 
-AvatarPicture::AvatarPicture(AvatarController *avatar, AuthController *auth,
-                             std::shared_ptr<AvatarPictureStore> store, QObject *parent)
-    : QObject(parent), m_avatar(avatar), m_auth(auth), m_store(std::move(store)),
+AvatarPicture::AvatarPicture(AvatarController *avatar, AuthController *auth, std::shared_ptr<AvatarPictureStore> store,
+                             QObject *parent)
+    : QObject(parent),
+      m_avatar(avatar),
+      m_auth(auth),
+      m_store(std::move(store)),
       m_network(new QNetworkAccessManager(this)) {
     if (m_avatar) connect(m_avatar, &AvatarController::changed, this, &AvatarPicture::update);
     if (m_auth) connect(m_auth, &AuthController::stateChanged, this, &AvatarPicture::update);

@@ -45,9 +45,7 @@ void ProfileViewModel::update() {
     const ProfileController::State &state = m_profile->state();
     View view = m_view;
     switch (state.kind()) {
-    case ProfileController::State::Kind::Data:
-        view = View::Content;
-        break;
+    case ProfileController::State::Kind::Data: view = View::Content; break;
     case ProfileController::State::Kind::Error: {
         view = View::Error;
         const QString message = m_profile->errorMessage();
@@ -58,7 +56,8 @@ void ProfileViewModel::update() {
         // A refresh keeps what was on screen: the content, or the error view
         // (also when the error carries an earlier user), or the first spinner.
         // A page opened while a refresh runs shows what that refresh started from.
-        if (m_view == View::Loading && m_profile->hasUser()) view = View::Content;
+        if (m_view == View::Loading && m_profile->hasUser())
+            view = View::Content;
         else if (m_view == View::Loading && m_profile->hasError()) {
             view = View::Error;
             const QString message = m_profile->errorMessage();
@@ -70,13 +69,13 @@ void ProfileViewModel::update() {
     emit changed();
 }
 
-bool ProfileViewModel::refreshing() const {
-    return m_view == View::Content && m_profile && m_profile->loading();
-}
+bool ProfileViewModel::refreshing() const { return m_view == View::Content && m_profile && m_profile->loading(); }
 
 QString ProfileViewModel::fullName() const { return m_profile ? m_profile->fullName() : QString(); }
 QString ProfileViewModel::email() const { return m_profile ? m_profile->email() : QString(); }
-QString ProfileViewModel::initials() const { return m_profile && m_profile->hasUser() ? m_profile->initials() : QStringLiteral("?"); }
+QString ProfileViewModel::initials() const {
+    return m_profile && m_profile->hasUser() ? m_profile->initials() : QStringLiteral("?");
+}
 bool ProfileViewModel::twoFactorEnabled() const { return m_profile && m_profile->twoFactorEnabled(); }
 
 QString ProfileViewModel::nameSubtitle() const {

@@ -53,9 +53,9 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine) {
         engine->rootContext()->setContextProperty(QStringLiteral("Accessibility"), new AccessibilityProbe(engine));
         if (!m_container) {
-            m_container = std::make_unique<ProviderContainer>(std::vector<ProviderContainer::Override>{
-                ProviderContainer::overrideWith(secureStoreProvider,
-                                                std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>()))});
+            m_container = std::make_unique<ProviderContainer>(
+                std::vector<ProviderContainer::Override>{ProviderContainer::overrideWith(
+                    secureStoreProvider, std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>()))});
         }
         installThemeQml(*m_container, *engine);
     }

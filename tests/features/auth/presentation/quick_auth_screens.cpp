@@ -3,4 +3,3 @@
 #include <QtQuickTest>
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_auth_screens_qml, QuickSetup)
-

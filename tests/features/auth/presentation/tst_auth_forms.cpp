@@ -35,8 +35,9 @@ public:
 std::shared_ptr<AuthRepository> throwingRepository() {
     auto storage = std::make_shared<TokenStorage>(std::make_shared<MemorySecureStore>());
     const DeviceRecord device{{"platform", "linux"}};
-    return std::make_shared<ThrowingRepository>(createApiClient(storage, device, defaultApiClientOptions(AppSettings())), storage, device,
-                                                QStringLiteral("127.0.0.1"));
+    return std::make_shared<ThrowingRepository>(
+        createApiClient(storage, device, defaultApiClientOptions(AppSettings())), storage, device,
+        QStringLiteral("127.0.0.1"));
 }
 
 Answer delayed(Answer answer, int ms) {
@@ -90,10 +91,21 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("emailError");
         QTest::addColumn<QString>("passwordError");
-        QTest::newRow("both empty") << "" << "" << "Add meg az email címed." << "Add meg a jelszót.";
-        QTest::newRow("bad address") << "anna@x" << "jelszo123" << "Érvénytelen email cím." << "";
-        QTest::newRow("seven characters") << "anna@example.com" << "1234567" << "" << "Legalább 8 karakter szükséges.";
-        QTest::newRow("blanks only password") << " anna@example.com " << "       " << ""
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Add meg az email címed."
+                                    << "Add meg a jelszót.";
+        QTest::newRow("bad address") << "anna@x"
+                                     << "jelszo123"
+                                     << "Érvénytelen email cím."
+                                     << "";
+        QTest::newRow("seven characters") << "anna@example.com"
+                                          << "1234567"
+                                          << ""
+                                          << "Legalább 8 karakter szükséges.";
+        QTest::newRow("blanks only password") << " anna@example.com "
+                                              << "       "
+                                              << ""
                                               << "Legalább 8 karakter szükséges.";
     }
     void loginValidatesOnSubmitOnly() {
@@ -216,8 +228,8 @@ private slots:
         QTest::newRow("wrong password") << 401 << wrongPasswordBody << false << wrongPassword;
         QTest::newRow("flag false") << 401 << QByteArray(R"({"detail":"Nem.","two_factor_required":false})") << false
                                     << "Nem.";
-        QTest::newRow("too many attempts") << 429 << tooManyBody << false
-                                           << "Túl sok sikertelen bejelentkezési kísérlet. Próbáld újra később.";
+        QTest::newRow("too many attempts")
+            << 429 << tooManyBody << false << "Túl sok sikertelen bejelentkezési kísérlet. Próbáld újra később.";
     }
     void codeStepFollowsTheFlag() {
         QFETCH(int, status);
@@ -247,11 +259,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("app code") << false << "123456" << "otp_code" << "123456";
-        QTest::newRow("app code with blanks around") << false << " 654321 " << "otp_code" << "654321";
-        QTest::newRow("six characters that are not digits") << false << "abcdef" << "otp_code" << "abcdef";
-        QTest::newRow("recovery code") << true << "  ab12-cd34\t" << "recovery_code" << "ab12-cd34";
-        QTest::newRow("short recovery code") << true << "x" << "recovery_code" << "x";
+        QTest::newRow("app code") << false << "123456"
+                                  << "otp_code"
+                                  << "123456";
+        QTest::newRow("app code with blanks around") << false << " 654321 "
+                                                     << "otp_code"
+                                                     << "654321";
+        QTest::newRow("six characters that are not digits") << false << "abcdef"
+                                                            << "otp_code"
+                                                            << "abcdef";
+        QTest::newRow("recovery code") << true << "  ab12-cd34\t"
+                                       << "recovery_code"
+                                       << "ab12-cd34";
+        QTest::newRow("short recovery code") << true << "x"
+                                             << "recovery_code"
+                                             << "x";
     }
     void codeStepSignsInWithTheCodeLast() {
         QFETCH(bool, recovery);
@@ -274,8 +296,7 @@ private slots:
         QVERIFY(form.busy());
         QVERIFY(waitUntil([&] { return app->auth().status() == AuthStatus::Authenticated; }));
         const auto body = app->lastBody("/auth/login");
-        QCOMPARE(memberNames(body),
-                 (QStringList{"email", "password", "device_data", "ip_address", member}));
+        QCOMPARE(memberNames(body), (QStringList{"email", "password", "device_data", "ip_address", member}));
         QCOMPARE(QString::fromStdString(body["email"]), QStringLiteral("anna@example.com"));
         QCOMPARE(QString::fromStdString(body["password"]), QStringLiteral("jelszo123 "));
         QCOMPARE(QString::fromStdString(body[member.toStdString()]), sent);
@@ -329,8 +350,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::newRow("wrong code") << 401 << wrongCodeBody << "Érvénytelen hitelesítő kód.";
-        QTest::newRow("too many attempts") << 429 << tooManyBody
-                                           << "Túl sok sikertelen bejelentkezési kísérlet. Próbáld újra később.";
+        QTest::newRow("too many attempts")
+            << 429 << tooManyBody << "Túl sok sikertelen bejelentkezési kísérlet. Próbáld újra később.";
     }
     void codeStepShowsTheBackendsRefusal() {
         QFETCH(int, status);
@@ -444,7 +465,8 @@ private slots:
         QTest::addColumn<QStringList>("input"); // name, email, password, confirmation
         QTest::addColumn<QStringList>("errors");
         QTest::newRow("all empty") << QStringList{"", "", "", ""}
-                                   << QStringList{"A név kötelező.", "Add meg az email címed.", "Add meg a jelszót.", ""};
+                                   << QStringList{"A név kötelező.", "Add meg az email címed.", "Add meg a jelszót.",
+                                                  ""};
         QTest::newRow("name of blanks") << QStringList{"   ", "anna@example.com", "jelszo123", "jelszo123"}
                                         << QStringList{"A név kötelező.", "", "", ""};
         QTest::newRow("confirmation with a trailing blank")
@@ -514,12 +536,11 @@ private slots:
         QFETCH(bool, apiFailure);
         QFETCH(QString, message);
         if (!apiFailure) {
-            app = std::make_unique<AppFixture>(std::vector{
-                ProviderContainer::overrideWith(authRepositoryProvider, throwingRepository())});
+            app = std::make_unique<AppFixture>(
+                std::vector{ProviderContainer::overrideWith(authRepositoryProvider, throwingRepository())});
             QVERIFY(app->settle());
         }
-        app->server.on("POST", "/auth/register",
-                       Answer::json(409, R"({"message":"Ez az email cím már foglalt."})"));
+        app->server.on("POST", "/auth/register", Answer::json(409, R"({"message":"Ez az email cím már foglalt."})"));
         RegisterForm form(app->container.get());
         form.setFullName(QStringLiteral("Kovács Anna"));
         form.setEmail(QStringLiteral("anna@example.com"));

@@ -32,9 +32,15 @@ private slots:
         QTest::addColumn<QString>("fullName");
         QTest::addColumn<QString>("greeting");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("full name") << "Kovács Anna" << "Szia, Kovács Anna! 👋" << "KA";
-        QTest::newRow("empty name uses the address") << "" << "Szia, anna@example.com! 👋" << "AN";
-        QTest::newRow("blanks are a name") << "   " << "Szia,    ! 👋" << "?";
+        QTest::newRow("full name") << "Kovács Anna"
+                                   << "Szia, Kovács Anna! 👋"
+                                   << "KA";
+        QTest::newRow("empty name uses the address") << ""
+                                                     << "Szia, anna@example.com! 👋"
+                                                     << "AN";
+        QTest::newRow("blanks are a name") << "   "
+                                           << "Szia,    ! 👋"
+                                           << "?";
     }
     void greetingAndInitials() {
         QFETCH(QString, fullName);

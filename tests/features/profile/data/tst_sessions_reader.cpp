@@ -106,9 +106,7 @@ private slots:
         QTest::addColumn<QString>("ids");
 
         const auto row = [](const char *name, const QByteArray &body, bool json, const QString &ids,
-                            const QByteArray &type = kJson) {
-            QTest::newRow(name) << body << type << json << ids;
-        };
+                            const QByteArray &type = kJson) { QTest::newRow(name) << body << type << json << ids; };
 
         // Which list is read.
         row("bare array", R"([{"id":"a"},{"id":"b"}])", true, "a,b");
@@ -159,15 +157,19 @@ private slots:
         row("every device and date key",
             R"([{"id":"a","device_name":"n","user_agent":"u"},{"id":"b","user_agent":"u","updated_at":0},{"id":"c","device":1,"model":2,"last_seen":"2024-01-01","last_active":3}])",
             true, "a,b,c");
-        row("null members are absent", R"([{"id":null,"session_id":"s","device":null,"model":"m","platform":null}])", true,
-            "s");
+        row("null members are absent", R"([{"id":null,"session_id":"s","device":null,"model":"m","platform":null}])",
+            true, "s");
         row("repeated member: the last counts", R"([{"id":"a","device":"d1","id":"b","device":null}])", true, "b");
         row("numbers as text",
             R"([{"id":7},{"id":-7},{"id":-0},{"id":0},{"id":999999999999999999},{"id":-999999999999999999},{"id":1000000000000000000},{"id":-9223372036854775808},{"id":1.5},{"id":1E3},{"id":-1.25e-2},{"id":18446744073709551615},{"id":18446744073709551616},{"id":-9223372036854775809},{"id":123456789012345678901234567890}])",
-            true, "7,-7,0,0,999999999999999999,-999999999999999999,1000000000000000000,-9223372036854775808,1.5,1000.0,-0.0125,18446744073709551615,1.8446744073709552e+19,-9.223372036854776e+18,1.2345678901234568e+29");
-        row("other values as text", R"([{"id":true},{"id":false},{"id":{"b":1,"a":[1,"x"],"b":2}},{"id":[]},{"id":{}}])",
-            true, "true,false,{\"b\":2,\"a\":[1,\"x\"]},[],{}");
-        row("escapes in texts", "[{\"id\":\"\\u00e9\\n\\\"\\\\\\/\\b\\f\\r\\t\",\"device\":\"\\ud83d\\ude00 \\u0000x\"}]", true,
+            true,
+            "7,-7,0,0,999999999999999999,-999999999999999999,1000000000000000000,-9223372036854775808,1.5,1000.0,-0."
+            "0125,18446744073709551615,1.8446744073709552e+19,-9.223372036854776e+18,1.2345678901234568e+29");
+        row("other values as text",
+            R"([{"id":true},{"id":false},{"id":{"b":1,"a":[1,"x"],"b":2}},{"id":[]},{"id":{}}])", true,
+            "true,false,{\"b\":2,\"a\":[1,\"x\"]},[],{}");
+        row("escapes in texts",
+            "[{\"id\":\"\\u00e9\\n\\\"\\\\\\/\\b\\f\\r\\t\",\"device\":\"\\ud83d\\ude00 \\u0000x\"}]", true,
             QString::fromUtf8("é\n\"\\/\b\f\r\t"));
         row("UTF-8 texts", "[{\"id\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\x7f\",\"platform\":\"\xc3\x9cNIX\"}]", true,
             QString::fromUtf8("é€😀\x7f"));
@@ -175,7 +177,8 @@ private slots:
         row("dates in their forms",
             R"([{"id":"iso","last_seen":"2024-05-01T10:00:00.000123Z"},{"id":"local","last_seen":"2024-05-01 10:00"},{"id":"secs","last_seen":1714557600},{"id":"neg ms","last_seen":-1714557600123},{"id":"minus zero","last_seen":-0},{"id":"ms","updated_at":1714557600123},{"id":"neg","last_seen":-86400},{"id":"frac","last_seen":1714557600.5},{"id":"bool","last_seen":true},{"id":"obj","last_seen":{"a":1}},{"id":"escaped","last_seen":"2024-05-01T10:00:00\u005a"},{"id":"far","updated_at":"+999999-01-01T00:00:00Z"},{"id":"huge","last_seen":18446744073709551615},{"id":"tiny","last_seen":-9223372036854775808},{"id":"garbage","last_seen":"tegnap"}])",
             true, "iso,local,secs,neg ms,minus zero,ms,neg,frac,bool,obj,escaped,far,huge,tiny,garbage");
-        row("null date falls to the next", R"([{"id":"a","last_seen":null,"last_active":"2024-01-01T00:00:00Z"}])", true, "a");
+        row("null date falls to the next", R"([{"id":"a","last_seen":null,"last_active":"2024-01-01T00:00:00Z"}])",
+            true, "a");
         row("deep value in a read field", R"([{"id":)" + nested(500, "1") + "}]", true, QString());
         row("deep value in a skipped field", R"([{"id":"a","x":)" + nested(100000, "{\"a\":[]}") + "}]", true, "a");
         row("backend shape", backendAnswer(200), true, QString());
@@ -184,8 +187,8 @@ private slots:
         row("byte-order mark", "\xef\xbb\xbf[{\"id\":\"a\"}]", true, "a");
         row("broken byte-order mark", "\xef\xbb[{\"id\":\"a\"}]", false, "");
         row("byte-order mark after space", " \xef\xbb\xbf[]", false, "");
-        row("white space everywhere", " \r\n\t{ \"sessions\" : [ { \"id\" : \"a\" , \"current\" : true } , 1 ] } \n", true,
-            "a");
+        row("white space everywhere", " \r\n\t{ \"sessions\" : [ { \"id\" : \"a\" , \"current\" : true } , 1 ] } \n",
+            true, "a");
         row("NUL byte after the value ends the text", QByteArray("[{\"id\":\"a\"}]\0 garbage", 21), true, "a");
         row("NUL byte inside the list", QByteArray("[{\"id\":\"a\"},\0]", 14), false, "");
         row("NUL byte inside a text", QByteArray("[{\"id\":\"a\0\"}]", 13), false, "");

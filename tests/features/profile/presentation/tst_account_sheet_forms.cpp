@@ -21,7 +21,9 @@ QString requiredMessage() { return *Validators::requiredField(QString()); }
 QString passwordMessage(const QString &text) { return Validators::password(text).value_or(QString()); }
 
 // Waits until the form's request has ended (busy went back to false).
-bool settled(AccountSheetForm &form) { return waitUntil([&] { return !form.busy(); }); }
+bool settled(AccountSheetForm &form) {
+    return waitUntil([&] { return !form.busy(); });
+}
 
 } // namespace
 
@@ -46,8 +48,12 @@ private slots:
         QTest::addColumn<QString>("sent"); // empty: nothing sent
         QTest::newRow("empty") << "" << requiredMessage() << "";
         QTest::newRow("only blanks") << "   " << requiredMessage() << "";
-        QTest::newRow("surrounding blanks trimmed") << "  Szabó Béla \t" << "" << "updateProfile(Szabó Béla)";
-        QTest::newRow("unchanged name is still sent") << "Kiss Anna" << "" << "updateProfile(Kiss Anna)";
+        QTest::newRow("surrounding blanks trimmed") << "  Szabó Béla \t"
+                                                    << ""
+                                                    << "updateProfile(Szabó Béla)";
+        QTest::newRow("unchanged name is still sent") << "Kiss Anna"
+                                                      << ""
+                                                      << "updateProfile(Kiss Anna)";
     }
     void nameIsValidatedThenSentTrimmed() {
         QFETCH(QString, typed);
@@ -140,8 +146,10 @@ private slots:
         QCOMPARE(f->authController().email(), QStringLiteral("anna@example.hu"));
         // the fields keep what was typed
         if (auto *name = qobject_cast<EditNameForm *>(form.get())) QCOMPARE(name->name(), QStringLiteral("Szabó Béla"));
-        if (auto *pw = qobject_cast<ChangePasswordForm *>(form.get())) QCOMPARE(pw->newPassword(), QStringLiteral("ujjelszo1"));
-        if (auto *em = qobject_cast<ChangeEmailForm *>(form.get())) QCOMPARE(em->newEmail(), QStringLiteral("uj@example.hu"));
+        if (auto *pw = qobject_cast<ChangePasswordForm *>(form.get()))
+            QCOMPARE(pw->newPassword(), QStringLiteral("ujjelszo1"));
+        if (auto *em = qobject_cast<ChangeEmailForm *>(form.get()))
+            QCOMPARE(em->newEmail(), QStringLiteral("uj@example.hu"));
     }
 
     void aNewRequestClearsTheBannerAFailedCheckDoesNot() {
@@ -206,8 +214,9 @@ private slots:
         form->submit();
         form->close();
         gate->open = true;
-        QVERIFY(waitUntil([&] { return !f->container->read(profileControllerProvider).loading()
-                                       && f->profile->updateScript.calls() == 1; }));
+        QVERIFY(waitUntil([&] {
+            return !f->container->read(profileControllerProvider).loading() && f->profile->updateScript.calls() == 1;
+        }));
         QTest::qWait(20);
         QCOMPARE(succeeded.count(), 0);
         QCOMPARE(errors.count(), 0);
@@ -239,19 +248,28 @@ private slots:
         QTest::addColumn<QStringList>("errors"); // current, new, confirmation
         QTest::addColumn<QString>("sent");
         const QString mismatch = *Validators::confirmPassword(QStringLiteral("a"), QStringLiteral("b"));
-        QTest::newRow("empty") << "" << "" << ""
-                               << QStringList{passwordMessage(""), passwordMessage(""), Validators::confirmPassword("", "").value_or(QString())}
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << QStringList{passwordMessage(""), passwordMessage(""),
+                                              Validators::confirmPassword("", "").value_or(QString())}
                                << "";
-        QTest::newRow("short current password refused") << "rovid" << "ujjelszo1" << "ujjelszo1"
-                                                        << QStringList{passwordMessage("rovid"), "", ""} << "";
-        QTest::newRow("confirmation differs by a trailing blank") << "regijelszo" << "ujjelszo1" << "ujjelszo1 "
-                                                                  << QStringList{"", "", mismatch} << "";
-        QTest::newRow("sent exactly as typed") << " regi jelszo " << " uj jelszo1 " << " uj jelszo1 "
-                                               << QStringList{"", "", ""}
-                                               << "changePassword( regi jelszo , uj jelszo1 )";
-        QTest::newRow("the same password again is allowed") << "jelszo123" << "jelszo123" << "jelszo123"
-                                                            << QStringList{"", "", ""}
-                                                            << "changePassword(jelszo123,jelszo123)";
+        QTest::newRow("short current password refused")
+            << "rovid"
+            << "ujjelszo1"
+            << "ujjelszo1" << QStringList{passwordMessage("rovid"), "", ""} << "";
+        QTest::newRow("confirmation differs by a trailing blank")
+            << "regijelszo"
+            << "ujjelszo1"
+            << "ujjelszo1 " << QStringList{"", "", mismatch} << "";
+        QTest::newRow("sent exactly as typed")
+            << " regi jelszo "
+            << " uj jelszo1 "
+            << " uj jelszo1 " << QStringList{"", "", ""} << "changePassword( regi jelszo , uj jelszo1 )";
+        QTest::newRow("the same password again is allowed")
+            << "jelszo123"
+            << "jelszo123"
+            << "jelszo123" << QStringList{"", "", ""} << "changePassword(jelszo123,jelszo123)";
     }
     void passwordChecks() {
         QFETCH(QString, current);
@@ -314,13 +332,28 @@ private slots:
         QTest::addColumn<QString>("banner");
         QTest::addColumn<QString>("sent");
         const QString same = ChangeEmailForm::sameAddressMessage();
-        QTest::newRow("same address") << "anna@example.hu" << "anna@example.hu" << "jelszo123" << same << "";
-        QTest::newRow("same address, other case") << "anna@example.hu" << "Anna@Example.HU" << "jelszo123" << same << "";
-        QTest::newRow("same address within blanks") << "anna@example.hu" << "  anna@example.hu " << "jelszo123" << same << "";
-        QTest::newRow("current address in capitals") << "ANNA@example.hu" << "anna@EXAMPLE.hu" << "jelszo123" << same << "";
-        QTest::newRow("new address trimmed, case kept") << "anna@example.hu" << "  Uj.Cim@Example.hu " << " jelszo123"
-                                                        << "" << "changeEmail( jelszo123,Uj.Cim@Example.hu)";
-        QTest::newRow("short password refused first") << "anna@example.hu" << "anna@example.hu" << "rovid" << "" << "";
+        QTest::newRow("same address") << "anna@example.hu"
+                                      << "anna@example.hu"
+                                      << "jelszo123" << same << "";
+        QTest::newRow("same address, other case") << "anna@example.hu"
+                                                  << "Anna@Example.HU"
+                                                  << "jelszo123" << same << "";
+        QTest::newRow("same address within blanks") << "anna@example.hu"
+                                                    << "  anna@example.hu "
+                                                    << "jelszo123" << same << "";
+        QTest::newRow("current address in capitals") << "ANNA@example.hu"
+                                                     << "anna@EXAMPLE.hu"
+                                                     << "jelszo123" << same << "";
+        QTest::newRow("new address trimmed, case kept") << "anna@example.hu"
+                                                        << "  Uj.Cim@Example.hu "
+                                                        << " jelszo123"
+                                                        << ""
+                                                        << "changeEmail( jelszo123,Uj.Cim@Example.hu)";
+        QTest::newRow("short password refused first") << "anna@example.hu"
+                                                      << "anna@example.hu"
+                                                      << "rovid"
+                                                      << ""
+                                                      << "";
     }
     void emailChecks() {
         QFETCH(QString, current);

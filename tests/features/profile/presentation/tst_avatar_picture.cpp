@@ -92,8 +92,8 @@ private slots:
     void roundCutsTheCornersAndKeepsTheMiddle() {
         QFETCH(QSize, sourceSize);
         QFETCH(int, diameter);
-        const QImage round = AvatarImageProvider::round(filled(sourceSize.width(), sourceSize.height(), Qt::red),
-                                                        diameter);
+        const QImage round =
+            AvatarImageProvider::round(filled(sourceSize.width(), sourceSize.height(), Qt::red), diameter);
         QCOMPARE(round.size(), QSize(diameter, diameter));
         const int last = diameter - 1;
         for (const QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
@@ -192,8 +192,7 @@ private slots:
 
     void addressIsFetchedOncePerAddress() {
         AppFixture probe; // only for its server
-        probe.server.on("GET", "/a.png",
-                        TestHttpServer::Answer::text(200, pngOf(filled(8, 8, Qt::blue)), "image/png"));
+        probe.server.on("GET", "/a.png", TestHttpServer::Answer::text(200, pngOf(filled(8, 8, Qt::blue)), "image/png"));
         const QString address = probe.server.url(QStringLiteral("/a.png")).toString();
         auto app = signedIn(AppFixture::userJson("Kovács Anna", "anna@example.com", address));
         QVERIFY(settled(*app));
@@ -222,12 +221,12 @@ private slots:
         QFETCH(bool, pictureStored);
         QFETCH(int, requests);
         AppFixture probe;
-        probe.server.on("GET", "/a.png",
-                        TestHttpServer::Answer::text(200, pngOf(filled(8, 8, Qt::blue)), "image/png"));
+        probe.server.on("GET", "/a.png", TestHttpServer::Answer::text(200, pngOf(filled(8, 8, Qt::blue)), "image/png"));
         const QString address = probe.server.url(QStringLiteral("/a.png")).toString();
         auto app = signedIn(AppFixture::userJson("Kovács Anna", "anna@example.com", address));
         auto slow = std::make_shared<SlowAvatarStore>();
-        if (pictureStored) slow->values.insert("avatar_image", QString::fromLatin1(pngOf(filled(8, 8, Qt::red)).toBase64()));
+        if (pictureStored)
+            slow->values.insert("avatar_image", QString::fromLatin1(pngOf(filled(8, 8, Qt::red)).toBase64()));
         AvatarController avatar(std::make_shared<TokenStorage>(slow), &app->auth(), nullptr);
         auto store = std::make_shared<AvatarPictureStore>();
         AvatarPicture picture(&avatar, &app->auth(), store);

@@ -33,13 +33,15 @@ private slots:
         QTest::addColumn<int>("view");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("fetched") << true << true << false << int(View::Content) << "Kiss Anna Mária" << "";
+        QTest::newRow("fetched") << true << true << false << int(View::Content) << "Kiss Anna Mária"
+                                 << "";
         // offline at the first open: the signed-in user, quietly
-        QTest::newRow("offline, signed in") << true << false << true << int(View::Content) << "Kiss Anna" << "";
-        QTest::newRow("offline, nobody signed in") << false << false << true << int(View::Error) << ""
-                                                   << ApiException::connectionFailedMessage();
-        QTest::newRow("odd answer, nobody signed in") << false << false << false << int(View::Error) << ""
-                                                      << ProfileViewModel::loadFailedMessage();
+        QTest::newRow("offline, signed in") << true << false << true << int(View::Content) << "Kiss Anna"
+                                            << "";
+        QTest::newRow("offline, nobody signed in")
+            << false << false << true << int(View::Error) << "" << ApiException::connectionFailedMessage();
+        QTest::newRow("odd answer, nobody signed in")
+            << false << false << false << int(View::Error) << "" << ProfileViewModel::loadFailedMessage();
     }
     void firstLoad() {
         QFETCH(bool, signedIn);
@@ -113,9 +115,12 @@ private slots:
     void accountRowTexts_data() {
         QTest::addColumn<QString>("fullName");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("name") << "Kiss Anna" << "Kiss Anna";
-        QTest::newRow("empty") << "" << "Nincs megadva";
-        QTest::newRow("blanks shown as blanks") << "   " << "   ";
+        QTest::newRow("name") << "Kiss Anna"
+                              << "Kiss Anna";
+        QTest::newRow("empty") << ""
+                               << "Nincs megadva";
+        QTest::newRow("blanks shown as blanks") << "   "
+                                                << "   ";
     }
     void accountRowTexts() {
         QFETCH(QString, fullName);

@@ -76,10 +76,12 @@ private slots:
             << "anna@example.com" << QDate(2026, 3, 7) << kCodes
             << QByteArray("VeltrinCRM tartalék kódok – anna@example.com – 2026. 03. 07.\n"
                           "ab12-cd34\nef56-gh78\nij90-kl12\n");
-        QTest::newRow("no codes: the heading alone") << "anna@example.com" << QDate(2026, 12, 20) << QStringList{}
-                                                     << QByteArray("VeltrinCRM tartalék kódok – anna@example.com – 2026. 12. 20.\n");
-        QTest::newRow("accented address as UTF-8") << "éva@example.hu" << QDate(2027, 1, 1) << QStringList{"x"}
-                                                   << QByteArray("VeltrinCRM tartalék kódok – éva@example.hu – 2027. 01. 01.\nx\n");
+        QTest::newRow("no codes: the heading alone")
+            << "anna@example.com" << QDate(2026, 12, 20) << QStringList{}
+            << QByteArray("VeltrinCRM tartalék kódok – anna@example.com – 2026. 12. 20.\n");
+        QTest::newRow("accented address as UTF-8")
+            << "éva@example.hu" << QDate(2027, 1, 1) << QStringList{"x"}
+            << QByteArray("VeltrinCRM tartalék kódok – éva@example.hu – 2027. 01. 01.\nx\n");
     }
     void fileText() {
         QFETCH(QString, email);
@@ -167,10 +169,14 @@ private slots:
     void textSuffixAddedWhenMissing_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no suffix") << "kodok" << "kodok.txt";
-        QTest::newRow(".txt kept") << "kodok.txt" << "kodok.txt";
-        QTest::newRow(".TXT kept") << "KODOK.TXT" << "KODOK.TXT";
-        QTest::newRow("another suffix") << "kodok.md" << "kodok.md.txt";
+        QTest::newRow("no suffix") << "kodok"
+                                   << "kodok.txt";
+        QTest::newRow(".txt kept") << "kodok.txt"
+                                   << "kodok.txt";
+        QTest::newRow(".TXT kept") << "KODOK.TXT"
+                                   << "KODOK.TXT";
+        QTest::newRow("another suffix") << "kodok.md"
+                                        << "kodok.md.txt";
     }
     void textSuffixAddedWhenMissing() {
         QFETCH(QString, chosen);
@@ -237,8 +243,8 @@ private slots:
         connect(&panel, &FileDialogSavePicker::openRequested, &panel, [&](const QUrl &file) {
             proposed = file;
             // The panel answers later, as a dialog does.
-            QMetaObject::invokeMethod(&panel, [&] { chosen.isEmpty() ? panel.reject() : panel.accept(chosen); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &panel, [&] { chosen.isEmpty() ? panel.reject() : panel.accept(chosen); }, Qt::QueuedConnection);
         });
         const std::optional<QString> answer = await(panel.chooseSaveFile(QStringLiteral("a.txt")));
         // In the documents folder (home without one).

@@ -26,8 +26,8 @@ QrPtr encode(const QByteArray &bytes) {
         return QrPtr(QRcode_encodeInput(input.get()));
     }
     if (bytes.contains('\0'))
-        return QrPtr(QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                       0, QR_ECLEVEL_L));
+        return QrPtr(QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0,
+                                       QR_ECLEVEL_L));
     return QrPtr(QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1));
 }
 

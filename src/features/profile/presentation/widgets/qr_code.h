@@ -17,7 +17,7 @@ QImage encodeModules(const QString &text);
 // is centred and starts on a device pixel.
 struct Placement {
     int modulePixels = 0; // device pixels per module
-    QRectF target;        // logical rectangle of the modules
+    QRectF target; // logical rectangle of the modules
 };
 Placement place(int moduleCount, const QRectF &area, qreal dpr);
 

@@ -47,7 +47,7 @@ private:
     QString m_text;
     qreal m_quietZone = 10;
     QImage m_modules; // one pixel per module, for m_text
-    QImage m_scaled;  // m_modules at the last drawn size
+    QImage m_scaled; // m_modules at the last drawn size
     int m_scaledModulePixels = 0;
     qreal m_scaledDpr = 0;
     quint64 m_imageGeneration = 0;

@@ -34,8 +34,8 @@ QString lastSeenLabel(const std::optional<TimePoint> &lastSeen, TimePoint now) {
 }
 
 QString lastSeenLabel(const std::optional<TimePoint> &lastSeen) {
-    return lastSeenLabel(lastSeen, std::chrono::time_point_cast<std::chrono::microseconds>(
-                                       std::chrono::system_clock::now()));
+    return lastSeenLabel(lastSeen,
+                         std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
 }
 
 } // namespace sessions

@@ -16,7 +16,7 @@ QString keyFor(const QString &id, int occurrence) {
 
 // Indices (into `values`) of one longest strictly increasing subsequence.
 QList<int> longestIncreasing(const QList<int> &values) {
-    QList<int> tails;       // index of the smallest tail of each length
+    QList<int> tails; // index of the smallest tail of each length
     QList<int> previous(values.size(), -1);
     for (int i = 0; i < values.size(); ++i) {
         const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
@@ -70,8 +70,8 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const {
 }
 
 QHash<int, QByteArray> SessionListModel::roleNames() const {
-    return {{IdRole, "sessionId"},   {DeviceNameRole, "deviceName"}, {PlatformRole, "platform"},
-            {IconRole, "icon"},      {IpAddressRole, "ipAddress"},   {LastSeenRole, "lastSeen"},
+    return {{IdRole, "sessionId"},       {DeviceNameRole, "deviceName"}, {PlatformRole, "platform"},
+            {IconRole, "icon"},          {IpAddressRole, "ipAddress"},   {LastSeenRole, "lastSeen"},
             {IsCurrentRole, "isCurrent"}};
 }
 
@@ -254,9 +254,8 @@ void SessionListModel::relabel() {
     // Only the rows whose text moves on ("5 perce" to "6 perce"), neighbours as one range.
     int from = -1;
     for (int r = 0; r <= count(); ++r) {
-        const bool changed = r < count()
-            && sessions::lastSeenLabel(m_rows[r].session.lastSeen(), before)
-                   != sessions::lastSeenLabel(m_rows[r].session.lastSeen(), m_labelsAt);
+        const bool changed = r < count() && sessions::lastSeenLabel(m_rows[r].session.lastSeen(), before) !=
+                                                sessions::lastSeenLabel(m_rows[r].session.lastSeen(), m_labelsAt);
         if (changed && from < 0) from = r;
         if (!changed && from >= 0) {
             emit dataChanged(index(from), index(r - 1), {LastSeenRole});

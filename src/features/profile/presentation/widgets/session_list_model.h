@@ -28,9 +28,9 @@ public:
         IdRole = Qt::UserRole + 1,
         DeviceNameRole,
         PlatformRole,
-        IconRole,      // Material icon name for the platform
+        IconRole, // Material icon name for the platform
         IpAddressRole,
-        LastSeenRole,  // "5 perce", … against the time of the last list
+        LastSeenRole, // "5 perce", … against the time of the last list
         IsCurrentRole,
     };
     Q_ENUM(Role)

@@ -21,8 +21,7 @@ QCoro::Task<void> signOut(QPointer<SessionsSectionModel> self, std::shared_ptr<S
         message = success;
     } catch (const ApiException &e) {
         message = e.message();
-    } catch (...) {
-    }
+    } catch (...) {}
     if (self && !message.isEmpty()) emit self->snack(message);
 }
 
@@ -54,9 +53,7 @@ void SessionsSectionModel::setShown(bool shown) {
     emit shownChanged();
 }
 
-void SessionsSectionModel::setLabelInterval(std::chrono::milliseconds interval) {
-    m_labelClock->setInterval(interval);
-}
+void SessionsSectionModel::setLabelInterval(std::chrono::milliseconds interval) { m_labelClock->setInterval(interval); }
 
 SessionsSectionModel::~SessionsSectionModel() = default;
 
@@ -117,12 +114,14 @@ void SessionsSectionModel::refresh() {
 
 void SessionsSectionModel::revoke(const QString &sessionId) {
     if (!m_controller) return;
-    signOut(this, m_controller, [sessionId](SessionsController &c) { return c.revoke(sessionId); },
-            QStringLiteral("Munkamenet kijelentkeztetve."));
+    signOut(
+        this, m_controller, [sessionId](SessionsController &c) { return c.revoke(sessionId); },
+        QStringLiteral("Munkamenet kijelentkeztetve."));
 }
 
 void SessionsSectionModel::revokeOthers() {
     if (!m_controller) return;
-    signOut(this, m_controller, [](SessionsController &c) { return c.revokeOthers(); },
-            QStringLiteral("A többi munkamenet kijelentkeztetve."));
+    signOut(
+        this, m_controller, [](SessionsController &c) { return c.revokeOthers(); },
+        QStringLiteral("A többi munkamenet kijelentkeztetve."));
 }

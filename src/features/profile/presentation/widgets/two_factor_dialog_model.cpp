@@ -26,9 +26,7 @@ void TwoFactorDialogModel::attach(ProviderContainer *container) {
     m_controller = container->readShared(profileControllerProvider);
 }
 
-QString TwoFactorDialogModel::monospaceFamily() {
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-}
+QString TwoFactorDialogModel::monospaceFamily() { return QFontDatabase::systemFont(QFontDatabase::FixedFont).family(); }
 
 QString TwoFactorDialogModel::codeError(const QString &trimmedCode) {
     return trimmedCode.size() < 6 ? QStringLiteral("Add meg a 6 jegyű kódot.") : QString();

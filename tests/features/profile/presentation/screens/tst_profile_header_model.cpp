@@ -59,8 +59,10 @@ private slots:
     void nameOrSample_data() {
         QTest::addColumn<QString>("fullName");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("name") << "Kovács Anna" << "Kovács Anna";
-        QTest::newRow("kept untrimmed") << " Kovács Anna " << " Kovács Anna ";
+        QTest::newRow("name") << "Kovács Anna"
+                              << "Kovács Anna";
+        QTest::newRow("kept untrimmed") << " Kovács Anna "
+                                        << " Kovács Anna ";
         QTest::newRow("empty") << "" << ProfileHeaderModel::sampleName();
         QTest::newRow("blanks") << "   " << ProfileHeaderModel::sampleName();
         QTest::newRow("tab and line feed") << "\t\n" << ProfileHeaderModel::sampleName();
@@ -99,8 +101,8 @@ private slots:
         QCOMPARE(ProfileHeaderModel::memberSinceText(createdAt), text);
         // the same through the property the view sets
         ProfileHeaderModel model;
-        model.setCreatedAt(QDateTime::fromMSecsSinceEpoch(
-            duration_cast<milliseconds>(createdAt.time_since_epoch()).count(), Qt::UTC));
+        model.setCreatedAt(
+            QDateTime::fromMSecsSinceEpoch(duration_cast<milliseconds>(createdAt.time_since_epoch()).count(), Qt::UTC));
         QCOMPARE(model.memberSince(), text);
     }
 

@@ -23,16 +23,18 @@ namespace {
 std::string answer(int count) {
     ordered_json list = ordered_json::array();
     for (int i = 0; i < count; ++i) {
-        list.push_back({{"id", "sess_" + std::to_string(100000 + i) + "_Qz7xW2kLp9"},
-                        {"device", i == 0 ? "ThinkPad X1 Carbon" : "Pixel " + std::to_string(i % 9)},
-                        {"platform", i % 3 == 0 ? "linux" : i % 3 == 1 ? "android" : "web"},
-                        {"os_version", "Debian GNU/Linux 12 (bookworm)"},
-                        {"app_version", "0.1.0+1"},
-                        {"ip_address", "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250)},
-                        {"created_at", "2024-05-01T10:00:00.123456Z"},
-                        {"last_seen", "2024-06-0" + std::to_string(1 + i % 9) + "T1" + std::to_string(i % 10) +
-                                          ":30:00.654321Z"},
-                        {"current", i == 0}});
+        list.push_back(
+            {{"id", "sess_" + std::to_string(100000 + i) + "_Qz7xW2kLp9"},
+             {"device", i == 0 ? "ThinkPad X1 Carbon" : "Pixel " + std::to_string(i % 9)},
+             {"platform", i % 3 == 0   ? "linux"
+                          : i % 3 == 1 ? "android"
+                                       : "web"},
+             {"os_version", "Debian GNU/Linux 12 (bookworm)"},
+             {"app_version", "0.1.0+1"},
+             {"ip_address", "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250)},
+             {"created_at", "2024-05-01T10:00:00.123456Z"},
+             {"last_seen", "2024-06-0" + std::to_string(1 + i % 9) + "T1" + std::to_string(i % 10) + ":30:00.654321Z"},
+             {"current", i == 0}});
     }
     return list.dump();
 }

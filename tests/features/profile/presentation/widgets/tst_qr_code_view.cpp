@@ -102,9 +102,9 @@ private slots:
 
     void rendersWhatAScannerReads_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("otpauth URI")
-            << QStringLiteral("otpauth://totp/VeltrinCRM:anna%40example.com?secret=JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP"
-                              "&issuer=VeltrinCRM");
+        QTest::newRow("otpauth URI") << QStringLiteral(
+            "otpauth://totp/VeltrinCRM:anna%40example.com?secret=JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP"
+            "&issuer=VeltrinCRM");
         QTest::newRow("short text") << QStringLiteral("hello");
         QTest::newRow("accented text") << QStringLiteral("árvíztűrő tükörfúrógép");
         QTest::newRow("empty text") << QString();

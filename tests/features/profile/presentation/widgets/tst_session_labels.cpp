@@ -32,19 +32,31 @@ private slots:
     void iconForPlatform_data() {
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("android") << "android" << "smartphone";
-        QTest::newRow("ios") << "ios" << "smartphone";
-        QTest::newRow("web") << "web" << "language";
-        QTest::newRow("windows") << "windows" << "computer";
-        QTest::newRow("macos") << "macos" << "computer";
-        QTest::newRow("linux") << "linux" << "computer";
-        QTest::newRow("unknown") << "unknown" << "devices_other";
-        QTest::newRow("ipados") << "ipados" << "devices_other";
-        QTest::newRow("chromeos") << "chromeos" << "devices_other";
-        QTest::newRow("empty") << "" << "devices_other";
+        QTest::newRow("android") << "android"
+                                 << "smartphone";
+        QTest::newRow("ios") << "ios"
+                             << "smartphone";
+        QTest::newRow("web") << "web"
+                             << "language";
+        QTest::newRow("windows") << "windows"
+                                 << "computer";
+        QTest::newRow("macos") << "macos"
+                               << "computer";
+        QTest::newRow("linux") << "linux"
+                               << "computer";
+        QTest::newRow("unknown") << "unknown"
+                                 << "devices_other";
+        QTest::newRow("ipados") << "ipados"
+                                << "devices_other";
+        QTest::newRow("chromeos") << "chromeos"
+                                  << "devices_other";
+        QTest::newRow("empty") << ""
+                               << "devices_other";
         // the reader lower-cases; anything else is compared exactly
-        QTest::newRow("not lower-cased") << "macOS" << "devices_other";
-        QTest::newRow("with blanks") << " linux" << "devices_other";
+        QTest::newRow("not lower-cased") << "macOS"
+                                         << "devices_other";
+        QTest::newRow("with blanks") << " linux"
+                                     << "devices_other";
     }
     void iconForPlatform() {
         QFETCH(QString, platform);
@@ -87,8 +99,7 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::newRow("exactly 30 days") << QByteArray("UTC0") << utc(2024, 3, 5, 12) << utc(2024, 4, 4, 12)
                                          << "2024. 03. 05.";
-        QTest::newRow("years later") << QByteArray("UTC0") << utc(2019, 11, 23) << utc(2024, 6, 1)
-                                     << "2019. 11. 23.";
+        QTest::newRow("years later") << QByteArray("UTC0") << utc(2019, 11, 23) << utc(2024, 6, 1) << "2019. 11. 23.";
         QTest::newRow("late on 31 Dec UTC, 14 h ahead")
             << QByteArray("XST-14") << utc(2023, 12, 31, 23, 30) << utc(2024, 3, 1) << "2024. 01. 01.";
         QTest::newRow("early on 1 Jan UTC, 8 h behind")

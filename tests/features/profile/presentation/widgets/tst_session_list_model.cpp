@@ -66,7 +66,8 @@ private slots:
     void init() {
         model = std::make_unique<SessionListModel>();
         model->setClock([] { return kNow; });
-        tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
+                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
     void cleanup() {
         tester.reset();
@@ -79,17 +80,28 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("events");
-        QTest::newRow("same list") << "cabde" << "cabde" << QStringList{};
-        QTest::newRow("one signed out in the middle") << "cabde" << "cade" << QStringList{"-2..2"};
-        QTest::newRow("the last signed out") << "cabde" << "cabd" << QStringList{"-4..4"};
-        QTest::newRow("all others signed out") << "cabde" << "c" << QStringList{"-1..4"};
-        QTest::newRow("two apart signed out") << "cabde" << "cbd" << QStringList{"-4..4", "-1..1"};
-        QTest::newRow("a new one at the top") << "cab" << "xcab" << QStringList{"+0..0"};
-        QTest::newRow("new ones at the end") << "cab" << "cabxy" << QStringList{"+3..4"};
-        QTest::newRow("one gone, one new") << "cabd" << "cbdx" << QStringList{"-1..1", "+3..3"};
-        QTest::newRow("last moved to the top") << "cabde" << "ecabd" << QStringList{"-4..4", "+0..0"};
-        QTest::newRow("from empty") << "" << "ca" << QStringList{"+0..1"};
-        QTest::newRow("to empty") << "cab" << "" << QStringList{"-0..2"};
+        QTest::newRow("same list") << "cabde"
+                                   << "cabde" << QStringList{};
+        QTest::newRow("one signed out in the middle") << "cabde"
+                                                      << "cade" << QStringList{"-2..2"};
+        QTest::newRow("the last signed out") << "cabde"
+                                             << "cabd" << QStringList{"-4..4"};
+        QTest::newRow("all others signed out") << "cabde"
+                                               << "c" << QStringList{"-1..4"};
+        QTest::newRow("two apart signed out") << "cabde"
+                                              << "cbd" << QStringList{"-4..4", "-1..1"};
+        QTest::newRow("a new one at the top") << "cab"
+                                              << "xcab" << QStringList{"+0..0"};
+        QTest::newRow("new ones at the end") << "cab"
+                                             << "cabxy" << QStringList{"+3..4"};
+        QTest::newRow("one gone, one new") << "cabd"
+                                           << "cbdx" << QStringList{"-1..1", "+3..3"};
+        QTest::newRow("last moved to the top") << "cabde"
+                                               << "ecabd" << QStringList{"-4..4", "+0..0"};
+        QTest::newRow("from empty") << ""
+                                    << "ca" << QStringList{"+0..1"};
+        QTest::newRow("to empty") << "cab"
+                                  << "" << QStringList{"-0..2"};
     }
     void updateIsNarrow() {
         QFETCH(QString, before);
@@ -110,11 +122,14 @@ private slots:
         QTest::addColumn<ActiveSession>("changed");
         QTest::addColumn<QList<int>>("roles");
         const ActiveSession base = session(QStringLiteral("b"));
-        QTest::newRow("device") << ActiveSession("b", "Új név", base.platform(), base.ipAddress(), base.lastSeen(), false)
+        QTest::newRow("device") << ActiveSession("b", "Új név", base.platform(), base.ipAddress(), base.lastSeen(),
+                                                 false)
                                 << QList<int>{SessionListModel::DeviceNameRole};
-        QTest::newRow("platform") << ActiveSession("b", base.deviceName(), "ios", base.ipAddress(), base.lastSeen(), false)
+        QTest::newRow("platform") << ActiveSession("b", base.deviceName(), "ios", base.ipAddress(), base.lastSeen(),
+                                                   false)
                                   << QList<int>{SessionListModel::PlatformRole, SessionListModel::IconRole};
-        QTest::newRow("address") << ActiveSession("b", base.deviceName(), base.platform(), "10.9.9.9", base.lastSeen(), false)
+        QTest::newRow("address") << ActiveSession("b", base.deviceName(), base.platform(), "10.9.9.9", base.lastSeen(),
+                                                  false)
                                  << QList<int>{SessionListModel::IpAddressRole};
         QTest::newRow("last seen") << session(QStringLiteral("b"), false, minutes(1))
                                    << QList<int>{SessionListModel::LastSeenRole};
@@ -138,7 +153,8 @@ private slots:
         QTest::addColumn<QList<ActiveSession>>("after");
         QTest::addColumn<QStringList>("changes");
         QTest::newRow("two neighbours") << QList<ActiveSession>{session("a"), session("b", false, minutes(5), "X"),
-                                                                ActiveSession("c", "Gép c", "linux", "10.9.9.9", kNow - minutes(5), false),
+                                                                ActiveSession("c", "Gép c", "linux", "10.9.9.9",
+                                                                              kNow - minutes(5), false),
                                                                 session("d")}
                                         << QStringList{"1..2", "0..3"};
         QTest::newRow("two apart") << QList<ActiveSession>{session("a"), session("b", false, minutes(5), "X"),
@@ -279,7 +295,6 @@ private slots:
         QCOMPARE(others.count(), 2);
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestSessionListModel)
 #include "tst_session_list_model.moc"

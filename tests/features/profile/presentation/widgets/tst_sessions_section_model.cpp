@@ -15,8 +15,12 @@ QByteArray listOf(std::initializer_list<const char *> ids) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     bool first = true;
     for (const char *id : ids) {
-        list.push_back({{"id", id}, {"device", std::string("Gép ") + id}, {"platform", "linux"},
-                        {"ip_address", "10.0.0.1"}, {"last_seen", nullptr}, {"current", first}});
+        list.push_back({{"id", id},
+                        {"device", std::string("Gép ") + id},
+                        {"platform", "linux"},
+                        {"ip_address", "10.0.0.1"},
+                        {"last_seen", nullptr},
+                        {"current", first}});
         first = false;
     }
     return QByteArray::fromStdString(list.dump());
@@ -131,9 +135,9 @@ private slots:
         QTest::newRow("empty list") << 200 << QByteArray("[]") << int(SessionsSectionModel::Empty) << "";
         QTest::newRow("backend error") << 500 << QByteArray(R"({"detail":"Szerverhiba."})")
                                        << int(SessionsSectionModel::Error) << "Szerverhiba.";
-        QTest::newRow("answer of the wrong shape") << 200 << QByteArray(R"({"sessions":"nem lista"})")
-                                                   << int(SessionsSectionModel::Error)
-                                                   << "Nem sikerült betölteni a munkameneteket.";
+        QTest::newRow("answer of the wrong shape")
+            << 200 << QByteArray(R"({"sessions":"nem lista"})") << int(SessionsSectionModel::Error)
+            << "Nem sikerült betölteni a munkameneteket.";
     }
     void contentPerState() {
         QFETCH(int, status);
@@ -179,8 +183,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("snack");
         QTest::addColumn<QString>("after");
-        QTest::newRow("signed out") << 200 << "Munkamenet kijelentkeztetve." << "a";
-        QTest::newRow("refused") << 404 << "Nem található." << "ab";
+        QTest::newRow("signed out") << 200 << "Munkamenet kijelentkeztetve."
+                                    << "a";
+        QTest::newRow("refused") << 404 << "Nem található."
+                                 << "ab";
     }
     void revokeOne() {
         QFETCH(int, status);

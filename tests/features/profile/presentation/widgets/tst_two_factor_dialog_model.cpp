@@ -48,7 +48,8 @@ class TestTwoFactorDialogModel : public QObject {
         std::vector<ProviderContainer::Override> overrides;
         if (broken)
             overrides.push_back(ProviderContainer::overrideWith(
-                profileRepositoryProvider, std::shared_ptr<ProfileRepository>(std::make_shared<BrokenRepository>(nullptr))));
+                profileRepositoryProvider,
+                std::shared_ptr<ProfileRepository>(std::make_shared<BrokenRepository>(nullptr))));
         app = std::make_unique<AppFixture>(overrides);
         app->acceptLogins();
         QVERIFY(app->settle());
@@ -96,13 +97,20 @@ private slots:
     void codeRules_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent"); // empty: nothing sent
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("five digits") << "12345" << "";
-        QTest::newRow("a blank and five digits") << " 12345" << "";
-        QTest::newRow("six blanks") << "      " << "";
-        QTest::newRow("six digits") << "123456" << "123456";
-        QTest::newRow("blanks around") << "\t123456 " << "123456";
-        QTest::newRow("six letters, sent unchanged") << "abcdef" << "abcdef";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("five digits") << "12345"
+                                     << "";
+        QTest::newRow("a blank and five digits") << " 12345"
+                                                 << "";
+        QTest::newRow("six blanks") << "      "
+                                    << "";
+        QTest::newRow("six digits") << "123456"
+                                    << "123456";
+        QTest::newRow("blanks around") << "\t123456 "
+                                       << "123456";
+        QTest::newRow("six letters, sent unchanged") << "abcdef"
+                                                     << "abcdef";
     }
     void codeRules() {
         QFETCH(QString, typed);
@@ -177,7 +185,8 @@ private slots:
         QTest::addColumn<bool>("broken");
         QTest::addColumn<QString>("message");
         QTest::newRow("backend error") << 500 << QByteArray(R"({"detail":"Szerverhiba."})") << false << "Szerverhiba.";
-        QTest::newRow("not an object") << 200 << QByteArray("[1,2]") << false << "Nem sikerült elindítani a beállítást.";
+        QTest::newRow("not an object") << 200 << QByteArray("[1,2]") << false
+                                       << "Nem sikerült elindítani a beállítást.";
         QTest::newRow("something else") << 200 << QByteArray() << true << "Nem sikerült elindítani a beállítást.";
     }
     void setupFailure() {
@@ -221,10 +230,14 @@ private slots:
     void keyShownInGroupsOfFour_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("whole groups") << "JBSWY3DPEHPK3PXP" << "JBSW Y3DP EHPK 3PXP";
-        QTest::newRow("a short last group") << "CUZXLI4CSOZA7SV34MW3PCPDK42WPNVO1" << "CUZX LI4C SOZA 7SV3 4MW3 PCPD K42W PNVO 1";
-        QTest::newRow("shorter than a group") << "ABC" << "ABC";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("whole groups") << "JBSWY3DPEHPK3PXP"
+                                      << "JBSW Y3DP EHPK 3PXP";
+        QTest::newRow("a short last group") << "CUZXLI4CSOZA7SV34MW3PCPDK42WPNVO1"
+                                            << "CUZX LI4C SOZA 7SV3 4MW3 PCPD K42W PNVO 1";
+        QTest::newRow("shorter than a group") << "ABC"
+                                              << "ABC";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void keyShownInGroupsOfFour() {
         QFETCH(QString, key);
@@ -369,7 +382,9 @@ private slots:
             model.reset();
         }
         // the answer arrived and was taken by the controller, not by the gone dialog
-        const QByteArray path = step == u"setup" ? "/auth/2fa/setup" : step == u"enable" ? "/auth/2fa/enable" : "/auth/2fa/disable";
+        const QByteArray path = step == u"setup"    ? "/auth/2fa/setup"
+                                : step == u"enable" ? "/auth/2fa/enable"
+                                                    : "/auth/2fa/disable";
         QVERIFY(waitUntil([&] { return app->requestCount(path) == 1; }));
         QTest::qWait(300);
         if (step == u"enable") QVERIFY(profile().twoFactorEnabled());
