@@ -228,6 +228,9 @@ private slots:
         QVERIFY(!m_e2e.signInFromOutside(kEmail, kPassword).isEmpty());
         QVERIFY(!m_e2e.signInFromOutside(kEmail, kPassword).isEmpty());
         QVERIFY(m_e2e.startApp());
+        // VELTRIN_SCREENS_WIDTH=400: the same tour in a narrow window
+        if (const int width = qEnvironmentVariableIntValue("VELTRIN_SCREENS_WIDTH"); width > 0)
+            m_e2e.window()->resize(width, m_e2e.window()->height());
     }
     void light() { QVERIFY(tour(QStringLiteral("light"))); }
     void dark() { QVERIFY(tour(QStringLiteral("dark"))); }
