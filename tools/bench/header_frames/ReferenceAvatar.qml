@@ -11,7 +11,6 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Shapes
 import Veltrin.Theme
-import Veltrin.Auth
 import Veltrin.Profile
 
 T.AbstractButton {

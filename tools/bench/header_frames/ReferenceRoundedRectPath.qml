@@ -5,8 +5,6 @@
 // with corner radius `radius`, without an outline (fill only).
 import QtQuick
 import QtQuick.Shapes
-import Veltrin.Auth
-import Veltrin.Profile
 
 ShapePath {
     id: path

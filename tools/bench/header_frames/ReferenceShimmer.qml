@@ -7,8 +7,6 @@
 // shape; takes no input. Its clock runs only while `running`.
 import QtQuick
 import QtQuick.Shapes
-import Veltrin.Auth
-import Veltrin.Profile
 
 Shape {
     id: shimmer

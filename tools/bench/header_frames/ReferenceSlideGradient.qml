@@ -6,8 +6,6 @@
 // not at all vertically. The colours beyond its ends continue.
 import QtQuick
 import QtQuick.Shapes
-import Veltrin.Auth
-import Veltrin.Profile
 
 LinearGradient {
     property real slidePercent: 0

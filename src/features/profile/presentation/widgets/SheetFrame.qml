@@ -10,7 +10,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrin.Theme
-import Veltrin.Profile
 
 BottomSheet {
     id: frame
