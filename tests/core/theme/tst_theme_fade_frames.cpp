@@ -1,12 +1,15 @@
 // The cross-fade in a real window: how many frames the window shows during
-// the 200 ms and how long the longest gap between two of them is. Prints the
-// figures; fails only when the window shows no frame between start and end.
+// the 200 ms and how long the longest gap between two of them is (printed, not
+// checked: a loaded machine may draw none of them in time); then, with the
+// animation clock moved by the test, that every step of the fade reaches the
+// window in a frame of its own.
 #include "async_test.h"
 #include "core/storage/storage_providers.h"
 #include "core/theme/system_appearance.h"
 #include "core/theme/theme_plugin.h"
 #include "core/theme/theme_qml.h"
 #include "memory_secure_store.h"
+#include "stepped_animation_clock.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -111,7 +114,41 @@ private slots:
         }
         qInfo("fade: %.1f ms, %d frames shown (%.1f per second), longest gap %.1f ms", fadeNs / 1e6, inFade,
               inFade / (fadeNs / 1e9), longestGap / 1e6);
-        QVERIFY2(inFade >= 2, qPrintable(QString::number(inFade)));
+
+        // Back to light, one 16 ms step at a time: each step is drawn in a
+        // frame of its own, showing that step's colours.
+        {
+            SteppedAnimationClock stepped(16ms);
+            struct Shown {
+                double progress;
+                QColor page;
+                QColor theme;
+            };
+            QList<Shown> shown;
+            const auto swaps = connect(&view, &QQuickWindow::frameSwapped, this, [&] {
+                shown << Shown{theme.progress(), page->property("color").value<QColor>(),
+                               QColor::fromRgba(theme.theme().palette.background)};
+            });
+            theme.setMode(QStringLiteral("light"));
+            QVERIFY(theme.isAnimating());
+            // The fade joins the clock from the event loop.
+            QVERIFY(waitUntil([&] { return stepped.isRunning(); }, 5s));
+            int steps = 0;
+            while (theme.isAnimating() && steps < 100) {
+                const qsizetype before = shown.size();
+                stepped.advance();
+                ++steps;
+                QVERIFY2(waitUntil([&] { return shown.size() > before; }, 10s),
+                         qPrintable(
+                             QStringLiteral("no frame after step %1 (progress %2)").arg(steps).arg(theme.progress())));
+                QCOMPARE(shown.last().progress, theme.progress());
+                QCOMPARE(shown.last().page, shown.last().theme);
+            }
+            disconnect(swaps);
+            QVERIFY(!theme.isAnimating());
+            QVERIFY2(steps >= 10, qPrintable(QString::number(steps)));
+            QCOMPARE(shown.last().page, QColor::fromRgba(AppPalette::light.background));
+        }
 
         // The fade's own share of a frame on the UI thread: interpolating,
         // publishing and re-evaluating every binding of the page.
@@ -125,8 +162,8 @@ private slots:
         qInfo("one full theme update of the page on the UI thread: %.2f ms", work.nsecsElapsed() / 1e6 / switches);
         theme.clearPreview();
         theme.finishTransition();
-        QCOMPARE(theme.theme(), AppTheme::dark());
-        QCOMPARE(page->property("color").value<QColor>(), QColor::fromRgba(AppPalette::dark.background));
+        QCOMPARE(theme.theme(), AppTheme::light());
+        QCOMPARE(page->property("color").value<QColor>(), QColor::fromRgba(AppPalette::light.background));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "core/theme/theme_plugin.h"
 #include "core/theme/theme_qml.h"
 #include "memory_secure_store.h"
+#include "stepped_animation_clock.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
@@ -146,7 +147,10 @@ private slots:
     }
 
     // 200 ms, linear, every frame the lerp of the two themes at the progress.
+    // The animation clock is the test's, one 16 ms frame per step: the fade is
+    // checked frame by frame, not by what a loaded machine let run in 200 ms.
     void crossFade() {
+        SteppedAnimationClock clock(16ms);
         start(QStringLiteral("light"));
         const AppTheme light = AppTheme::light();
         const AppTheme dark = AppTheme::dark();
@@ -156,19 +160,35 @@ private slots:
             progress << bridge().progress();
             everyFrameIsTheLerp &= bridge().theme() == light.lerp(dark, bridge().progress());
         });
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY(bridge().setMode(QStringLiteral("dark")));
         QVERIFY(bridge().isDark()); // the target flips at once
         QVERIFY(bridge().isAnimating());
-        QVERIFY(waitUntil([&] { return !bridge().isAnimating(); }, 2s));
-        const qint64 took = timer.elapsed();
-        QVERIFY2(took >= 190, qPrintable(QString::number(took)));
+        // The animation joins the clock from the event loop.
+        QVERIFY(waitUntil([&] { return clock.isRunning(); }, 5s));
+        int frames = 0;
+        while (bridge().isAnimating() && frames < 100) {
+            clock.advance();
+            ++frames;
+        }
+        QVERIFY(!bridge().isAnimating());
         QVERIFY(everyFrameIsTheLerp);
-        QVERIFY2(progress.size() >= 4, qPrintable(QString::number(progress.size())));
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
-        QVERIFY(std::any_of(progress.begin(), progress.end(), [](double p) { return p > 0.2 && p < 0.8; }));
         QCOMPARE(progress.last(), 1.0);
+        // Linear over 200 ms: each frame between the first and the last moves
+        // it by 16/200; the first may carry up to 50 ms of wall time (Qt
+        // catches its clock up before an animation joins).
+        const QList<double> inBetween = [&] {
+            QList<double> middle;
+            for (double p : progress)
+                if (p > 0.0 && p < 1.0) middle << p;
+            return middle;
+        }();
+        QVERIFY2(inBetween.size() >= 9, qPrintable(QString::number(inBetween.size())));
+        for (qsizetype i = 1; i < inBetween.size(); ++i)
+            QVERIFY2(qAbs(inBetween[i] - inBetween[i - 1] - 0.08) < 1e-9,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(inBetween[i - 1]).arg(inBetween[i])));
+        QVERIFY2(inBetween.last() >= 1.0 - 0.08 - 1e-9, qPrintable(QString::number(inBetween.last())));
+        QVERIFY2(inBetween.first() <= 0.08 + 50.0 / 200 + 1e-9, qPrintable(QString::number(inBetween.first())));
         verifyShows(dark);
         // And the choice was stored.
         QVERIFY(waitUntil([&] { return store->values.value(QStringLiteral("theme_mode")) == QLatin1String("dark"); }));
