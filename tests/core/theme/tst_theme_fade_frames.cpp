@@ -131,18 +131,23 @@ private slots:
             });
             theme.setMode(QStringLiteral("light"));
             QVERIFY(theme.isAnimating());
-            // The fade joins the clock from the event loop.
-            QVERIFY(waitUntil([&] { return stepped.isRunning(); }, 5s));
-            int steps = 0;
-            while (theme.isAnimating() && steps < 100) {
-                const qsizetype before = shown.size();
+            // The fade joins the clock from the event loop: step until it moves.
+            QVERIFY(waitUntil(
+                [&] {
+                    stepped.advance();
+                    return theme.progress() > 0.0;
+                },
+                5s));
+            int steps = 1;
+            for (;;) {
+                QVERIFY2(waitUntil([&] { return !shown.isEmpty() && shown.last().progress == theme.progress(); }, 10s),
+                         qPrintable(
+                             QStringLiteral("no frame shows step %1 (progress %2)").arg(steps).arg(theme.progress())));
+                QCOMPARE(shown.last().page, shown.last().theme);
+                if (!theme.isAnimating()) break;
+                QVERIFY2(steps < 100, qPrintable(QString::number(theme.progress())));
                 stepped.advance();
                 ++steps;
-                QVERIFY2(waitUntil([&] { return shown.size() > before; }, 10s),
-                         qPrintable(
-                             QStringLiteral("no frame after step %1 (progress %2)").arg(steps).arg(theme.progress())));
-                QCOMPARE(shown.last().progress, theme.progress());
-                QCOMPARE(shown.last().page, shown.last().theme);
             }
             disconnect(swaps);
             QVERIFY(!theme.isAnimating());

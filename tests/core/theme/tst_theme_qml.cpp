@@ -163,9 +163,14 @@ private slots:
         QVERIFY(bridge().setMode(QStringLiteral("dark")));
         QVERIFY(bridge().isDark()); // the target flips at once
         QVERIFY(bridge().isAnimating());
-        // The animation joins the clock from the event loop.
-        QVERIFY(waitUntil([&] { return clock.isRunning(); }, 5s));
-        int frames = 0;
+        // The fade joins the clock from the event loop: step until it moves.
+        QVERIFY(waitUntil(
+            [&] {
+                clock.advance();
+                return bridge().progress() > 0.0;
+            },
+            5s));
+        int frames = 1;
         while (bridge().isAnimating() && frames < 100) {
             clock.advance();
             ++frames;
