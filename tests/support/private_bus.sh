@@ -31,8 +31,14 @@ use_scratch_home() {
 
 # start_unlocked_keyring DIR: an unlocked gnome-keyring as the secret service of
 # the current session bus; its output goes to DIR, and is shown if it fails.
+#
+# The daemon runs in a session of its own. Left in the process group of the
+# test run, a daemon a test holds stopped (SIGSTOP) got SIGHUP and SIGCONT
+# from the kernel when that group was left orphaned (seen with the whole
+# suite running side by side), and gnome-keyring quits on SIGHUP: the
+# keyring was gone mid-test.
 start_unlocked_keyring() {
-  printf %s pass | gnome-keyring-daemon --unlock --components=secrets >"$1/keyring.out" 2>"$1/keyring.err" || {
+  printf %s pass | setsid -w gnome-keyring-daemon --unlock --components=secrets >"$1/keyring.out" 2>"$1/keyring.err" || {
     echo "gnome-keyring-daemon did not start:" >&2
     cat "$1/keyring.err" >&2
     return 1

@@ -34,8 +34,6 @@ foreach(mode gnome-keyring no-service)
 endforeach()
 list(APPEND VC_MANUAL_TESTS tst_keychain_faults)
 
-# The two real-keyring runs each start and signal a gnome-keyring daemon; side by
-# side, the faults run has failed twice (once finding no daemon, which was the
-# starter returning before its daemon took the bus name; once a paused daemon's
-# read failing at once instead of timing out, not explained), so they take turns.
+# The two real-keyring runs each start and signal a gnome-keyring daemon, so
+# they take turns.
 set_tests_properties(keychain_gnome-keyring keychain_faults_gnome-keyring PROPERTIES RESOURCE_LOCK gnome_keyring_daemon)
