@@ -1,6 +1,7 @@
 #include "app/app_fixture.h"
 
 #include "features/profile/application/avatar_controller.h"
+#include "features/profile/application/signed_in_account.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -39,8 +40,14 @@ class AvatarControllerTest : public QObject {
 
     std::shared_ptr<FakePicker> picker;
     std::unique_ptr<AppFixture> app;
+    // The holders of one account, made before anyone signed in: the avatar
+    // holder follows every change of the authentication state.
+    std::unique_ptr<SignedInAccount> account;
 
-    AvatarController &avatar() { return app->container->read(avatarControllerProvider); }
+    AvatarController &avatar() {
+        if (!account) account = std::make_unique<SignedInAccount>(*app->container);
+        return *account->avatar();
+    }
     bool built() {
         AvatarController &controller = avatar();
         return waitUntil([&] { return !controller.loading(); });
@@ -52,7 +59,10 @@ private slots:
         app = std::make_unique<AppFixture>(
             std::vector{ProviderContainer::overrideWith(imagePickerProvider, std::shared_ptr<ImagePicker>(picker))});
     }
-    void cleanup() { app.reset(); }
+    void cleanup() {
+        account.reset();
+        app.reset();
+    }
 
     void buildReadsTheStoredPicture_data() {
         QTest::addColumn<QString>("stored"); // "<absent>" for no entry

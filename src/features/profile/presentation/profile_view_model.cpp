@@ -1,27 +1,34 @@
 #include "features/profile/presentation/profile_view_model.h"
 
 #include "core/utils/provider_container.h"
-#include "core/utils/view_container.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/profile/application/profile_controller.h"
+#include "features/profile/application/signed_in_account.h"
+
+ProfileViewModel::ProfileViewModel(QObject *parent) : QObject(parent) {}
 
 ProfileViewModel::ProfileViewModel(ProviderContainer *container, QObject *parent) : QObject(parent) {
-    if (container) attach(container);
+    if (!container) return;
+    setAuth(&container->read(authControllerProvider));
+    setAccount(container->read(currentAccountProvider).account());
 }
 
 ProfileViewModel::~ProfileViewModel() = default;
 
-void ProfileViewModel::componentComplete() {
-    if (m_container) return;
-    if (ProviderContainer *container = ViewContainer::forObject(this)) attach(container);
+void ProfileViewModel::setAuth(AuthController *auth) {
+    if (auth == m_auth) return;
+    m_auth = auth;
+    emit authChanged();
 }
 
-void ProfileViewModel::attach(ProviderContainer *container) {
-    m_container = container;
-    m_auth = &container->read(authControllerProvider);
-    // Showing the page is the first use of the holder: its first load starts here.
-    m_profile = container->readShared(profileControllerProvider);
-    connect(m_profile.get(), &ProfileController::stateChanged, this, &ProfileViewModel::update);
+void ProfileViewModel::setAccount(SignedInAccount *account) {
+    if (account == m_account) return;
+    if (m_profile) disconnect(m_profile, nullptr, this, nullptr);
+    m_account = account;
+    m_profile = account ? account->profile() : nullptr;
+    emit accountChanged();
+    if (!m_profile) return;
+    connect(m_profile, &ProfileController::stateChanged, this, &ProfileViewModel::update);
     update();
     // Opened again over a user loaded before: fetched anew in the background
     // (an address confirmed meanwhile shows), the page keeping what it shows.
@@ -42,6 +49,7 @@ QString ProfileViewModel::messageFor(Outcome outcome) {
 }
 
 void ProfileViewModel::update() {
+    if (!m_profile) return;
     const ProfileController::State &state = m_profile->state();
     View view = m_view;
     switch (state.kind()) {

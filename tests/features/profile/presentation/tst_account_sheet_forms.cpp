@@ -3,6 +3,7 @@
 // is sent, what the banner says, and what happens to an outcome that arrives
 // after the sheet was dismissed.
 #include "features/profile/presentation/account_sheet_forms.h"
+#include "signed_in_account_of.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/profile_fakes.h"
 #include "core/utils/validators.h"
@@ -34,7 +35,7 @@ class AccountSheetFormsTest : public QObject {
     std::unique_ptr<Fixture> signedIn() {
         auto fixture = std::make_unique<Fixture>(kAnna);
         fixture->auth->meScript.push(ok(kAnna));
-        ProfileController &profile = fixture->container->read(profileControllerProvider);
+        ProfileController &profile = *testing_support::accountOf(*fixture->container).profile();
         if (!waitUntil([&] { return profile.hasUser() && !profile.loading(); })) qFatal("no profile");
         return fixture;
     }
@@ -84,7 +85,7 @@ private slots:
         QVERIFY(settled(form));
         QCOMPARE(succeeded.count(), 1);
         QCOMPARE(form.errorText(), QString());
-        QCOMPARE(f->container->read(profileControllerProvider).fullName(), QStringLiteral("Szabó Béla"));
+        QCOMPARE(testing_support::accountOf(*f->container).profile()->fullName(), QStringLiteral("Szabó Béla"));
         QCOMPARE(f->authController().fullName(), QStringLiteral("Szabó Béla"));
     }
 
@@ -142,7 +143,7 @@ private slots:
         QCOMPARE(succeeded.count(), 0);
         QCOMPARE(f->profile->calls.size(), 1);
         // the profile and the signed-in user are untouched
-        QCOMPARE(f->container->read(profileControllerProvider).fullName(), QStringLiteral("Kiss Anna"));
+        QCOMPARE(testing_support::accountOf(*f->container).profile()->fullName(), QStringLiteral("Kiss Anna"));
         QCOMPARE(f->authController().email(), QStringLiteral("anna@example.hu"));
         // the fields keep what was typed
         if (auto *name = qobject_cast<EditNameForm *>(form.get())) QCOMPARE(name->name(), QStringLiteral("Szabó Béla"));
@@ -215,7 +216,8 @@ private slots:
         form->close();
         gate->open = true;
         QVERIFY(waitUntil([&] {
-            return !f->container->read(profileControllerProvider).loading() && f->profile->updateScript.calls() == 1;
+            return !testing_support::accountOf(*f->container).profile()->loading() &&
+                   f->profile->updateScript.calls() == 1;
         }));
         QTest::qWait(20);
         QCOMPARE(succeeded.count(), 0);
@@ -387,7 +389,7 @@ private slots:
         form.submit();
         QVERIFY(settled(form));
         QCOMPARE(succeeded.count(), 1);
-        QCOMPARE(f->container->read(profileControllerProvider).email(), QStringLiteral("anna@example.hu"));
+        QCOMPARE(testing_support::accountOf(*f->container).profile()->email(), QStringLiteral("anna@example.hu"));
     }
 };
 

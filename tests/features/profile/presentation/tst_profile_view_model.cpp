@@ -1,6 +1,7 @@
 // What the profile page shows for each state of the profile holder, and when
 // a sheet's or dialog's success is confirmed.
 #include "features/profile/presentation/profile_view_model.h"
+#include "signed_in_account_of.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/profile_fakes.h"
 
@@ -16,7 +17,7 @@ namespace {
 const User kAnna = User(QStringLiteral("1"), QStringLiteral("Kiss Anna"), QStringLiteral("anna@example.hu"));
 const User kFresh = User(QStringLiteral("1"), QStringLiteral("Kiss Anna Mária"), QStringLiteral("anna@example.hu"));
 
-ProfileController &profileOf(Fixture &f) { return f.container->read(profileControllerProvider); }
+ProfileController &profileOf(Fixture &f) { return *f.holders().profile(); }
 bool idle(Fixture &f) {
     return waitUntil([&] { return !profileOf(f).loading(); });
 }
@@ -58,7 +59,10 @@ private slots:
             f.auth->meScript.push(fail<User>(offline(), gate));
         else
             f.auth->meScript.push(fail<User>(JsonTypeError("not an object"), gate));
-        ProfileViewModel model(f.container.get());
+        // As the page sets them; nobody signed in: holders the test keeps.
+        ProfileViewModel model;
+        model.setAuth(&f.authController());
+        model.setAccount(&f.holders());
         QCOMPARE(model.view(), View::Loading);
         QVERIFY(!model.refreshing());
         gate->open = true;

@@ -1,4 +1,5 @@
 #include "app/app_fixture.h"
+#include "signed_in_account_of.h"
 
 #include "features/profile/application/sessions_controller.h"
 #include "features/profile/presentation/widgets/sessions_section_model.h"
@@ -92,7 +93,7 @@ private slots:
         // hidden again: a reload of the very same list still reads the clock
         model.setShown(false);
         now = seen + std::chrono::minutes(59);
-        await(app->container->read(sessionsControllerProvider).refresh());
+        await(testing_support::accountOf(*app->container).sessions()->refresh());
         QCOMPARE(label(), QStringLiteral("59 perce"));
     }
 

@@ -1,4 +1,5 @@
 #include "app/app_fixture.h"
+#include "signed_in_account_of.h"
 
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/data/profile_repository.h"
@@ -56,7 +57,7 @@ class TestTwoFactorDialogModel : public QObject {
         await(app->auth().login(QStringLiteral("anna@example.com"), QStringLiteral("jelszo123")));
         QCOMPARE(app->auth().status(), AuthStatus::Authenticated);
     }
-    ProfileController &profile() { return app->container->read(profileControllerProvider); }
+    ProfileController &profile() { return *testing_support::accountOf(*app->container).profile(); }
     // A set-up dialog that has shown its secret.
     std::unique_ptr<TwoFactorSetupModel> readySetup() {
         app->server.on("POST", "/auth/2fa/setup", TestHttpServer::Answer::json(200, kSetup));
