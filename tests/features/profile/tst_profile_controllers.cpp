@@ -553,7 +553,7 @@ private slots:
     // --- one account's holders --------------------------------------------------------
 
     // Sign in as A, load profile and sessions, sign out, sign in as B: A's
-    // account object and its holders are gone once the loop turns, B gets a
+    // account object and its holders are gone at sign-out, B gets a
     // new one, nothing of A is ever observable in B's holders, and an action
     // of A's that ends after B signed in does not reach B's authentication state.
     void holdersAreDiscardedAtSignOut() {
@@ -654,7 +654,7 @@ private slots:
         QCOMPARE(accountChanges.size(), 0);
     }
 
-    // At sign-out the account is let go first and deleted a turn later, also
+    // At sign-out the account is let go first and deleted right after, also
     // with an action still running on its holder; the action ends quietly.
     void endedAccountDiesWithAnActionInFlight() {
         Fixture f(kAnna);

@@ -16,7 +16,7 @@ void ForgotPasswordForm::setEmail(const QString &value) {
 }
 
 void ForgotPasswordForm::submit() {
-    if (busy() || !container()) return;
+    if (busy() || !services()) return;
     m_emailError = Validators::email(m_email).value_or(QString());
     emit errorsChanged();
     if (!m_emailError.isEmpty()) {
@@ -25,9 +25,9 @@ void ForgotPasswordForm::submit() {
     }
 
     emit started();
-    AuthRepository &repository = container()->read(authRepositoryProvider);
+    const std::shared_ptr<AuthRepository> repository = services()->repository();
     QPointer<ForgotPasswordForm> self(this);
-    perform(repository.forgotPassword(m_email.trimmed()), [self] {
+    perform(repository->forgotPassword(m_email.trimmed()), [self] {
         if (self->m_sent) return;
         self->m_sent = true;
         emit self->sentChanged();

@@ -46,7 +46,7 @@ QString RegisterForm::verifyLocation(const QString &email) {
 }
 
 void RegisterForm::submit() {
-    if (busy() || !container()) return;
+    if (busy() || !auth()) return;
     m_fullNameError = Validators::requiredField(m_fullName).value_or(QString());
     m_emailError = Validators::email(m_email).value_or(QString());
     m_passwordError = Validators::password(m_password).value_or(QString());
@@ -63,7 +63,7 @@ void RegisterForm::submit() {
     }
 
     emit started();
-    AuthController &auth = container()->read(authControllerProvider);
+    AuthController &auth = *this->auth();
     QPointer<RegisterForm> self(this);
     perform(auth.registerAccount(m_email.trimmed(), m_fullName.trimmed(), m_password), [self] {
         // The field as it reads now, not as it was sent.

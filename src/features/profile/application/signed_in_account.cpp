@@ -8,6 +8,8 @@
 #include "features/profile/application/sessions_controller.h"
 #include "features/profile/data/profile_repository.h"
 
+#include <memory>
+
 SignedInAccount::SignedInAccount(ProviderContainer &container, QObject *parent)
     : QObject(parent), m_container(container) {}
 
@@ -50,10 +52,11 @@ void CurrentAccount::follow() {
         emit accountChanged();
         return;
     }
-    SignedInAccount *ended = m_account;
+    // Null first, so views that react let go of it; then gone at once, so
+    // nothing of this account acts on the next sign-in.
+    std::unique_ptr<SignedInAccount> ended(m_account);
     m_account = nullptr;
     emit accountChanged();
-    ended->deleteLater();
 }
 
 const Provider<CurrentAccount> currentAccountProvider("currentAccountProvider", [](ProviderContainer &c) {

@@ -40,10 +40,10 @@ private:
 // state becomes signed in (a sign-in, a restored session), let go when it
 // leaves it. Updates of the signed-in user keep the account.
 //
-// At sign-out `account` turns null first, and the old object is deleted on
-// the next turn of the loop, so a view that reacts to the change still finds
-// it alive. Its running operations end without effect: every one checks its
-// holder after each wait.
+// At sign-out `account` turns null first, and the old object is deleted right
+// after that notice, so a view that reacts to the change still finds it alive
+// (views keep it in a QPointer). Its running operations end without effect:
+// every one checks its holder after each wait.
 class CurrentAccount : public QObject {
     Q_OBJECT
     Q_PROPERTY(SignedInAccount *account READ account NOTIFY accountChanged)

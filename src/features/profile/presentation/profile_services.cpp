@@ -34,3 +34,7 @@ AvatarPicture *ProfileServices::avatarPicture() {
             new AvatarPicture(signedIn->avatar(), auth(), m_container.readShared(avatarPictureStoreProvider), signedIn);
     return m_avatarPicture;
 }
+
+std::shared_ptr<SaveFilePicker> ProfileServices::saveFilePicker() const {
+    return m_container.readShared(saveFilePickerProvider);
+}

@@ -4,6 +4,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/profile/application/signed_in_account.h"
 #include "features/profile/presentation/avatar_picture.h"
+#include "features/profile/presentation/recovery_codes_saver.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,6 +39,8 @@ public:
     SignedInAccount *account() const;
     // Made on first use, so the avatar holder is still created by the first avatar shown.
     AvatarPicture *avatarPicture();
+    // The save panel of the recovery codes (a test may fix another picker).
+    std::shared_ptr<SaveFilePicker> saveFilePicker() const;
 
 signals:
     void accountChanged();

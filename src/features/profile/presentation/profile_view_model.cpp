@@ -74,17 +74,16 @@ void ProfileViewModel::update() {
         break;
     }
     m_view = view;
+    // Kept apart from the holder: the page still shows them while it slides
+    // out after its account has gone.
+    m_fullName = m_profile->fullName();
+    m_email = m_profile->email();
+    m_initials = m_profile->hasUser() ? m_profile->initials() : QStringLiteral("?");
+    m_twoFactorEnabled = m_profile->twoFactorEnabled();
     emit changed();
 }
 
 bool ProfileViewModel::refreshing() const { return m_view == View::Content && m_profile && m_profile->loading(); }
-
-QString ProfileViewModel::fullName() const { return m_profile ? m_profile->fullName() : QString(); }
-QString ProfileViewModel::email() const { return m_profile ? m_profile->email() : QString(); }
-QString ProfileViewModel::initials() const {
-    return m_profile && m_profile->hasUser() ? m_profile->initials() : QStringLiteral("?");
-}
-bool ProfileViewModel::twoFactorEnabled() const { return m_profile && m_profile->twoFactorEnabled(); }
 
 QString ProfileViewModel::nameSubtitle() const {
     const QString name = fullName();

@@ -59,11 +59,11 @@ public:
     View view() const { return m_view; }
     bool refreshing() const;
     QString errorMessage() const { return m_errorMessage; }
-    QString fullName() const;
-    QString email() const;
-    QString initials() const;
+    QString fullName() const { return m_fullName; }
+    QString email() const { return m_email; }
+    QString initials() const { return m_initials; }
     QString nameSubtitle() const;
-    bool twoFactorEnabled() const;
+    bool twoFactorEnabled() const { return m_twoFactorEnabled; }
 
     static QString loadFailedMessage();
     static QString messageFor(Outcome outcome);
@@ -93,5 +93,9 @@ private:
     QPointer<ProfileController> m_profile;
     View m_view = View::Loading;
     QString m_errorMessage;
+    QString m_fullName;
+    QString m_email;
+    QString m_initials = QStringLiteral("?");
+    bool m_twoFactorEnabled = false;
     bool m_closed = false;
 };

@@ -85,10 +85,9 @@ private slots:
         QVERIFY(!monitor.watched());
     }
 
-    // A field made outside any container (a gallery, a bare engine) never warns.
-    void withoutAContainerNothingIsShown() {
+    // A field given no monitor (a gallery, a bare engine) never warns.
+    void withoutAMonitorNothingIsShown() {
         CapsLockWarning warning;
-        warning.componentComplete();
         warning.setActive(true);
         QCOMPARE(warning.text(), QString());
     }

@@ -8,77 +8,147 @@
 //   snackHost: the page's SnackbarHost, for a picture that cannot be used
 // The clocks run only while the card can be seen (not covered by another page
 // or a dialog, the window not minimised, not scrolled away: `inView`).
-import QtQuick import QtQuick.Shapes import Veltrin.Theme import Veltrin.Profile
+import QtQuick
+import QtQuick.Shapes
+import Veltrin.Theme
+import Veltrin.Profile
 
-    Item{id:header property string fullName: "" property string email: "" property string initials: "" property var createdAt property Item snackHost:null
-         // false while the card is scrolled out of its list's view: no clocks then
-         property bool inView: true readonly property alias activity:activity readonly property alias entryAnimation:entryAnimation readonly property alias shimmer:shimmer readonly property alias avatar:avatar
-         // the entry: 0 → 1 once
-         property real entry: 0
+Item {
+    id: header
+    property string fullName: ""
+    property string email: ""
+    property string initials: ""
+    property var createdAt
+    property Item snackHost: null
+    // false while the card is scrolled out of its list's view: no clocks then
+    property bool inView: true
+    readonly property alias activity: activity
+    readonly property alias entryAnimation: entryAnimation
+    readonly property alias shimmer: shimmer
+    readonly property alias avatar: avatar
+    // the entry: 0 → 1 once
+    property real entry: 0
 
-         implicitHeight:Math.max(64, texts.implicitHeight) + 40 opacity:Math.min(1, Math.max(0, entry)) transform:Translate{y: (1 - header.entry) * 16 }
+    implicitHeight: Math.max(64, texts.implicitHeight) + 40
+    opacity: Math.min(1, Math.max(0, entry))
+    transform: Translate { y: (1 - header.entry) * 16 }
 
-                                                                                                                            NumberAnimation{id:entryAnimation target:header property: "entry" from: 0 to: 1 duration: 550 easing.type:Easing.OutCubic } Component.onCompleted: {if (header.createdAt != = undefined) header._passCreatedAt() entryAnimation.start() } function _passCreatedAt(){model.createdAt = header.createdAt instanceof Date ? header.createdAt: new Date(NaN) }
-
-                                                                                                                                                                                                                                                                                                                                                                                                ProfileHeaderModel{id:model fullName:header.fullName account:ProfileServices.account } onCreatedAtChanged:header._passCreatedAt() ViewActivity{id:activity target:header }
-
-                                                                                                                                                                                                                                                                                                                                                                                                                   Item{id:card anchors.fill:parent
-                                                                                                                                                                                                                                                                                                                                                                                                                        // the glow behind the avatar stays inside the card
-                                                                                                                                                                                                                                                                                                                                                                                                                        clip: true
-
-                                                                                                                                                                                                                                                                                                                                                                                                                        // drawn once per size: the band and the glow move over a picture of it
-                                                                                                                                                                                                                                                                                                                                                                                                                        Shape{anchors.fill:parent layer.enabled: true RoundedRectPath{width:card.width height:card.height radius: 16 fillGradient:LinearGradient{x1: 0;
-y1 : 0 x2 : card.width;
-y2 : card.height GradientStop {
-position:
-    0;
-color:
-    Theme.fixed.heroStart
-}
-GradientStop {
-position:
-    1;
-color:
-    Theme.fixed.heroEnd
-}
-}
-}
-}
-
-AnimatedAvatar{
-    id : avatar objectName : "headerAvatarButton" x : 20 y : Math.round((parent.height - 64) / 2)
-    initials : header.initials running : activity.active &&
-    header.inView onPick : model.pick(header.snackHost)
-}
-
-Column {
-id:
-    texts x : 20 + 64 +
-        16 width : Math.max(0, parent.width - x - 20) anchors.verticalCenter
-        : parent.verticalCenter
-
-          Text{
-              objectName : "headerName" width : parent.width text : model.name
-              textFormat : Text.PlainText Accessible.role : Accessible.StaticText Accessible.name : text
-              color : Theme.fixed.onHero font.family : Theme.fonts.bodyLarge.family font.
-              pixelSize : Theme.textSizes.xxl font.weight : Font.Bold elide : Text.ElideRight maximumLineCount : 1
-          } Text{
-              objectName : "headerEmail" width : parent.width topPadding : 4 text : header.email
-              textFormat : Text.PlainText Accessible.role : Accessible.StaticText Accessible.name : text
-              color : Theme.fixed.onHeroMedium font.family : Theme.fonts.bodyLarge.family font.
-              pixelSize : Theme.textSizes.md elide : Text.ElideRight maximumLineCount : 1
-          } Text {
-    objectName:
-        "headerMemberSince" visible : model.memberSince != = "" width : parent.width topPadding : 6 text
-            : model.memberSince textFormat : Text.PlainText Accessible.role
-            : Accessible.StaticText Accessible.name : text color : Theme.fixed.onHeroLow font.family
-            : Theme.fonts.bodyLarge.family font.pixelSize : Theme.textSizes.xs
+    NumberAnimation {
+        id: entryAnimation
+        target: header
+        property: "entry"
+        from: 0
+        to: 1
+        duration: 550
+        easing.type: Easing.OutCubic
     }
-}
+    Component.onCompleted: {
+        if (header.createdAt !== undefined) header._passCreatedAt()
+        entryAnimation.start()
+    }
+    function _passCreatedAt() {
+        model.createdAt = header.createdAt instanceof Date ? header.createdAt : new Date(NaN)
+    }
 
-HeaderShimmer {
-id:
-    shimmer objectName : "headerShimmer" anchors.fill : parent radius : 16 running : activity.active &&header.inView
-}
-}
+    ProfileHeaderModel {
+        id: model
+        fullName: header.fullName
+        account: ProfileServices.account
+    }
+    onCreatedAtChanged: header._passCreatedAt()
+    ViewActivity {
+        id: activity
+        target: header
+    }
+
+    Item {
+        id: card
+        anchors.fill: parent
+        // the glow behind the avatar stays inside the card
+        clip: true
+
+        // drawn once per size: the band and the glow move over a picture of it
+        Shape {
+            anchors.fill: parent
+            layer.enabled: true
+            RoundedRectPath {
+                width: card.width
+                height: card.height
+                radius: 16
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0
+                    x2: card.width; y2: card.height
+                    GradientStop { position: 0; color: Theme.fixed.heroStart }
+                    GradientStop { position: 1; color: Theme.fixed.heroEnd }
+                }
+            }
+        }
+
+        AnimatedAvatar {
+            id: avatar
+            objectName: "headerAvatarButton"
+            x: 20
+            y: Math.round((parent.height - 64) / 2)
+            initials: header.initials
+            running: activity.active && header.inView
+            onPick: model.pick(header.snackHost)
+        }
+
+        Column {
+            id: texts
+            x: 20 + 64 + 16
+            width: Math.max(0, parent.width - x - 20)
+            anchors.verticalCenter: parent.verticalCenter
+
+            Text {
+                objectName: "headerName"
+                width: parent.width
+                text: model.name
+                textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                color: Theme.fixed.onHero
+                font.family: Theme.fonts.bodyLarge.family
+                font.pixelSize: Theme.textSizes.xxl
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "headerEmail"
+                width: parent.width
+                topPadding: 4
+                text: header.email
+                textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                color: Theme.fixed.onHeroMedium
+                font.family: Theme.fonts.bodyLarge.family
+                font.pixelSize: Theme.textSizes.md
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "headerMemberSince"
+                visible: model.memberSince !== ""
+                width: parent.width
+                topPadding: 6
+                text: model.memberSince
+                textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                color: Theme.fixed.onHeroLow
+                font.family: Theme.fonts.bodyLarge.family
+                font.pixelSize: Theme.textSizes.xs
+            }
+        }
+
+        HeaderShimmer {
+            id: shimmer
+            objectName: "headerShimmer"
+            anchors.fill: parent
+            radius: 16
+            running: activity.active && header.inView
+        }
+    }
 }
