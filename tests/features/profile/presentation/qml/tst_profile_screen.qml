@@ -297,6 +297,10 @@ TestCase {
         tryVerify(() => !Keychain.has("access_token") && !Keychain.has("auth_user") && !Keychain.has("avatar_image"))
         compare(Keychain.value("theme_mode"), "dark")
         tryCompare(App.router, "location", "/login")
+        // the account is gone; the page, still drawn while it would slide out, keeps what it showed
+        compare(App.account, null)
+        compare(page.model.fullName, "Kovács Anna")
+        compare(child(page, "headerName").text, "Kovács Anna")
         // then, behind it, this session ends at the backend too
         tryVerify(() => Backend.requestCount("/auth/sessions/s1") === 1)
         compare(Backend.requestCount("/auth/sessions"), 1)
