@@ -129,6 +129,40 @@ private slots:
         QCOMPARE(app->store->values.value("avatar_image"), QString::fromLatin1(pngBytes.toBase64()));
     }
 
+    // The account signs out while the panel is open: the file chosen after
+    // that is kept nowhere, so the next sign-in does not find it.
+    void pickEndedBySignOutKeepsNothing() {
+        auto panel = std::make_shared<FileDialogImagePicker>();
+        AppFixture fixture({ProviderContainer::overrideWith(imagePickerProvider, std::shared_ptr<ImagePicker>(panel))});
+        auto owner = std::make_unique<SignedInAccount>(*fixture.container);
+        AvatarController *holder = owner->avatar();
+        QVERIFY(waitUntil([&] { return !holder->loading(); }));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kep.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes);
+        file.close();
+        bool done = false;
+        std::exception_ptr error;
+        auto run = [&](AvatarController *controller) -> QCoro::Task<void> {
+            try {
+                co_await controller->pick(ImageSource::Gallery);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        };
+        auto task = run(holder);
+        QVERIFY(!done);
+        owner.reset(); // as sign-out deletes the account
+        panel->accept(QUrl::fromLocalFile(path));
+        QVERIFY(waitUntil([&] { return done; }));
+        QVERIFY(!error);
+        QTest::qWait(20);
+        QVERIFY(!fixture.store->values.contains("avatar_image"));
+    }
+
     void cancelChangesNothing() {
         app->store->values.insert("avatar_image", QString::fromLatin1(QByteArray("regi").toBase64()));
         QVERIFY(built());
