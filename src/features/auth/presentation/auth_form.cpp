@@ -2,17 +2,12 @@
 
 #include "core/network/api_exception.h"
 #include "core/router/app_router.h"
-#include "core/utils/provider_container.h"
 
 #include <QPointer>
 
 #include <optional>
 
 AuthForm::AuthForm(QObject *parent) : QObject(parent) {}
-
-AuthForm::AuthForm(ProviderContainer *container, QObject *parent) : QObject(parent) {
-    if (container) setServices(new AuthServices(*container, this));
-}
 
 void AuthForm::setServices(AuthServices *services) {
     if (services == m_services) return;

@@ -11,7 +11,6 @@
 #include <functional>
 
 class ApiException;
-class ProviderContainer;
 
 // What the signed-out screens' view-models share: the services they work with
 // (set by the page: `services: AuthServices`), the busy flag that guards the
@@ -24,8 +23,6 @@ class AuthForm : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
     explicit AuthForm(QObject *parent = nullptr);
-    // For C++ callers: the services of `container`.
-    explicit AuthForm(ProviderContainer *container, QObject *parent = nullptr);
 
     AuthServices *services() const { return m_services; }
     void setServices(AuthServices *services);

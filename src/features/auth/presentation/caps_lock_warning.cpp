@@ -1,15 +1,8 @@
 #include "features/auth/presentation/caps_lock_warning.h"
 
 #include "core/device/caps_lock.h"
-#include "core/utils/provider_container.h"
 
 CapsLockWarning::CapsLockWarning(QObject *parent) : QObject(parent) {}
-
-CapsLockWarning::CapsLockWarning(ProviderContainer *container, QObject *parent) : QObject(parent) {
-    if (!container) return;
-    m_held = container->readShared(capsLockMonitorProvider);
-    setMonitor(m_held.get());
-}
 
 CapsLockWarning::~CapsLockWarning() {
     if (m_watching && m_monitor) m_monitor->unwatch();

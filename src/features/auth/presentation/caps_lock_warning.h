@@ -9,8 +9,6 @@
 
 #include <memory>
 
-class ProviderContainer;
-
 // The supporting line of a secret field while it has the focus and the Caps
 // Lock is on. The field shows its error line instead when it has one. Where
 // the lock cannot be read, the line stays empty.
@@ -26,8 +24,6 @@ class CapsLockWarning : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
 public:
     explicit CapsLockWarning(QObject *parent = nullptr);
-    // For C++ callers: the monitor of `container`.
-    explicit CapsLockWarning(ProviderContainer *container, QObject *parent = nullptr);
     ~CapsLockWarning() override;
 
     static QString message();
@@ -50,8 +46,6 @@ private:
 
     // The container's, living as long as every view: a watch can always be ended.
     QPointer<CapsLockMonitor> m_monitor;
-    // Made from a container: kept while this lives.
-    std::shared_ptr<CapsLockMonitor> m_held;
     bool m_active = false;
     bool m_watching = false;
     QString m_text;

@@ -1,13 +1,12 @@
 #include "features/auth/presentation/forgot_password_form.h"
 
 #include "core/router/app_router.h"
-#include "core/utils/provider_container.h"
 #include "core/utils/validators.h"
 #include "features/auth/data/auth_repository.h"
 
 #include <QPointer>
 
-ForgotPasswordForm::ForgotPasswordForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
+ForgotPasswordForm::ForgotPasswordForm(QObject *parent) : AuthForm(parent) {}
 
 void ForgotPasswordForm::setEmail(const QString &value) {
     if (value == m_email) return;

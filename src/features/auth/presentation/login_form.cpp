@@ -2,7 +2,6 @@
 
 #include "core/network/api_exception.h"
 #include "core/router/app_router.h"
-#include "core/utils/provider_container.h"
 #include "core/utils/validators.h"
 #include "features/auth/application/auth_controller.h"
 
@@ -10,9 +9,7 @@ namespace {
 const QString kLoginPath = QStringLiteral("/login");
 }
 
-LoginForm::LoginForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {
-    if (container) watchRouter();
-}
+LoginForm::LoginForm(QObject *parent) : AuthForm(parent) {}
 
 void LoginForm::componentComplete() { watchRouter(); }
 

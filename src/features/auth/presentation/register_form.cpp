@@ -1,7 +1,6 @@
 #include "features/auth/presentation/register_form.h"
 
 #include "core/router/app_router.h"
-#include "core/utils/provider_container.h"
 #include "core/utils/validators.h"
 #include "features/auth/application/auth_controller.h"
 
@@ -15,7 +14,7 @@ void assign(QString &field, const QString &value, QObject *owner, void (Register
 }
 } // namespace
 
-RegisterForm::RegisterForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
+RegisterForm::RegisterForm(QObject *parent) : AuthForm(parent) {}
 
 void RegisterForm::setFullName(const QString &value) {
     assign(m_fullName, value, this, &RegisterForm::fullNameChanged);
@@ -75,7 +74,7 @@ void RegisterForm::openLogin() {
     if (AppRouter *r = router()) r->go(QStringLiteral("/login"));
 }
 
-VerifyEmailForm::VerifyEmailForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
+VerifyEmailForm::VerifyEmailForm(QObject *parent) : AuthForm(parent) {}
 
 void VerifyEmailForm::setEmail(const QString &value) {
     if (value == m_email) return;

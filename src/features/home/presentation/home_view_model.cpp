@@ -1,19 +1,9 @@
 #include "features/home/presentation/home_view_model.h"
 
 #include "core/router/app_router.h"
-#include "core/utils/provider_container.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/profile/application/signed_in_account.h"
 
 HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent) {}
-
-HomeViewModel::HomeViewModel(ProviderContainer *container, QObject *parent) : QObject(parent) {
-    if (!container) return;
-    setAuth(&container->read(authControllerProvider));
-    setRouter(&container->read(routerProvider));
-    // As the page's avatar does: the avatar holder is made when home is first shown.
-    if (SignedInAccount *account = container->read(currentAccountProvider).account()) account->avatar();
-}
 
 void HomeViewModel::setAuth(AuthController *auth) {
     if (auth == m_auth) return;

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class ProviderContainer;
-
 // What the home page shows of the signed-in user. Rebinds whenever it changes.
 // The page sets its services: `HomeViewModel { auth: ...; router: ... }`.
 class HomeViewModel : public QObject {
@@ -23,8 +21,6 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(QString initials READ initials NOTIFY changed)
 public:
     explicit HomeViewModel(QObject *parent = nullptr);
-    // For C++ callers: the services a page sets, taken from `container`.
-    explicit HomeViewModel(ProviderContainer *container, QObject *parent = nullptr);
 
     AuthController *auth() const { return m_auth; }
     void setAuth(AuthController *auth);

@@ -1,7 +1,6 @@
 #include "features/profile/presentation/account_sheet_forms.h"
 
 #include "core/network/api_exception.h"
-#include "core/utils/provider_container.h"
 #include "core/utils/validators.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/application/signed_in_account.h"
@@ -11,10 +10,6 @@
 #include <optional>
 
 AccountSheetForm::AccountSheetForm(QObject *parent) : QObject(parent) {}
-
-AccountSheetForm::AccountSheetForm(ProviderContainer *container, QObject *parent) : QObject(parent) {
-    if (container) m_account = container->read(currentAccountProvider).account();
-}
 
 void AccountSheetForm::setAccount(SignedInAccount *account) {
     if (account == m_account) return;

@@ -15,7 +15,6 @@
 #include <utility>
 
 class ProfileController;
-class ProviderContainer;
 
 // What the three account sheets share: the busy flag that keeps one request in
 // flight, the error text of the banner, and the end of a request: success
@@ -32,8 +31,6 @@ class AccountSheetForm : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 public:
     explicit AccountSheetForm(QObject *parent = nullptr);
-    // For C++ callers: the signed-in account of `container`.
-    explicit AccountSheetForm(ProviderContainer *container, QObject *parent = nullptr);
     ~AccountSheetForm() override;
 
     SignedInAccount *account() const { return m_account; }

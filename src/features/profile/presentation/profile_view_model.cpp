@@ -1,17 +1,10 @@
 #include "features/profile/presentation/profile_view_model.h"
 
-#include "core/utils/provider_container.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/application/signed_in_account.h"
 
 ProfileViewModel::ProfileViewModel(QObject *parent) : QObject(parent) {}
-
-ProfileViewModel::ProfileViewModel(ProviderContainer *container, QObject *parent) : QObject(parent) {
-    if (!container) return;
-    setAuth(&container->read(authControllerProvider));
-    setAccount(container->read(currentAccountProvider).account());
-}
 
 ProfileViewModel::~ProfileViewModel() = default;
 

@@ -12,7 +12,6 @@
 #include <memory>
 
 class ProfileController;
-class ProviderContainer;
 
 // The profile page: which body it shows for the profile holder's state, the
 // user it shows, and what its rows do. The success messages of the sheets
@@ -47,8 +46,6 @@ public:
     Q_ENUM(Outcome)
 
     explicit ProfileViewModel(QObject *parent = nullptr);
-    // For C++ callers: the signed-in account and the controller of `container`.
-    explicit ProfileViewModel(ProviderContainer *container, QObject *parent = nullptr);
     ~ProfileViewModel() override;
 
     SignedInAccount *account() const { return m_account; }

@@ -64,10 +64,6 @@ const Provider<SaveFilePicker> saveFilePickerProvider("saveFilePickerProvider", 
 
 RecoveryCodesSaver::RecoveryCodesSaver(QObject *parent) : QObject(parent) {}
 
-RecoveryCodesSaver::RecoveryCodesSaver(ProviderContainer *container, QObject *parent) : QObject(parent) {
-    if (container) setServices(new ProfileServices(*container, this));
-}
-
 ProfileServices *RecoveryCodesSaver::services() const { return m_services; }
 
 void RecoveryCodesSaver::setServices(ProfileServices *services) {

@@ -93,8 +93,6 @@ class RecoveryCodesSaver : public QObject {
     Q_PROPERTY(FileDialogSavePicker *panel READ panel NOTIFY panelChanged)
 public:
     explicit RecoveryCodesSaver(QObject *parent = nullptr);
-    // For C++ callers: the services of `container`.
-    explicit RecoveryCodesSaver(ProviderContainer *container, QObject *parent = nullptr);
 
     static QString proposedFileName() { return QStringLiteral("veltrincrm-tartalek-kodok.txt"); }
     static QString savedMessage() { return QStringLiteral("Kódok fájlba mentve."); }

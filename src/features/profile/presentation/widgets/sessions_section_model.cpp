@@ -1,7 +1,6 @@
 #include "features/profile/presentation/widgets/sessions_section_model.h"
 
 #include "core/network/api_exception.h"
-#include "core/utils/provider_container.h"
 #include "features/profile/application/sessions_controller.h"
 #include "features/profile/application/signed_in_account.h"
 
@@ -36,15 +35,6 @@ SessionsSectionModel::SessionsSectionModel(QObject *parent)
     : QObject(parent), m_sessions(new SessionListModel(this)), m_labelClock(new QTimer(this)) {
     m_labelClock->setInterval(kLabelInterval);
     connect(m_labelClock, &QTimer::timeout, m_sessions, &SessionListModel::relabel);
-}
-
-SessionsSectionModel::SessionsSectionModel(ProviderContainer *container, QObject *parent)
-    : SessionsSectionModel(parent) {
-    if (!container) return;
-    // As the section's binding does: it follows whoever is signed in.
-    CurrentAccount &current = container->read(currentAccountProvider);
-    connect(&current, &CurrentAccount::accountChanged, this, [this, &current] { setAccount(current.account()); });
-    setAccount(current.account());
 }
 
 void SessionsSectionModel::setShown(bool shown) {

@@ -14,7 +14,6 @@
 
 #include <memory>
 
-class ProviderContainer;
 class SessionsController;
 
 // What the sessions card shows for the sessions holder's state, and its
@@ -40,8 +39,6 @@ public:
     Q_ENUM(Content)
 
     explicit SessionsSectionModel(QObject *parent = nullptr);
-    // For C++ callers: the signed-in account of `container`, followed.
-    explicit SessionsSectionModel(ProviderContainer *container, QObject *parent = nullptr);
     ~SessionsSectionModel() override;
 
     SignedInAccount *account() const { return m_account; }

@@ -1,7 +1,6 @@
 #include "features/profile/presentation/widgets/two_factor_dialog_model.h"
 
 #include "core/network/api_exception.h"
-#include "core/utils/provider_container.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/application/signed_in_account.h"
 #include "features/profile/presentation/widgets/secret_clipboard.h"
@@ -10,10 +9,6 @@
 #include <QCoro/QCoroTask>
 
 TwoFactorDialogModel::TwoFactorDialogModel(QObject *parent) : QObject(parent) {}
-
-TwoFactorDialogModel::TwoFactorDialogModel(ProviderContainer *container, QObject *parent) : QObject(parent) {
-    if (container) setAccount(container->read(currentAccountProvider).account());
-}
 
 TwoFactorDialogModel::~TwoFactorDialogModel() = default;
 

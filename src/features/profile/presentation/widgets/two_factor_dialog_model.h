@@ -15,7 +15,6 @@
 #include <optional>
 
 class ProfileController;
-class ProviderContainer;
 
 // What both two-factor dialogs share: the profile controller, the open/closed
 // state (an outcome that arrives after the dialog closed is dropped) and the
@@ -31,8 +30,6 @@ class TwoFactorDialogModel : public QObject {
     Q_PROPERTY(QString monospaceFamily READ monospaceFamily CONSTANT)
 public:
     explicit TwoFactorDialogModel(QObject *parent = nullptr);
-    // For C++ callers: the signed-in account of `container`.
-    explicit TwoFactorDialogModel(ProviderContainer *container, QObject *parent = nullptr);
     ~TwoFactorDialogModel() override;
 
     SignedInAccount *account() const { return m_account; }
