@@ -24,6 +24,7 @@ AuthShell {
 
     LoginForm {
         id: loginForm
+        services: AuthServices
         email: emailField.text
         password: passwordField.text
         code: codeField.text
