@@ -28,7 +28,7 @@ Item {
     // the entry: 0 → 1 once
     property real entry: 0
 
-    implicitHeight: Math.max(64, texts.implicitHeight) + 40
+    implicitHeight: Math.max(Theme.sizes.avatar, texts.implicitHeight) + 2 * Theme.spacing.xl
     opacity: Math.min(1, Math.max(0, entry))
     transform: Translate { y: (1 - header.entry) * 16 }
 
@@ -70,7 +70,7 @@ Item {
         // (an item layer here would be put back whole in every frame)
         GradientCard {
             anchors.fill: parent
-            radius: 16
+            radius: Theme.shape.lg
             startColor: Theme.fixed.heroStart
             endColor: Theme.fixed.heroEnd
         }
@@ -78,8 +78,8 @@ Item {
         AnimatedAvatar {
             id: avatar
             objectName: "headerAvatarButton"
-            x: 20
-            y: Math.round((parent.height - 64) / 2)
+            x: Theme.spacing.xl
+            y: Math.round((parent.height - Theme.sizes.avatar) / 2)
             initials: header.initials
             running: activity.active && header.inView
             onPick: model.pick(header.snackHost)
@@ -87,8 +87,8 @@ Item {
 
         Column {
             id: texts
-            x: 20 + 64 + 16
-            width: Math.max(0, parent.width - x - 20)
+            x: Theme.spacing.xl + Theme.sizes.avatar + Theme.spacing.lg
+            width: Math.max(0, parent.width - x - Theme.spacing.xl)
             anchors.verticalCenter: parent.verticalCenter
 
             Text {
@@ -108,7 +108,7 @@ Item {
             Text {
                 objectName: "headerEmail"
                 width: parent.width
-                topPadding: 4
+                topPadding: Theme.spacing.xs
                 text: header.email
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
@@ -123,7 +123,7 @@ Item {
                 objectName: "headerMemberSince"
                 visible: model.memberSince !== ""
                 width: parent.width
-                topPadding: 6
+                topPadding: Theme.spacing.xsPlus
                 text: model.memberSince
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
@@ -138,7 +138,7 @@ Item {
             id: shimmer
             objectName: "headerShimmer"
             anchors.fill: parent
-            radius: 16
+            radius: Theme.shape.lg
             running: activity.active && header.inView
         }
     }
