@@ -11,10 +11,10 @@ import Veltrin.App
 
 Window {
     id: window
-    width: 1280
-    height: 800
-    minimumWidth: 320
-    minimumHeight: 480
+    width: Theme.sizes.windowWidth
+    height: Theme.sizes.windowHeight
+    minimumWidth: Theme.sizes.windowMinWidth
+    minimumHeight: Theme.sizes.windowMinHeight
     // Shown once the stored theme is known (waited for 300 ms at most): with
     // dark stored, the first frame was light and then faded through grey.
     visible: Theme.ready || !themeWait.running

@@ -1,6 +1,7 @@
 // The design system on one screen: every control of Veltrin.Controls and
 // every token of the theme (palette, fixed colours, type roles, text sizes,
-// spacing) in the theme of its engine. The gallery executable opens one window per theme side
+// spacing, corners, strokes, component sizes) in the theme of its engine. The
+// gallery executable opens one window per theme side
 // by side.
 pragma ComponentBehavior: Bound
 
@@ -16,7 +17,7 @@ Window {
     // icon button, with its tooltip): opened at start, for screenshots
     property string openOnStart: ""
 
-    width: 1240
+    width: 1560
     height: 1100
     visible: true
     title: "VeltrinCRM – " + (Theme.dark ? "sötét" : "világos")
@@ -122,9 +123,9 @@ Window {
                     text: ""
                     ProgressRing {
                         anchors.centerIn: parent
-                        width: 22
-                        height: 22
-                        strokeWidth: 2.4
+                        width: Theme.sizes.spinnerXs
+                        height: Theme.sizes.spinnerXs
+                        strokeWidth: Theme.stroke.spinner
                         color: "white"
                     }
                     Accessible.name: "Betöltés"
@@ -445,12 +446,15 @@ Window {
                 spacing: 10
                 Repeater {
                     model: window.tokenNames(Theme.textSizes, "number")
-                    Text {
+                    // FineText: the fractional steps show at their true size
+                    FineText {
                         required property string modelData
                         text: modelData + " " + Theme.textSizes[modelData]
-                        font.family: Theme.fonts.bodyMedium.family
-                        font.pixelSize: Theme.textSizes[modelData]
+                        family: Theme.fonts.bodyMedium.family
+                        pixelSize: Theme.textSizes[modelData]
                         color: Theme.palette.textPrimary
+                        width: implicitWidth
+                        height: implicitHeight
                     }
                 }
             }
@@ -483,6 +487,95 @@ Window {
                     }
                 }
             }
+            }
+        }
+        // ---- fourth column: shapes, strokes and component sizes ----
+        ColumnLayout {
+            Layout.preferredWidth: 300
+            Layout.fillHeight: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 10
+
+            SectionTitle { text: "Sarkok (Theme.shape)" }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: window.tokenNames(Theme.shape, "number")
+                    Column {
+                        id: corner
+                        required property string modelData
+                        spacing: 2
+                        Rectangle {
+                            width: 56
+                            height: 40
+                            radius: Theme.shape[corner.modelData]
+                            color: Theme.palette.surface
+                            border.width: Theme.stroke.hairline
+                            border.color: Theme.palette.primary
+                        }
+                        Text {
+                            text: corner.modelData + " " + Theme.shape[corner.modelData]
+                            font: Theme.fonts.labelSmall
+                            color: Theme.palette.textMuted
+                        }
+                    }
+                }
+            }
+
+            SectionTitle { text: "Vonalak (Theme.stroke)" }
+            Repeater {
+                model: window.tokenNames(Theme.stroke, "number")
+                Row {
+                    id: stroke
+                    required property string modelData
+                    spacing: 8
+                    Text {
+                        width: 90
+                        text: stroke.modelData + " " + Theme.stroke[stroke.modelData]
+                        font: Theme.fonts.labelSmall
+                        color: Theme.palette.textMuted
+                    }
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 120
+                        height: Theme.stroke[stroke.modelData]
+                        color: Theme.palette.textPrimary
+                    }
+                }
+            }
+
+            SectionTitle { text: "Méretek (Theme.sizes)" }
+            Column {
+                spacing: 2
+                Repeater {
+                    model: window.tokenNames(Theme.sizes, "number")
+                    Row {
+                        id: size
+                        required property string modelData
+                        spacing: 8
+                        height: 12
+                        Text {
+                            width: 130
+                            text: size.modelData
+                            font: Theme.fonts.labelSmall
+                            color: Theme.palette.textMuted
+                        }
+                        // the wide ones (content and window widths) at a tenth
+                        Rectangle {
+                            readonly property bool tenth: Theme.sizes[size.modelData] > 200
+                            width: tenth ? Theme.sizes[size.modelData] / 10 : Theme.sizes[size.modelData]
+                            height: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: tenth ? Theme.palette.textMuted : Theme.palette.primary
+                        }
+                        Text {
+                            text: Theme.sizes[size.modelData] + (Theme.sizes[size.modelData] > 200 ? " (1:10)" : "")
+                            font: Theme.fonts.labelSmall
+                            color: Theme.palette.textMuted
+                        }
+                    }
+                }
             }
         }
     }

@@ -85,6 +85,35 @@ class ScreensTour : public QObject {
         return gone;
     }
 
+    // Qt's own file panel (no desktop portal here): its folder bar, once shown.
+    QQuickItem *savePanelFolderBar() const {
+        // popups live in the window's overlay: walk the visual tree, not the object tree
+        QList<QQuickItem *> pending{m_e2e.window()->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (QByteArray(item->metaObject()->className()).contains("FolderBreadcrumbBar") && isShown(item))
+                return item;
+            pending.append(item->childItems());
+        }
+        return nullptr;
+    }
+
+    // "Mentés fájlba": the panel as it opens, then after moving up a folder
+    // (the proposed name stays, the button still says "Mentés"); cancelled.
+    bool savePanelScreens() {
+        STEP(m_e2e.click(m_e2e.windowItem(QStringLiteral("saveCodesButton"))));
+        STEP(QTest::qWaitFor([&] { return savePanelFolderBar() != nullptr; }, kPageTimeoutMs));
+        STEP(shot(QStringLiteral("32a-save-codes-panel")));
+        QQuickItem *up = savePanelFolderBar()->property("upButton").value<QQuickItem *>();
+        STEP(up);
+        STEP(m_e2e.click(up));
+        STEP(shot(QStringLiteral("32b-save-codes-panel-folder-up")));
+        m_e2e.pressKey(Qt::Key_Escape);
+        STEP(QTest::qWaitFor([&] { return savePanelFolderBar() == nullptr; }, kPageTimeoutMs));
+        settle(300);
+        return true;
+    }
+
     bool toProfile() {
         STEP(m_e2e.waitForPage(QStringLiteral("home")));
         STEP(m_e2e.clickPageItem(QStringLiteral("avatarButton")));
@@ -135,6 +164,8 @@ class ScreensTour : public QObject {
         STEP(m_e2e.clickPageItem(QStringLiteral("submitButton")));
         STEP(m_e2e.waitForPage(QStringLiteral("verify-email")));
         STEP(shot(QStringLiteral("05-verify-email")));
+        STEP(m_e2e.clickPageItem(QStringLiteral("resendButton")));
+        STEP(shot(QStringLiteral("05a-verify-email-resend")));
         STEP(m_e2e.clickPageItem(QStringLiteral("proceedButton")));
         STEP(m_e2e.waitForPage(QStringLiteral("login")));
 
@@ -194,6 +225,7 @@ class ScreensTour : public QObject {
         STEP(shot(QStringLiteral("31-two-factor-setup-refused")));
         STEP(!m_e2e.enableTwoFactorWith(totpNow(secret)).isEmpty());
         STEP(shot(QStringLiteral("32-two-factor-recovery-codes")));
+        STEP(savePanelScreens());
         STEP(m_e2e.finishTwoFactorSetup());
         STEP(shot(QStringLiteral("33-profile-two-factor-on")));
 

@@ -35,8 +35,8 @@ Rectangle {
             BrandLogo {
                 id: logo
                 objectName: "splashLogo"
-                implicitHeight: 104
-                implicitWidth: 104
+                implicitHeight: Theme.sizes.splashLogo
+                implicitWidth: Theme.sizes.splashLogo
                 Layout.alignment: Qt.AlignHCenter
                 scale: 0.97
                 transformOrigin: Item.Center
@@ -50,13 +50,13 @@ Rectangle {
             }
             Item {
                 Layout.topMargin: Theme.spacing.xxxl
-                implicitWidth: 26
-                implicitHeight: 26
+                implicitWidth: Theme.sizes.spinnerSm
+                implicitHeight: Theme.sizes.spinnerSm
                 Layout.alignment: Qt.AlignHCenter
                 ProgressRing {
                     objectName: "splashRing"
                     anchors.fill: parent
-                    strokeWidth: 2.4
+                    strokeWidth: Theme.stroke.spinner
                     // The light palette's primary in both themes.
                     color: Theme.fixed.brand
                 }

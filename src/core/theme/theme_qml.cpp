@@ -25,7 +25,10 @@ ThemeData::ThemeData(const AppTheme &theme, QObject *parent)
       m_letterSpacings(new ThemeTypeMetrics(theme.textTheme, ThemeTypeMetrics::Metric::LetterSpacing, this)),
       m_fixed(new ThemeFixedColors(this)),
       m_textSizes(new ThemeTextSizes(this)),
-      m_spacing(new ThemeSpacing(this)) {
+      m_spacing(new ThemeSpacing(this)),
+      m_shape(new ThemeShape(this)),
+      m_stroke(new ThemeStroke(this)),
+      m_sizes(new ThemeSizes(this)) {
     apply(theme);
 }
 

@@ -35,6 +35,9 @@ class SystemAppearance;
 //   fixed.<name>         QColor, the colours that are the same in both themes
 //   textSizes.<step>     the screens' own text sizes beyond the type roles
 //   spacing.<step>       the spacing scale (see design_tokens.h)
+//   shape.<step>         corner radii
+//   stroke.<name>        line widths
+//   sizes.<name>         icon, avatar, touch-target, QR and window sizes
 class ThemeData : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -50,6 +53,9 @@ class ThemeData : public QObject {
     Q_PROPERTY(ThemeFixedColors *fixed READ fixed CONSTANT)
     Q_PROPERTY(ThemeTextSizes *textSizes READ textSizes CONSTANT)
     Q_PROPERTY(ThemeSpacing *spacing READ spacing CONSTANT)
+    Q_PROPERTY(ThemeShape *shape READ shape CONSTANT)
+    Q_PROPERTY(ThemeStroke *stroke READ stroke CONSTANT)
+    Q_PROPERTY(ThemeSizes *sizes READ sizes CONSTANT)
 public:
     explicit ThemeData(const AppTheme &theme, QObject *parent = nullptr);
 
@@ -64,6 +70,9 @@ public:
     ThemeFixedColors *fixed() const { return m_fixed; }
     ThemeTextSizes *textSizes() const { return m_textSizes; }
     ThemeSpacing *spacing() const { return m_spacing; }
+    ThemeShape *shape() const { return m_shape; }
+    ThemeStroke *stroke() const { return m_stroke; }
+    ThemeSizes *sizes() const { return m_sizes; }
 
     // What is shown right now (mid-fade: the interpolated values).
     const AppTheme &theme() const { return m_theme; }
@@ -87,6 +96,9 @@ private:
     ThemeFixedColors *m_fixed;
     ThemeTextSizes *m_textSizes;
     ThemeSpacing *m_spacing;
+    ThemeShape *m_shape;
+    ThemeStroke *m_stroke;
+    ThemeSizes *m_sizes;
 };
 
 // The QML singleton `Theme` (import Veltrin.Theme 1.0): the active theme,

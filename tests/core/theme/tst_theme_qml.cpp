@@ -351,6 +351,60 @@ private slots:
         QCOMPARE(shown(), argb);
     }
 
+    // The sizes the screens are drawn with, read from QML as the screens read
+    // them: a wrong step moves every place that uses it.
+    void sizeTokens_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<double>("value");
+        const QList<std::pair<const char *, double>> rows = {{"shape.xxs", 2},
+                                                             {"shape.xs", 6},
+                                                             {"shape.sm", 8},
+                                                             {"shape.smPlus", 10},
+                                                             {"shape.md", 12},
+                                                             {"shape.lg", 16},
+                                                             {"shape.xl", 28},
+                                                             {"stroke.hairline", 1},
+                                                             {"stroke.ring", 2},
+                                                             {"stroke.spinner", 2.4},
+                                                             {"sizes.iconXs", 13},
+                                                             {"sizes.iconSm", 18},
+                                                             {"sizes.icon", 20},
+                                                             {"sizes.iconMd", 24},
+                                                             {"sizes.iconLg", 48},
+                                                             {"sizes.iconXl", 64},
+                                                             {"sizes.avatar", 64},
+                                                             {"sizes.avatarSm", 30},
+                                                             {"sizes.touchTarget", 40},
+                                                             {"sizes.touchTargetCompact", 36},
+                                                             {"sizes.brandLogo", 36},
+                                                             {"sizes.splashLogo", 104},
+                                                             {"sizes.qrCode", 180},
+                                                             {"sizes.spinnerXs", 22},
+                                                             {"sizes.spinnerSm", 26},
+                                                             {"sizes.handleWidth", 40},
+                                                             {"sizes.handleHeight", 4},
+                                                             {"sizes.dialogMaxWidth", 380},
+                                                             {"sizes.authMaxWidth", 420},
+                                                             {"sizes.contentMaxWidth", 720},
+                                                             {"textSizes.xsPlus", 12.5},
+                                                             {"spacing.xxxxl", 40}};
+        for (const auto &[token, value] : rows) QTest::newRow(token) << QString::fromLatin1(token) << value;
+    }
+    void sizeTokens() {
+        QFETCH(QString, token);
+        QFETCH(double, value);
+        start(QStringLiteral("light"));
+        QQmlEngine engine;
+        installThemeQml(*container, engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Veltrin.Theme 1.0\nQtObject { readonly property real value: Theme." +
+                              token.toLatin1() + " }",
+                          QUrl(QStringLiteral("qrc:/tst_sizes.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("value").toDouble(), value);
+    }
+
     // Two containers, two engines (the gallery's two windows): each engine
     // shows the bridge of the container installed on it.
     void singletonPerEngine() {

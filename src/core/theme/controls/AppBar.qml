@@ -17,8 +17,8 @@ T.ToolBar {
 
     implicitWidth: 360
     implicitHeight: 64
-    leftPadding: leadingRow.children.length > 0 ? 4 : 16
-    rightPadding: 4
+    leftPadding: leadingRow.children.length > 0 ? Theme.spacing.xs : Theme.spacing.lg
+    rightPadding: Theme.spacing.xs
     Accessible.role: Accessible.ToolBar
     Accessible.name: title
 
@@ -50,9 +50,9 @@ T.ToolBar {
             id: titleText
             objectName: "appBarTitle"
             anchors.left: leadingRow.children.length > 0 ? leadingRow.right : parent.left
-            anchors.leftMargin: leadingRow.children.length > 0 ? 12 : 0
+            anchors.leftMargin: leadingRow.children.length > 0 ? Theme.spacing.md : 0
             anchors.right: actionRow.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: Theme.spacing.sm
             anchors.verticalCenter: parent.verticalCenter
             text: bar.title
             font: Theme.fonts.titleLarge

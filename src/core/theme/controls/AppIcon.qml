@@ -12,7 +12,7 @@ import Veltrin.Theme
 Text {
     id: icon
     property string name: ""
-    property real size: 24
+    property real size: Theme.sizes.iconMd
     property bool outlined: false
 
     text: name

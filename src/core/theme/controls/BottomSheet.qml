@@ -48,10 +48,10 @@ T.Popup {
     x: Math.round(((parent ? parent.width : width) - width) / 2)
     y: _available - height * reveal + dragOffset
     implicitHeight: contentHeight + topPadding + bottomPadding
-    topPadding: 48
-    leftPadding: 24
-    rightPadding: 24
-    bottomPadding: 24
+    topPadding: 2 * Theme.spacing.xxl
+    leftPadding: Theme.spacing.xxl
+    rightPadding: Theme.spacing.xxl
+    bottomPadding: Theme.spacing.xxl
 
     onAboutToShow: {
         _rememberFocus()
@@ -125,8 +125,8 @@ T.Popup {
             objectName: "sheetHandle"
             y: sheet.handleTop
             width: sheet.handleWidth
-            height: 4
-            radius: 2
+            height: Theme.sizes.handleHeight
+            radius: Theme.shape.xxs
             color: sheet.handleColor
         }
         DragHandler {

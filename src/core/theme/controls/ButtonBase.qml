@@ -29,11 +29,11 @@ T.Button {
     property real minimumWidth: 64
 
     implicitWidth: Math.max(minimumWidth, implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
-    leftPadding: iconName !== "" ? 16 : 24
-    rightPadding: 24
-    topPadding: 8
-    bottomPadding: 8
+    implicitHeight: Math.max(Theme.components.buttonHeight, implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: iconName !== "" ? Theme.spacing.lg : Theme.spacing.xxl
+    rightPadding: Theme.spacing.xxl
+    topPadding: Theme.spacing.sm
+    bottomPadding: Theme.spacing.sm
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     font: Theme.fonts.labelLarge
@@ -52,7 +52,7 @@ T.Button {
 
     background: Rectangle {
         implicitWidth: control.minimumWidth
-        implicitHeight: 40
+        implicitHeight: Theme.components.buttonHeight
         radius: control.radius
         color: control.containerColor
         border.width: control.outlineWidth

@@ -2,6 +2,7 @@
 // centred in the space the button gives it.
 //   text, iconName (Material Icons ligature, optional), color, font
 import QtQuick
+import Veltrin.Theme
 
 Item {
     id: content
@@ -15,12 +16,12 @@ Item {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 8
+        spacing: Theme.spacing.sm
 
         AppIcon {
             visible: content.iconName !== ""
             name: content.iconName
-            size: 18
+            size: Theme.sizes.iconSm
             color: content.color
             anchors.verticalCenter: parent.verticalCenter
         }

@@ -15,7 +15,7 @@ Text {
     property string message: ""
     property color tone: Theme.colors.error
     property bool boxed: false
-    readonly property int iconSize: 20
+    readonly property int iconSize: Theme.sizes.icon
 
     // in a box, one short line sits centred beside the icon
     readonly property real _boxInset: Theme.spacing.md
@@ -38,9 +38,9 @@ Text {
         visible: error.boxed
         z: -1
         anchors.fill: parent
-        radius: 10
+        radius: Theme.shape.smPlus
         color: Qt.alpha(error.tone, 0.08)
-        border.width: 1
+        border.width: Theme.stroke.hairline
         border.color: Qt.alpha(error.tone, 0.40)
     }
     AppIcon {

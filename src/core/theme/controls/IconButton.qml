@@ -17,16 +17,16 @@ T.Button {
     property string iconName: ""
     property string toolTip: ""
     property bool outlinedIcon: false
-    property real iconSize: 24
+    property real iconSize: Theme.sizes.iconMd
     // set by an AppBar holding the button; an explicit `color` wins over both
     property bool _onAppBar: false
     property color color: _onAppBar ? Theme.components.appBarForeground : Theme.components.iconButtonForeground
     readonly property color contentColor: !enabled ? Theme.components.textButtonDisabledForeground
                                           : (checkable && checked ? Theme.colors.primary : color)
 
-    implicitWidth: 40
-    implicitHeight: 40
-    padding: 8
+    implicitWidth: Theme.sizes.touchTarget
+    implicitHeight: Theme.sizes.touchTarget
+    padding: Theme.spacing.sm
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     display: T.AbstractButton.IconOnly
@@ -39,8 +39,8 @@ T.Button {
     Accessible.onPressAction: if (control.enabled) { if (checkable) toggle(); control.clicked() }
 
     contentItem: Item {
-        implicitWidth: 24
-        implicitHeight: 24
+        implicitWidth: Theme.sizes.iconMd
+        implicitHeight: Theme.sizes.iconMd
         AppIcon {
             objectName: "icon"
             anchors.centerIn: parent
@@ -52,8 +52,8 @@ T.Button {
     }
 
     background: Rectangle {
-        implicitWidth: 40
-        implicitHeight: 40
+        implicitWidth: Theme.sizes.touchTarget
+        implicitHeight: Theme.sizes.touchTarget
         radius: width / 2
         color: "transparent"
         StateLayer {
@@ -81,10 +81,10 @@ T.Button {
                                 contentWidth + leftPadding + rightPadding)
         implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                                  contentHeight + topPadding + bottomPadding)
-        margins: 4
-        padding: 8
-        topPadding: 4
-        bottomPadding: 4
+        margins: Theme.spacing.xs
+        padding: Theme.spacing.sm
+        topPadding: Theme.spacing.xs
+        bottomPadding: Theme.spacing.xs
         font: Theme.fonts.bodySmall
         contentItem: Text {
             text: tip.text
@@ -93,8 +93,8 @@ T.Button {
             wrapMode: Text.Wrap
         }
         background: Rectangle {
-            implicitHeight: 24
-            radius: 4
+            implicitHeight: Theme.sizes.iconMd
+            radius: Theme.components.snackBarRadius
             color: Theme.components.snackBarBackground
         }
     }

@@ -183,7 +183,7 @@ FocusScope {
     Row {
         id: trailingSlot
         anchors.right: input.right
-        anchors.rightMargin: 4
+        anchors.rightMargin: Theme.spacing.xs
         anchors.verticalCenter: input.verticalCenter
         spacing: 0
     }
@@ -193,7 +193,7 @@ FocusScope {
         id: helper
         objectName: "helperText"
         anchors.top: input.bottom
-        anchors.topMargin: 4
+        anchors.topMargin: Theme.spacing.xs
         x: Theme.components.inputPadding
         width: parent.width - 2 * x
         visible: root.hasError
@@ -205,7 +205,7 @@ FocusScope {
         id: supporting
         objectName: "supportingText"
         anchors.top: input.bottom
-        anchors.topMargin: 4
+        anchors.topMargin: Theme.spacing.xs
         x: Theme.components.inputPadding
         width: parent.width - 2 * x
         visible: !root.hasError && text !== ""

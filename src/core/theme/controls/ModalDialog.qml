@@ -40,10 +40,10 @@ T.Dialog {
                              contentHeight + topPadding + bottomPadding
                              + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
                              + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
-    padding: 24
-    topPadding: title !== "" ? 16 : 24
+    padding: Theme.spacing.xxl
+    topPadding: title !== "" ? Theme.spacing.lg : Theme.spacing.xxl
     bottomPadding: 0
-    margins: 24
+    margins: Theme.spacing.xxl
     font: Theme.fonts.bodyMedium
 
     // give the keyboard focus back to where it was before opening
@@ -86,23 +86,24 @@ T.Dialog {
         font: Theme.fonts.titleLarge
         color: Theme.colors.onSurface
         wrapMode: Text.Wrap
-        leftPadding: 24
-        rightPadding: 24
-        topPadding: 24
+        leftPadding: Theme.spacing.xxl
+        rightPadding: Theme.spacing.xxl
+        topPadding: Theme.spacing.xxl
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
 
     footer: Item {
-        implicitWidth: actionRow.implicitWidth + 48
-        implicitHeight: actionRow.children.length > 0 ? actionRow.implicitHeight + 24 + 20 : 24
+        implicitWidth: actionRow.implicitWidth + 2 * Theme.spacing.xxl
+        implicitHeight: actionRow.children.length > 0 ? actionRow.implicitHeight + Theme.spacing.xxl + Theme.spacing.xl
+                                                      : Theme.spacing.xxl
         Row {
             id: actionRow
             anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.rightMargin: Theme.spacing.xxl
             anchors.top: parent.top
-            anchors.topMargin: 24
-            spacing: 8
+            anchors.topMargin: Theme.spacing.xxl
+            spacing: Theme.spacing.sm
         }
     }
 

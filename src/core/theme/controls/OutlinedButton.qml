@@ -10,7 +10,7 @@ ButtonBase {
                           : Theme.components.textButtonDisabledForeground
     // the highlight keeps the enabled colour
     stateLayerColor: Theme.components.outlinedButtonForeground
-    outlineWidth: 1
+    outlineWidth: Theme.stroke.hairline
     outlineColor: enabled ? Theme.components.outlinedButtonOutline
                           : Theme.components.outlinedButtonDisabledOutline
 }

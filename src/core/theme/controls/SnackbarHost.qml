@@ -101,7 +101,7 @@ Item {
         opacity: 0
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16 - (1 - opacity) * 8
+        anchors.bottomMargin: Theme.spacing.lg - (1 - opacity) * Theme.spacing.sm
         width: Math.min(maxWidth, Math.max(Math.min(344, maxWidth), label.implicitWidth + 32))
         height: Math.max(48, label.height + 28)
         radius: Theme.components.snackBarRadius

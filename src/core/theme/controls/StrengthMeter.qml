@@ -25,9 +25,9 @@ Item {
         id: bars
         anchors.left: parent.left
         anchors.right: caption.left
-        anchors.rightMargin: 12
+        anchors.rightMargin: Theme.spacing.md
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: Theme.spacing.xs
 
         Repeater {
             model: 4

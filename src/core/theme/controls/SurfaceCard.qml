@@ -34,7 +34,7 @@ T.Pane {
         anchors.fill: parent
         radius: card.radius
         color: "transparent"
-        border.width: 1
+        border.width: Theme.stroke.hairline
         border.color: Theme.components.dividerColor
     }
 }

@@ -13,7 +13,7 @@ ButtonBase {
     contentColor: enabled ? color : Theme.components.textButtonDisabledForeground
     stateLayerColor: color
     minimumWidth: 48
-    leftPadding: 12
-    rightPadding: iconName !== "" ? 16 : 12
+    leftPadding: Theme.spacing.md
+    rightPadding: iconName !== "" ? Theme.spacing.lg : Theme.spacing.md
     ringInset: true
 }

@@ -13,9 +13,9 @@ T.Switch {
     function fade(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     implicitWidth: (text !== "" ? implicitContentWidth : 0) + leftPadding + rightPadding
-    implicitHeight: Math.max(implicitIndicatorHeight + topPadding + bottomPadding, 40)
-    padding: 4
-    spacing: 16
+    implicitHeight: Math.max(implicitIndicatorHeight + topPadding + bottomPadding, Theme.sizes.touchTarget)
+    padding: Theme.spacing.xs
+    spacing: Theme.spacing.lg
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     font: Theme.fonts.bodyLarge
@@ -31,8 +31,8 @@ T.Switch {
     Accessible.onPressAction: if (control.enabled) { toggle(); toggled() }
     Accessible.onToggleAction: if (control.enabled) { toggle(); toggled() }
 
-    leftPadding: 4
-    rightPadding: 4 + 52 + (text !== "" ? spacing : 0)
+    leftPadding: Theme.spacing.xs
+    rightPadding: Theme.spacing.xs + 52 + (text !== "" ? spacing : 0)
 
     contentItem: Text {
         text: control.text

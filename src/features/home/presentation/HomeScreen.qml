@@ -34,12 +34,12 @@ FocusScope {
             onClicked: home.openProfile()
 
             contentItem: Item {
-                implicitWidth: 30
-                implicitHeight: 30
+                implicitWidth: Theme.sizes.avatarSm
+                implicitHeight: Theme.sizes.avatarSm
                 UserAvatar {
                     objectName: "avatar"
                     anchors.centerIn: parent
-                    diameter: 30
+                    diameter: Theme.sizes.avatarSm
                     fill: Theme.palette.primary
                     initials: home.initials
                     initialsPixelSize: Theme.textSizes.xs
@@ -65,13 +65,13 @@ FocusScope {
 
         ColumnLayout {
             anchors.centerIn: parent
-            width: Math.max(0, parent.width - 48)
+            width: Math.max(0, parent.width - 2 * Theme.spacing.xxl)
             spacing: 0
 
             AppIcon {
                 Layout.alignment: Qt.AlignHCenter
                 name: "check_circle"
-                size: 64
+                size: Theme.sizes.iconXl
                 color: Theme.palette.primary
             }
             Text {

@@ -31,7 +31,10 @@ QString FileDialogSavePicker::startFolder() {
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
-void FileDialogSavePicker::fitPanel(QObject *dialog) const { fitFilePanel(dialog); }
+void FileDialogSavePicker::fitPanel(QObject *dialog) const {
+    fitFilePanel(dialog);
+    keepSaveFileName(dialog);
+}
 
 QUrl FileDialogSavePicker::folderOf(const QUrl &file) {
     return QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath());

@@ -46,7 +46,8 @@ public:
     Q_INVOKABLE QUrl keepName(const QUrl &selected);
     // The folder a proposed file lies in.
     Q_INVOKABLE static QUrl folderOf(const QUrl &file);
-    // Keeps the open panel inside a narrow window.
+    // Keeps the open panel inside a narrow window, and its proposed name in
+    // the name field when a folder is selected (moving up a folder).
     Q_INVOKABLE void fitPanel(QObject *dialog) const;
     // The panel could not be loaded or shown, or went away without an answer:
     // the request that waits for it fails (SavePanelLost). Ignored once answered.

@@ -25,15 +25,15 @@ AuthShell {
 
         Rectangle {
             Layout.fillWidth: true
-            implicitHeight: infoRow.height + 40
-            radius: 12
+            implicitHeight: infoRow.height + 2 * Theme.spacing.xl
+            radius: Theme.shape.md
             color: Theme.fixed.brandInfoFill
 
             Row {
                 id: infoRow
-                x: 20
-                y: 20
-                width: parent.width - 40
+                x: Theme.spacing.xl
+                y: Theme.spacing.xl
+                width: parent.width - 2 * Theme.spacing.xl
                 spacing: Theme.spacing.md
                 AppIcon {
                     id: mailIcon

@@ -30,10 +30,12 @@ FocusScope {
         if (!item || !column.contains(column.mapFromItem(item, 0, 0))) return
         const top = item.mapToItem(frame, 0, 0).y
         const bottom = top + item.height
-        if (top < scroller.contentY + 8)
-            scroller.contentY = Math.max(0, top - 40)
-        else if (bottom > scroller.contentY + scroller.height - 8)
-            scroller.contentY = Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height + 40)
+        const near = Theme.spacing.sm
+        const margin = Theme.spacing.xxxxl
+        if (top < scroller.contentY + near)
+            scroller.contentY = Math.max(0, top - margin)
+        else if (bottom > scroller.contentY + scroller.height - near)
+            scroller.contentY = Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height + margin)
     }
 
     Rectangle {
@@ -58,13 +60,13 @@ FocusScope {
         Item {
             id: frame
             width: scroller.width
-            height: Math.max(scroller.height, column.height + 80)
+            height: Math.max(scroller.height, column.height + 2 * Theme.spacing.xxxxl)
 
             ColumnLayout {
                 id: column
-                width: Math.min(420, Math.max(0, frame.width - 48))
+                width: Math.min(Theme.sizes.authMaxWidth, Math.max(0, frame.width - 2 * Theme.spacing.xxl))
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: Math.max(40, (frame.height - height) / 2)
+                y: Math.max(Theme.spacing.xxxxl, (frame.height - height) / 2)
                 spacing: 0
 
                 BrandMark {}

@@ -35,7 +35,7 @@ FocusScope {
     readonly property alias strengthMeter: meter
     signal submitted(string text)
 
-    implicitWidth: 320
+    implicitWidth: Theme.sizes.formWidth
     implicitHeight: column.implicitHeight
     activeFocusOnTab: false
     // Starts equal to `obscure` and is the field's own afterwards.

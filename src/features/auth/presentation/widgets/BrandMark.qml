@@ -12,8 +12,8 @@ Row {
     BrandLogo {
         id: logo
         objectName: "brandLogo"
-        height: 36
-        width: 36
+        height: Theme.sizes.brandLogo
+        width: Theme.sizes.brandLogo
         anchors.verticalCenter: parent.verticalCenter
         Accessible.ignored: true
     }

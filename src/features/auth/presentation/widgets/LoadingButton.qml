@@ -30,9 +30,9 @@ FilledButton {
 
     ProgressRing {
         anchors.centerIn: parent
-        width: 22
-        height: 22
-        strokeWidth: 2.4
+        width: Theme.sizes.spinnerXs
+        height: Theme.sizes.spinnerXs
+        strokeWidth: Theme.stroke.spinner
         color: Theme.fixed.onBrand
         visible: button.loading
         running: button.loading

@@ -19,6 +19,6 @@ InputField {
     Binding {
         target: root.field
         property: "font"
-        value: Qt.font({ family: Theme.fonts.bodyLarge.family, pixelSize: Theme.textSizes.xxxl, letterSpacing: 8 })
+        value: Qt.font({ family: Theme.fonts.bodyLarge.family, pixelSize: Theme.textSizes.xxxl, letterSpacing: Theme.spacing.sm })
     }
 }

@@ -29,7 +29,7 @@ Item {
     // the entry: 0 → 1 once
     property real entry: 0
 
-    implicitHeight: Math.max(64, texts.implicitHeight) + 40
+    implicitHeight: Math.max(Theme.sizes.avatar, texts.implicitHeight) + 2 * Theme.spacing.xl
     opacity: Math.min(1, Math.max(0, entry))
     transform: Translate { y: (1 - header.entry) * 16 }
 
@@ -74,7 +74,7 @@ Item {
             RoundedRectPath {
                 width: card.width
                 height: card.height
-                radius: 16
+                radius: Theme.shape.lg
                 fillGradient: LinearGradient {
                     x1: 0; y1: 0
                     x2: card.width; y2: card.height
@@ -87,8 +87,8 @@ Item {
         AnimatedAvatar {
             id: avatar
             objectName: "headerAvatarButton"
-            x: 20
-            y: Math.round((parent.height - 64) / 2)
+            x: Theme.spacing.xl
+            y: Math.round((parent.height - Theme.sizes.avatar) / 2)
             initials: header.initials
             running: activity.active && header.inView
             onPick: model.pick(header.snackHost)
@@ -96,8 +96,8 @@ Item {
 
         Column {
             id: texts
-            x: 20 + 64 + 16
-            width: Math.max(0, parent.width - x - 20)
+            x: Theme.spacing.xl + Theme.sizes.avatar + Theme.spacing.lg
+            width: Math.max(0, parent.width - x - Theme.spacing.xl)
             anchors.verticalCenter: parent.verticalCenter
 
             Text {
@@ -117,7 +117,7 @@ Item {
             Text {
                 objectName: "headerEmail"
                 width: parent.width
-                topPadding: 4
+                topPadding: Theme.spacing.xs
                 text: header.email
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
@@ -132,7 +132,7 @@ Item {
                 objectName: "headerMemberSince"
                 visible: model.memberSince !== ""
                 width: parent.width
-                topPadding: 6
+                topPadding: Theme.spacing.xsPlus
                 text: model.memberSince
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
@@ -147,7 +147,7 @@ Item {
             id: shimmer
             objectName: "headerShimmer"
             anchors.fill: parent
-            radius: 16
+            radius: Theme.shape.lg
             running: activity.active && header.inView
         }
     }

@@ -107,8 +107,8 @@ FocusScope {
             id: loadingRing
             objectName: "loadingIndicator"
             anchors.centerIn: parent
-            width: 40
-            height: 40
+            width: Theme.sizes.spinnerXl
+            height: Theme.sizes.spinnerXl
             visible: profile.view === ProfileViewModel.Loading
             // spins only while it can be seen (not with the window minimised)
             running: loadingActivity.active
@@ -152,13 +152,13 @@ FocusScope {
 
         ColumnLayout {
             anchors.centerIn: parent
-            width: Math.min(420, parent.width - 48)
+            width: Math.min(Theme.sizes.authMaxWidth, parent.width - 2 * Theme.spacing.xxl)
             spacing: 0
             AppIcon {
                 objectName: "errorIcon"
                 Layout.alignment: Qt.AlignHCenter
                 name: "cloud_off"
-                size: 48
+                size: Theme.sizes.iconLg
                 color: Theme.fixed.muted
             }
             Text {
@@ -206,8 +206,8 @@ FocusScope {
                 up = up.parent
             if (!up)
                 return
-            const top = item.mapToItem(list.contentItem, 0, 0).y - 16
-            const bottom = top + item.height + 32
+            const top = item.mapToItem(list.contentItem, 0, 0).y - Theme.spacing.lg
+            const bottom = top + item.height + 2 * Theme.spacing.lg
             if (top < list.contentY)
                 list.contentY = Math.max(list.originY, top)
             else if (bottom > list.contentY + list.height)
@@ -222,13 +222,13 @@ FocusScope {
             Item {
                 id: rowsItem
                 width: list.width
-                height: column.height + 32
+                height: column.height + 2 * Theme.spacing.lg
 
                 Column {
                     id: column
                     x: Math.round((parent.width - width) / 2)
-                    y: 16
-                    width: Math.max(0, Math.min(720, parent.width - 32))
+                    y: Theme.spacing.lg
+                    width: Math.max(0, Math.min(Theme.sizes.contentMaxWidth, parent.width - 2 * Theme.spacing.lg))
                     spacing: Theme.spacing.lg
 
                     Header {
@@ -339,9 +339,9 @@ FocusScope {
                                 currentIndex: themeTile.modeIndex
                                 implicitWidth: leftPadding + rightPadding
                                                + Math.ceil(Math.max(...themeTile.modes.map(m => metrics.advanceWidth(m.text))))
-                                implicitHeight: 40
+                                implicitHeight: Theme.sizes.touchTarget
                                 leftPadding: Theme.spacing.md
-                                rightPadding: Theme.spacing.md + 24 + Theme.spacing.xs // the arrow icon and its gap
+                                rightPadding: Theme.spacing.md + Theme.sizes.iconMd + Theme.spacing.xs // the arrow icon and its gap
                                 topPadding: 0
                                 bottomPadding: 0
                                 Accessible.name: "Téma: " + displayText
@@ -351,10 +351,10 @@ FocusScope {
 
                                 // no field, no underline: the choice and its arrow only
                                 background: Item {
-                                    implicitHeight: 40
+                                    implicitHeight: Theme.sizes.touchTarget
                                     Rectangle {
                                         anchors.fill: parent
-                                        radius: 8
+                                        radius: Theme.shape.sm
                                         color: modeSelect.onSurface
                                         opacity: modeSelect.popup.visible ? 0
                                                  : modeSelect.pressed ? Theme.components.statePressedOpacity
@@ -363,7 +363,7 @@ FocusScope {
                                     }
                                     FocusRing {
                                         shown: modeSelect.visualFocus
-                                        baseRadius: 8
+                                        baseRadius: Theme.shape.sm
                                     }
                                 }
                             }

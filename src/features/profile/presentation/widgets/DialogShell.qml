@@ -11,19 +11,19 @@ Flickable {
     property string title: ""
     default property alias content: body.data
 
-    implicitWidth: 380
-    implicitHeight: column.implicitHeight + 48
+    implicitWidth: Theme.sizes.dialogMaxWidth
+    implicitHeight: column.implicitHeight + 2 * Theme.spacing.xxl
     contentWidth: width
-    contentHeight: column.implicitHeight + 48
+    contentHeight: column.implicitHeight + 2 * Theme.spacing.xxl
     clip: contentHeight > height
     boundsBehavior: Flickable.StopAtBounds
     interactive: contentHeight > height
 
     Column {
         id: column
-        x: 24
-        y: 24
-        width: shell.width - 48
+        x: Theme.spacing.xxl
+        y: Theme.spacing.xxl
+        width: shell.width - 2 * Theme.spacing.xxl
         spacing: Theme.spacing.xl
 
         Text {

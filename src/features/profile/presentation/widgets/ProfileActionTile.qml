@@ -26,8 +26,8 @@ FocusScope {
     // set by ProfileSection for its last row: the highlight follows the card's corners
     property real inkBottomRadius: 0
 
-    implicitWidth: 360
-    implicitHeight: Math.max(leadingIcon.height, texts.implicitHeight, end.height) + 2 * 14
+    implicitWidth: Theme.sizes.cardWidth
+    implicitHeight: Math.max(leadingIcon.height, texts.implicitHeight, end.height) + 2 * Theme.spacing.mdPlus
 
     // Under the row's content, so a trailing control keeps its own clicks.
     T.AbstractButton {
@@ -66,10 +66,11 @@ FocusScope {
             // drawn inside the row: a ring outside it would cross the card's border
             Item {
                 anchors.fill: parent
-                anchors.margins: Theme.components.focusIndicatorOffset + Theme.components.focusIndicatorWidth + 2
+                anchors.margins: Theme.components.focusIndicatorOffset + Theme.components.focusIndicatorWidth
+                                 + Theme.spacing.xxs
                 FocusRing {
                     shown: button.visualFocus
-                    baseRadius: 8
+                    baseRadius: Theme.shape.sm
                 }
             }
         }
@@ -77,10 +78,10 @@ FocusScope {
 
     Item {
         id: row
-        x: 20
-        y: 14
-        width: Math.max(0, tile.width - 40)
-        height: Math.max(0, tile.height - 28)
+        x: Theme.spacing.xl
+        y: Theme.spacing.mdPlus
+        width: Math.max(0, tile.width - 2 * Theme.spacing.xl)
+        height: Math.max(0, tile.height - 2 * Theme.spacing.mdPlus)
 
         AppIcon {
             id: leadingIcon
@@ -88,7 +89,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             name: tile.icon
             outlined: tile.iconOutlined
-            size: 20
+            size: Theme.sizes.icon
             color: tile.destructive ? Theme.palette.danger : Theme.palette.textMuted
         }
         Column {
@@ -96,7 +97,7 @@ FocusScope {
             anchors.left: leadingIcon.right
             anchors.leftMargin: Theme.spacing.mdPlus
             anchors.right: end.left
-            anchors.rightMargin: end.width > 0 ? 8 : 0
+            anchors.rightMargin: end.width > 0 ? Theme.spacing.sm : 0
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.spacing.xxs
             Text {

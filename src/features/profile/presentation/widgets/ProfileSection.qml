@@ -17,12 +17,12 @@ SurfaceCard {
     property bool iconOutlined: false
     property alias trailing: trailingSlot.data
     default property alias content: body.data
-    radius: 16
+    radius: Theme.shape.lg
     outlined: true
     padding: 0
 
-    implicitWidth: 360
-    implicitHeight: head.height + (body.children.length > 0 ? 1 + body.height : 0)
+    implicitWidth: Theme.sizes.cardWidth
+    implicitHeight: head.height + (body.children.length > 0 ? Theme.stroke.hairline + body.height : 0)
     Accessible.role: Accessible.Grouping
     Accessible.name: title
 
@@ -40,13 +40,15 @@ SurfaceCard {
         id: head
         objectName: "sectionHead"
         width: parent.width
-        height: headRow.height + 18 + 12
+        // inner margins 20 left, 18 top, 16 right, 12 bottom
+        readonly property int marginTop: Theme.spacing.lg + Theme.spacing.xxs
+        height: headRow.height + marginTop + Theme.spacing.md
 
         Item {
             id: headRow
-            x: 20
-            y: 18
-            width: Math.max(0, parent.width - 20 - 16)
+            x: Theme.spacing.xl
+            y: head.marginTop
+            width: Math.max(0, parent.width - Theme.spacing.xl - Theme.spacing.lg)
             height: Math.max(headIcon.height, titleText.implicitHeight, trailingSlot.height)
 
             AppIcon {
@@ -55,7 +57,7 @@ SurfaceCard {
                 anchors.verticalCenter: parent.verticalCenter
                 name: section.icon
                 outlined: section.iconOutlined
-                size: 20
+                size: Theme.sizes.icon
                 color: Theme.palette.primary
             }
             Text {
@@ -94,14 +96,14 @@ SurfaceCard {
         visible: body.children.length > 0
         y: head.height
         width: parent.width
-        height: 1
+        height: Theme.stroke.hairline
         color: Theme.palette.border
     }
 
     Column {
         id: body
         objectName: "sectionBody"
-        y: head.height + 1
+        y: head.height + Theme.stroke.hairline
         width: parent.width
         onChildrenChanged: section._layoutRows()
         Component.onCompleted: section._layoutRows()

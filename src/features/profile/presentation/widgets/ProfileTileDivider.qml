@@ -6,14 +6,14 @@ import Veltrin.Theme
 
 Item {
     id: divider
-    implicitHeight: 1
+    implicitHeight: Theme.stroke.hairline
     Accessible.ignored: true
 
     Rectangle {
         objectName: "dividerLine"
-        x: 20
-        width: Math.max(0, divider.width - 40)
-        height: 1
+        x: Theme.spacing.xl
+        width: Math.max(0, divider.width - 2 * Theme.spacing.xl)
+        height: Theme.stroke.hairline
         color: Theme.palette.border
     }
 }

@@ -34,15 +34,14 @@ DialogShell {
     Rectangle {
         objectName: "recoveryCodesBox"
         width: parent.width
-        height: codeLines.implicitHeight + 32
-        radius: 12
+        height: codeLines.implicitHeight + 2 * Theme.spacing.lg
+        radius: Theme.shape.md
         color: Theme.palette.background
-        border.width: 1
+        border.width: Theme.stroke.hairline
         border.color: Theme.palette.border
 
-        // centred, wrapping lines, the last one too: 16 px apart side by side
-        // (10 of spacing and 3 of padding on either side of each code), 10
-        // between lines
+        // centred, wrapping lines, the last one too: 16 px apart side by side,
+        // 10 between lines
         TextMetrics {
             id: codeMetrics
             font.family: view.monospaceFamily
@@ -53,12 +52,13 @@ DialogShell {
         Column {
             id: codeLines
             objectName: "recoveryCodeLines"
-            x: 16
-            y: 16
-            width: parent.width - 32
+            x: Theme.spacing.lg
+            y: Theme.spacing.lg
+            width: parent.width - 2 * Theme.spacing.lg
             spacing: Theme.spacing.smPlus
             // as many codes on a line as fit; the codes share one width (fixed pitch)
-            readonly property int perLine: Math.max(1, Math.floor((width + 10) / (codeMetrics.advanceWidth + 6 + 10)))
+            readonly property int perLine: Math.max(1, Math.floor((width + Theme.spacing.lg)
+                                                                  / (codeMetrics.advanceWidth + Theme.spacing.lg)))
             readonly property var lines: {
                 const out = []
                 for (let i = 0; i < view.codes.length; i += perLine) out.push(view.codes.slice(i, i + perLine))
@@ -70,7 +70,7 @@ DialogShell {
                     id: line
                     required property var modelData
                     anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: Theme.spacing.smPlus
+                    spacing: Theme.spacing.lg
                     Repeater {
                         model: line.modelData
                         Text {
@@ -85,8 +85,6 @@ DialogShell {
                             font.pixelSize: Theme.textSizes.lg
                             font.weight: Font.DemiBold
                             color: Theme.palette.textPrimary
-                            leftPadding: 3
-                            rightPadding: 3
                         }
                     }
                 }

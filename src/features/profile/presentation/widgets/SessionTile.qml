@@ -18,7 +18,8 @@ Item {
     // Tab or Backtab on the sign-out button: the section picks the next stop.
     signal tabbed(bool forward)
 
-    implicitHeight: Math.max(texts.implicitHeight, revokeButton.visible ? revokeButton.implicitHeight : 0) + 28
+    implicitHeight: Math.max(texts.implicitHeight, revokeButton.visible ? revokeButton.implicitHeight : 0)
+                    + 2 * Theme.spacing.mdPlus
     Accessible.role: Accessible.ListItem
     Accessible.name: deviceName + (isCurrent ? ", ez az eszköz" : "")
     Accessible.description: ipAddress + " \u2022 " + lastSeen
@@ -26,11 +27,11 @@ Item {
     AppIcon {
         id: platformIcon
         objectName: "platformIcon"
-        x: 20
+        x: Theme.spacing.xl
         anchors.verticalCenter: parent.verticalCenter
         name: tile.icon
         // as the other cards' row icons, so the texts line up with theirs
-        size: 20
+        size: Theme.sizes.icon
         color: Theme.palette.textMuted
     }
 
@@ -39,7 +40,7 @@ Item {
         anchors.left: platformIcon.right
         anchors.leftMargin: Theme.spacing.mdPlus
         anchors.right: revokeButton.visible ? revokeButton.left : parent.right
-        anchors.rightMargin: revokeButton.visible ? 4 : 20
+        anchors.rightMargin: revokeButton.visible ? Theme.spacing.xs : Theme.spacing.xl
         anchors.verticalCenter: parent.verticalCenter
         spacing: Theme.spacing.xxs
 
@@ -48,7 +49,7 @@ Item {
             spacing: Theme.spacing.sm
             Text {
                 objectName: "deviceName"
-                width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
+                width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + Theme.spacing.sm : 0))
                 text: tile.deviceName
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -66,9 +67,9 @@ Item {
                 objectName: "currentBadge"
                 visible: tile.isCurrent
                 anchors.verticalCenter: parent.verticalCenter
-                width: badgeText.implicitWidth + 16
-                height: badgeText.implicitHeight + 4
-                radius: 6
+                width: badgeText.implicitWidth + 2 * Theme.spacing.sm
+                height: badgeText.implicitHeight + 2 * Theme.spacing.xxs
+                radius: Theme.shape.xs
                 color: Theme.fixed.brandBadgeFill
                 Text {
                     id: badgeText
@@ -82,19 +83,14 @@ Item {
                 }
             }
         }
-        Text {
+        FineText {
             objectName: "sessionDetails"
             width: parent.width
             text: tile.ipAddress + " \u2022 " + tile.lastSeen
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            font.family: Theme.fonts.bodySmall.family
-            // 12.5 px in the design; the text engine lays out whole pixel sizes
-            // (a fractional point size measures as 13 px all the same)
-            font.pixelSize: Theme.textSizes.sm
-            lineHeightMode: Text.FixedHeight
-            lineHeight: Math.round(Theme.textSizes.sm * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
+            family: Theme.fonts.bodySmall.family
+            pixelSize: Theme.textSizes.xsPlus
+            // the body-small role's line height, scaled to this size
+            lineHeight: Math.round(Theme.textSizes.xsPlus * Theme.lineHeights.bodySmall / Theme.fonts.bodySmall.pixelSize)
             color: Theme.palette.textMuted
         }
     }
@@ -107,7 +103,7 @@ Item {
         anchors.rightMargin: Theme.spacing.md
         anchors.verticalCenter: parent.verticalCenter
         iconName: "close"
-        iconSize: 20
+        iconSize: Theme.sizes.icon
         toolTip: "Kijelentkeztetés"
         color: Theme.fixed.danger
         Accessible.name: "Kijelentkeztetés: " + tile.deviceName

@@ -25,10 +25,10 @@ ProfileSection {
         id: refreshButton
         objectName: "refreshSessionsButton"
         iconName: "refresh"
-        iconSize: 20
+        iconSize: Theme.sizes.icon
         toolTip: "Frissítés"
-        implicitWidth: 36
-        implicitHeight: 36
+        implicitWidth: Theme.sizes.touchTargetCompact
+        implicitHeight: Theme.sizes.touchTargetCompact
         padding: Theme.spacing.sm
         onClicked: sessionsModel.refresh()
         Keys.onTabPressed: (event) => { event.accepted = section._focusRow(section._nextRow(-1, 1), true) }
@@ -80,11 +80,12 @@ ProfileSection {
         id: loading
         objectName: "sessionsLoading"
         visible: sessionsModel.content === SessionsSectionModel.Loading
-        height: visible ? 28 + 32 + 28 : 0
+        height: visible ? 2 * loadingGap + Theme.sizes.spinnerMd : 0
+        readonly property int loadingGap: Theme.spacing.xxl + Theme.spacing.xs
         ProgressRing {
             anchors.centerIn: parent
-            width: 32
-            height: 32
+            width: Theme.sizes.spinnerMd
+            height: Theme.sizes.spinnerMd
             // spins only while it can be seen
             running: loadingActivity.active
         }
@@ -129,12 +130,12 @@ ProfileSection {
             id: scrollBar
             objectName: "sessionsScrollBar"
             visible: size < 1
-            width: 12
-            padding: 3
+            width: Theme.sizes.scrollBar
+            padding: (Theme.sizes.scrollBar - Theme.sizes.scrollThumb) / 2
             minimumSize: 0.05
             hoverEnabled: true
             contentItem: Rectangle {
-                implicitWidth: 6
+                implicitWidth: Theme.sizes.scrollThumb
                 radius: width / 2
                 color: Theme.palette.textMuted
                 opacity: scrollBar.pressed ? 0.8 : scrollBar.hovered ? 0.6 : 0.35
@@ -154,7 +155,7 @@ ProfileSection {
             ProfileTileDivider {
                 visible: row.index > 0
                 width: parent.width
-                height: visible ? 1 : 0
+                height: visible ? Theme.stroke.hairline : 0
             }
             SessionTile {
                 id: tile
@@ -172,15 +173,15 @@ ProfileSection {
 
     ProfileTileDivider {
         visible: list.visible && sessionsModel.sessions.hasOthers
-        height: visible ? 1 : 0
+        height: visible ? Theme.stroke.hairline : 0
     }
     Item {
         visible: list.visible && sessionsModel.sessions.hasOthers
-        height: visible ? othersButton.implicitHeight + 16 : 0
+        height: visible ? othersButton.implicitHeight + 2 * Theme.spacing.sm : 0
         TextButton {
             id: othersButton
             objectName: "revokeOthersButton"
-            x: 8
+            x: Theme.spacing.sm
             anchors.verticalCenter: parent.verticalCenter
             text: "Összes többi kijelentkeztetése"
             iconName: "logout"
@@ -201,7 +202,7 @@ ProfileSection {
         description: "Minden más eszközön kijelentkeztetünk. Ez az eszköz bejelentkezve marad."
         dismissible: true
         Text {
-            width: Math.min(implicitWidth, 400)
+            width: Math.min(implicitWidth, Theme.sizes.dialogMaxWidth)
             text: confirm.description
             textFormat: Text.PlainText
             Accessible.role: Accessible.StaticText

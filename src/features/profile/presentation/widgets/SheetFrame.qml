@@ -17,11 +17,11 @@ BottomSheet {
     property string errorText: ""
     default property alias formContent: formSlot.data
 
-    handleWidth: 40
+    handleWidth: Theme.sizes.handleWidth
     handleColor: Theme.palette.border
     handleTop: Theme.spacing.lg
     topGap: 0
-    topPadding: Theme.spacing.lg + 4 + Theme.spacing.xl // above the handle, the handle, below it
+    topPadding: Theme.spacing.lg + Theme.sizes.handleHeight + Theme.spacing.xl // above the handle, the handle, below it
     leftPadding: Theme.spacing.xxl
     rightPadding: Theme.spacing.xxl
     bottomPadding: Theme.spacing.xxl + Math.max(0, InputMethod.visible ? InputMethod.keyboardRectangle.height : 0)

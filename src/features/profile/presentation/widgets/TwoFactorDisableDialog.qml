@@ -25,7 +25,7 @@ ModalDialog {
     topPadding: 0
     bottomPadding: 0
     margins: Theme.spacing.xl
-    width: Math.min(380, parent ? parent.width - 40 : 380)
+    width: Math.min(Theme.sizes.dialogMaxWidth, parent ? parent.width - 2 * Theme.spacing.xl : Theme.sizes.dialogMaxWidth)
 
     TwoFactorDisableModel {
         id: model

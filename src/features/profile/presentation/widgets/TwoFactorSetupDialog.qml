@@ -30,7 +30,7 @@ ModalDialog {
     topPadding: 0
     bottomPadding: 0
     margins: Theme.spacing.xl
-    width: Math.min(380, parent ? parent.width - 40 : 380)
+    width: Math.min(Theme.sizes.dialogMaxWidth, parent ? parent.width - 2 * Theme.spacing.xl : Theme.sizes.dialogMaxWidth)
 
     TwoFactorSetupModel {
         id: model
@@ -46,7 +46,7 @@ ModalDialog {
     contentItem: _content
 
     readonly property Item _content: Item {
-        implicitWidth: 380
+        implicitWidth: Theme.sizes.dialogMaxWidth
         implicitHeight: model.stage === TwoFactorSetupModel.RecoveryCodes ? codes.implicitHeight : setup.implicitHeight
 
         DialogShell {
@@ -59,12 +59,12 @@ ModalDialog {
             Item {
                 visible: model.stage === TwoFactorSetupModel.Loading
                 width: parent.width
-                height: 64
+                height: Theme.sizes.spinnerLg + 2 * Theme.spacing.mdPlus
                 ProgressRing {
                     objectName: "setupProgress"
                     anchors.centerIn: parent
-                    width: 36
-                    height: 36
+                    width: Theme.sizes.spinnerLg
+                    height: Theme.sizes.spinnerLg
                     running: parent.visible
                 }
             }
@@ -103,19 +103,19 @@ ModalDialog {
                 objectName: "qrTile"
                 visible: model.stage === TwoFactorSetupModel.Ready
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: qr.width + 24
-                height: qr.height + 24
-                radius: 12
+                width: qr.width + 2 * Theme.spacing.md
+                height: qr.height + 2 * Theme.spacing.md
+                radius: Theme.shape.md
                 color: Theme.fixed.qrTile
-                border.width: 1
+                border.width: Theme.stroke.hairline
                 border.color: Theme.palette.border
                 QrCodeView {
                     id: qr
                     objectName: "qrCode"
-                    x: 12
-                    y: 12
-                    width: 180
-                    height: 180
+                    x: Theme.spacing.md
+                    y: Theme.spacing.md
+                    width: Theme.sizes.qrCode
+                    height: Theme.sizes.qrCode
                     text: model.otpauthUri
                     Accessible.role: Accessible.Graphic
                     Accessible.name: "QR-kód a hitelesítő apphoz"

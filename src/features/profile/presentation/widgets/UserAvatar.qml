@@ -17,7 +17,7 @@ import Veltrin.Profile
 
 Item {
     id: avatar
-    property real diameter: 64
+    property real diameter: Theme.sizes.avatar
     property color fill: Theme.fixed.brand
     property string initials: ""
     property real initialsPixelSize: Theme.textSizes.xxxl

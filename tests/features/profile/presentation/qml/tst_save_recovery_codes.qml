@@ -106,6 +106,43 @@ TestCase {
         Backend.signOut()
     }
 
+    // Qt's own panel as a person uses it: moving up a folder selects the
+    // folder left, and the name field must still hold the proposed name.
+    function visualChild(item, test) {
+        if (test(item)) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = visualChild(item.children[i], test)
+            if (found) return found
+        }
+        return null
+    }
+    function test_folderUpKeepsTheName() {
+        verify(Backend.settle())
+        verify(Backend.signIn("Kovács Anna", "anna@example.com"))
+        const button = createTemporaryObject(buttonComponent, root)
+        mouseClick(button)
+        const loader = findChild(button, "savePanelLoader")
+        tryVerify(() => loader.item !== null && loader.item.visible)
+        const top = root.Window.window.contentItem
+        let bar = null
+        tryVerify(() => (bar = visualChild(top, it => String(it).indexOf("FolderBreadcrumbBar") >= 0 && it.visible)))
+        const nameField = visualChild(top, it => it.objectName === "fileNameTextField" && it.visible)
+        verify(nameField)
+        compare(nameField.text, "veltrincrm-tartalek-kodok.txt")
+        const folder = loader.item.currentFolder.toString()
+        mouseClick(bar.upButton)
+        tryVerify(() => loader.item.currentFolder.toString() !== folder)
+        wait(50)
+        compare(nameField.text, "veltrincrm-tartalek-kodok.txt")
+        verify(loader.item.selectedFile.toString().endsWith("/veltrincrm-tartalek-kodok.txt"), loader.item.selectedFile)
+        const accept = visualChild(top, it => String(it).indexOf("Button") >= 0 && it.text === "Mentés" && it.visible)
+        verify(accept, "the accept button reads Mentés")
+        button.saver.panel.reject()
+        loader.item.close()
+        wait(50)
+        Backend.signOut()
+    }
+
     // A panel that goes away without an answer, or cannot be loaded at all,
     // ends the save with its failure message instead of leaving it waiting.
     function test_panelWithoutAnAnswer_data() {

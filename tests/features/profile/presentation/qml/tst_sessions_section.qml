@@ -85,6 +85,42 @@ Item {
             }
         }
 
+        // The address and last-seen line is 12.5 px: laid out, and drawn, between
+        // the whole sizes around it (Qt would round the font itself to 13).
+        TextMetrics { id: at12; font.family: Theme.fonts.bodySmall.family; font.pixelSize: 12 }
+        TextMetrics { id: at13; font.family: Theme.fonts.bodySmall.family; font.pixelSize: 13 }
+        function test_detailLineIsTwelveAndAHalf() {
+            const section = open(["s1", "s2"])
+            const details = child(tiles(section)[1], "sessionDetails")
+            compare(details.label.font.pixelSize * details.label.scale, 12.5)
+            at12.text = details.text
+            at13.text = details.text
+            const wanted = at12.advanceWidth * 12.5 / 12
+            verify(Math.abs(details.implicitWidth - wanted) < 0.01 * wanted,
+                   details.implicitWidth + " laid out, " + wanted + " wanted")
+            verify(at13.advanceWidth - details.implicitWidth > 0.02 * wanted)
+
+            // the ink on screen spans the 12.5 px width too
+            waitForRendering(section)
+            const image = grabImage(root)
+            const at = details.mapToItem(root, 0, 0)
+            const left = Math.round(at.x)
+            const top = Math.round(at.y)
+            const blank = image.pixel(left + details.width - 1, top)
+            let first = -1
+            let last = -1
+            for (let x = left; x < left + details.width; ++x)
+                for (let y = top; y < top + details.height; ++y)
+                    if (!Qt.colorEqual(image.pixel(x, y), blank)) {
+                        if (first < 0) first = x
+                        last = x
+                        break
+                    }
+            const ink = last - first + 1
+            verify(Math.abs(ink - wanted) <= 2, ink + " px of ink, " + wanted + " wanted")
+            verify(at13.advanceWidth - ink > 3, ink + " px of ink, 13 px text is " + at13.advanceWidth)
+        }
+
         function test_onlyThisDevice() {
             const section = open(["s1"])
             compare(tiles(section).length, 1)
