@@ -19,12 +19,23 @@ AppServices::AppServices(ProviderContainer &container, QObject *parent)
     : QObject(parent),
       m_container(container),
       // A container made with the start-up values (tests, tools) is ready at once.
-      m_started(container.contains(deviceInfoProvider) && container.contains(ipAddressProvider)) {}
+      m_started(container.contains(deviceInfoProvider) && container.contains(ipAddressProvider)) {
+    if (m_started) followAccount();
+}
+
+// Not before start-up has fixed its values: the account follows the
+// authentication controller, whose creation starts the session restore.
+void AppServices::followAccount() {
+    connect(&m_container.read(currentAccountProvider), &CurrentAccount::accountChanged, this,
+            &AppServices::accountChanged);
+}
 
 void AppServices::markStarted() {
     if (m_started) return;
     m_started = true;
+    followAccount();
     emit startedChanged();
+    if (account()) emit accountChanged();
 }
 
 QString AppServices::takeStorageNotice() {
@@ -56,7 +67,9 @@ AppServices *AppServices::of(const QQmlEngine *engine) {
 
 AppRouter *AppServices::router() const { return &m_container.read(routerProvider); }
 AuthController *AppServices::auth() const { return &m_container.read(authControllerProvider); }
-AvatarController *AppServices::avatar() const { return &m_container.read(avatarControllerProvider); }
+SignedInAccount *AppServices::account() const {
+    return m_started ? m_container.read(currentAccountProvider).account() : nullptr;
+}
 FileDialogImagePicker *AppServices::imagePicker() const {
     return dynamic_cast<FileDialogImagePicker *>(&m_container.read(imagePickerProvider));
 }

@@ -3,6 +3,7 @@
 #include "core/router/app_router.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/profile/application/avatar_controller.h"
+#include "features/profile/application/signed_in_account.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -22,7 +23,8 @@ class AppServices : public QObject {
     QML_SINGLETON
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(AuthController *auth READ auth CONSTANT)
-    Q_PROPERTY(AvatarController *avatar READ avatar CONSTANT)
+    // Whoever is signed in: profile, sessions, avatar; null while nobody is.
+    Q_PROPERTY(SignedInAccount *account READ account NOTIFY accountChanged)
     // The file panel behind the avatar picker; null when a test fixed another picker.
     Q_PROPERTY(FileDialogImagePicker *imagePicker READ imagePicker CONSTANT)
     // False while start-up still collects the device record and the IP address
@@ -43,7 +45,7 @@ public:
     ProviderContainer &container() const { return m_container; }
     AppRouter *router() const;
     AuthController *auth() const;
-    AvatarController *avatar() const;
+    SignedInAccount *account() const;
     FileDialogImagePicker *imagePicker() const;
     bool isStarted() const { return m_started; }
     static QVariantList backShortcuts();
@@ -57,11 +59,14 @@ public:
 
 signals:
     void startedChanged();
+    void accountChanged();
     // takeStorageNotice() has something to tell (a sign-in's token write failed
     // after the page had already changed).
     void storageNoticeReady();
 
 private:
+    void followAccount();
+
     ProviderContainer &m_container;
     bool m_started = false;
 };

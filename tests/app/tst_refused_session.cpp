@@ -2,6 +2,7 @@
 // once, back on the sign-in page, which says why once.
 
 #include "app/app_fixture.h"
+#include "wired.h"
 
 #include "core/network/api_exception.h"
 #include "features/auth/data/auth_repository.h"
@@ -60,7 +61,7 @@ std::optional<ApiException> apiFailureOf(QCoro::Task<void> task) {
 
 // What a sign-in page says in its first moments.
 QStringList snacksOfANewSignInPage(ProviderContainer &c) {
-    LoginForm form(&c);
+    testing_support::Wired<LoginForm> form(&c);
     QSignalSpy snack(&form, &AuthForm::snack);
     QTest::qWait(30);
     QStringList texts;
@@ -226,7 +227,7 @@ private slots:
         app->server.on("POST", "/auth/login",
                        Answer::json(200, R"({"access_token":")" + AppFixture::validToken().toLatin1() + R"("})"));
         app->server.on("GET", "/auth/me", Answer::json(401, "{}"));
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         form.setEmail(QStringLiteral("anna@example.com"));
         form.setPassword(QStringLiteral("jelszo123"));
         QSignalSpy snack(&form, &AuthForm::snack);

@@ -4,6 +4,7 @@
 // the profile page's sheets in the real window. Then a second account signs in
 // on the same window and never sees the first one's profile.
 #include "e2e_fixture.h"
+#include "signed_in_account_of.h"
 
 #include "core/utils/provider_container.h"
 #include "features/auth/application/auth_controller.h"
@@ -87,7 +88,7 @@ class EndToEndProfileFlow : public Story {
 
     // The profile holder the open profile page works with.
     ProfileController *profile() const {
-        return m_e2e.container() ? &m_e2e.container()->read(profileControllerProvider) : nullptr;
+        return m_e2e.container() ? testing_support::accountOf(*m_e2e.container()).profile() : nullptr;
     }
 
     bool signOutFromProfile() {
@@ -179,7 +180,7 @@ private slots:
     // window's own session first and marked, another sign-in listed, signed
     // out through the holder and gone after its reload; a two-factor set-up.
     void sessionsAndSetupReadAsExpected() {
-        SessionsController &sessions = m_e2e.container()->read(sessionsControllerProvider);
+        SessionsController &sessions = *testing_support::accountOf(*m_e2e.container()).sessions();
         QVERIFY(QTest::qWaitFor([&] { return !sessions.loading(); }, kPageTimeoutMs));
         QVERIFY2(sessions.hasSessions(), qPrintable(sessions.errorMessage()));
         // Only this window's sign-in: signing out ended the first one at the backend too.

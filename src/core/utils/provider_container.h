@@ -9,9 +9,9 @@
 #include <vector>
 
 // A small dependency container: one instance per provider, created on first read
-// and kept until the container dies or the instance is dropped. Values can be
-// fixed at creation (start-up fixes the device record and the IP address; tests
-// fix fakes).
+// and kept until the container dies. Values can be fixed at creation (start-up
+// fixes the device record and the IP address; tests fix fakes). What belongs to
+// one signed-in account is no entry here: see SignedInAccount.
 
 class ProviderContainer;
 
@@ -58,7 +58,7 @@ public:
     }
 
     explicit ProviderContainer(std::vector<Override> overrides = {}) {
-        for (auto &o : overrides) m_instances[o.key] = Entry{std::move(o.value), m_counter++, true};
+        for (auto &o : overrides) m_instances[o.key] = Entry{std::move(o.value), m_counter++};
     }
     ProviderContainer(const ProviderContainer &) = delete;
     ProviderContainer &operator=(const ProviderContainer &) = delete;
@@ -78,7 +78,7 @@ public:
     template <class T>
     void fix(const Provider<T> &provider, T value) {
         if (m_instances.count(&provider) != 0) throw std::logic_error(provider.name() + " is already in use");
-        m_instances[&provider] = Entry{std::make_shared<T>(std::move(value)), m_counter++, true};
+        m_instances[&provider] = Entry{std::make_shared<T>(std::move(value)), m_counter++};
     }
 
     template <class T>
@@ -101,26 +101,10 @@ public:
         return m_instances.count(&provider) != 0;
     }
 
-    // Forgets the instance the factory made, so the next read builds a new one.
-    // The instance is handed back: it lives on as long as anyone holds it, so
-    // views that still show it are not left with a dangling object. A fixed
-    // value stays (it is what the container was made with); nothing is returned then.
-    // With `only`, the instance is dropped only when it is that one.
-    template <class T>
-    std::shared_ptr<T> drop(const Provider<T> &provider, const T *only = nullptr) {
-        auto it = m_instances.find(&provider);
-        if (it == m_instances.end() || it->second.fixed) return nullptr;
-        if (only && it->second.value.get() != static_cast<const void *>(only)) return nullptr;
-        std::shared_ptr<T> instance = std::static_pointer_cast<T>(std::move(it->second.value));
-        m_instances.erase(it);
-        return instance;
-    }
-
 private:
     struct Entry {
         std::shared_ptr<void> value;
         size_t order = 0;
-        bool fixed = false;
     };
     std::map<const void *, Entry> m_instances;
     size_t m_counter = 0;

@@ -34,8 +34,6 @@ ProviderContainer *of(const QQmlEngine *engine) {
     return held ? &held->container : nullptr;
 }
 
-ProviderContainer *forObject(const QObject *object) { return object ? of(qmlEngine(object)) : nullptr; }
-
 } // namespace ViewContainer
 
 #include "view_container.moc"

@@ -117,51 +117,14 @@ private slots:
         QCOMPARE(*replaced.refreshing().currentValue(), 6);
     }
 
-    void droppedInstancesAreBuiltAgainOnTheNextRead() {
-        ProviderContainer container;
-        std::shared_ptr<int> first = container.readShared(countingProvider);
-        QCOMPARE(*first, 42);
-
-        std::shared_ptr<int> dropped = container.drop(countingProvider);
-        QCOMPARE(dropped.get(), first.get()); // handed back, not destroyed
-        QVERIFY(!container.contains(countingProvider));
-        QCOMPARE(container.read(countingProvider), 43);
-        QCOMPARE(builds, 2);
-        QCOMPARE(*first, 42); // whoever held the old one still has it
-
-        // Only the named instance: a newer one stays.
-        QVERIFY(!container.drop(countingProvider, first.get()));
-        QCOMPARE(container.read(countingProvider), 43);
-
-        // Nothing to drop: nothing happens, nothing is built.
-        QVERIFY(!container.drop(dependentProvider));
-        QVERIFY(!container.contains(dependentProvider));
-        QCOMPARE(builds, 2);
-    }
-
-    // Fixed at creation or later (start-up fixes what it collected): never dropped.
-    void fixedValuesAreNotDropped() {
+    // Fixed at creation or later (start-up fixes what it collected): read as given, never built.
+    void fixedValuesAreReadAsGiven() {
         ProviderContainer container({ProviderContainer::overrideWithValue(countingProvider, 7)});
-        QVERIFY(!container.drop(countingProvider));
         QCOMPARE(container.read(countingProvider), 7);
         ProviderContainer later;
         later.fix(countingProvider, 8);
-        QVERIFY(!later.drop(countingProvider));
         QCOMPARE(later.read(countingProvider), 8);
         QCOMPARE(builds, 0);
-    }
-
-    // A dropped instance still held elsewhere survives the container.
-    void droppedInstanceOutlivesTheContainer() {
-        std::shared_ptr<int> kept;
-        {
-            ProviderContainer container;
-            container.read(countingProvider);
-            kept = container.drop(countingProvider);
-            container.read(countingProvider);
-        }
-        QVERIFY(kept);
-        QCOMPARE(*kept, 42);
     }
 };
 

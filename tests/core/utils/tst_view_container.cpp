@@ -17,14 +17,26 @@ class ViewContainerTest : public QObject {
     }
 
 private slots:
+    // What a singleton's create() does: the engine that makes it finds its container.
     void objectsMadeByAnEngineFindItsContainer() {
         ProviderContainer container;
         QQmlEngine engine;
         ViewContainer::attach(engine, container);
         auto object = createIn(engine);
         QVERIFY(object);
-        QCOMPARE(ViewContainer::forObject(object.get()), &container);
+        QCOMPARE(ViewContainer::of(qmlEngine(object.get())), &container);
         QCOMPARE(ViewContainer::of(&engine), &container);
+    }
+
+    void attachingAgainReplaces() {
+        ProviderContainer first;
+        ProviderContainer second;
+        QQmlEngine engine;
+        ViewContainer::attach(engine, first);
+        ViewContainer::attach(engine, first);
+        QCOMPARE(ViewContainer::of(&engine), &first);
+        ViewContainer::attach(engine, second);
+        QCOMPARE(ViewContainer::of(&engine), &second);
     }
 
     void eachEngineHasItsOwn() {
@@ -36,17 +48,16 @@ private slots:
         ViewContainer::attach(b, second);
         auto inA = createIn(a);
         auto inB = createIn(b);
-        QCOMPARE(ViewContainer::forObject(inA.get()), &first);
-        QCOMPARE(ViewContainer::forObject(inB.get()), &second);
+        QCOMPARE(ViewContainer::of(qmlEngine(inA.get())), &first);
+        QCOMPARE(ViewContainer::of(qmlEngine(inB.get())), &second);
     }
 
     void nothingWithoutAnAttachedContainerOrOutsideQml() {
         QQmlEngine engine;
         auto object = createIn(engine);
-        QCOMPARE(ViewContainer::forObject(object.get()), nullptr);
+        QCOMPARE(ViewContainer::of(qmlEngine(object.get())), nullptr);
         QObject plain;
-        QCOMPARE(ViewContainer::forObject(&plain), nullptr);
-        QCOMPARE(ViewContainer::forObject(nullptr), nullptr);
+        QCOMPARE(ViewContainer::of(qmlEngine(&plain)), nullptr);
         QCOMPARE(ViewContainer::of(nullptr), nullptr);
     }
 };

@@ -9,6 +9,7 @@
 #include "core/utils/provider_container.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/profile/application/signed_in_account.h"
 #include "features/profile/data/profile_repository.h"
 
 #include <QCoro/QCoroTimer>
@@ -168,6 +169,16 @@ struct Fixture {
     }
 
     AuthController &authController() { return container->read(authControllerProvider); }
+
+    // The holders as the pages reach them: the signed-in account's; while
+    // nobody is signed in, those of an account the test keeps.
+    SignedInAccount &holders() {
+        if (SignedInAccount *account = container->read(currentAccountProvider).account()) return *account;
+        if (!kept) kept = std::make_unique<SignedInAccount>(*container);
+        return *kept;
+    }
+
+    std::unique_ptr<SignedInAccount> kept; // goes before the container
 };
 
 // Runs `task` on the loop without waiting; `finished`/`error` tell how it ended.

@@ -1,6 +1,7 @@
 #include "app/app_fixture.h"
 
 #include "features/profile/application/avatar_controller.h"
+#include "features/profile/application/signed_in_account.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -39,8 +40,14 @@ class AvatarControllerTest : public QObject {
 
     std::shared_ptr<FakePicker> picker;
     std::unique_ptr<AppFixture> app;
+    // The holders of one account, made before anyone signed in: the avatar
+    // holder follows every change of the authentication state.
+    std::unique_ptr<SignedInAccount> account;
 
-    AvatarController &avatar() { return app->container->read(avatarControllerProvider); }
+    AvatarController &avatar() {
+        if (!account) account = std::make_unique<SignedInAccount>(*app->container);
+        return *account->avatar();
+    }
     bool built() {
         AvatarController &controller = avatar();
         return waitUntil([&] { return !controller.loading(); });
@@ -52,7 +59,10 @@ private slots:
         app = std::make_unique<AppFixture>(
             std::vector{ProviderContainer::overrideWith(imagePickerProvider, std::shared_ptr<ImagePicker>(picker))});
     }
-    void cleanup() { app.reset(); }
+    void cleanup() {
+        account.reset();
+        app.reset();
+    }
 
     void buildReadsTheStoredPicture_data() {
         QTest::addColumn<QString>("stored"); // "<absent>" for no entry
@@ -117,6 +127,40 @@ private slots:
         QCOMPARE(picker->limits, (QList<int>{400, 400, 70}));
         QCOMPARE(avatar().picture(), pngBytes);
         QCOMPARE(app->store->values.value("avatar_image"), QString::fromLatin1(pngBytes.toBase64()));
+    }
+
+    // The account signs out while the panel is open: the file chosen after
+    // that is kept nowhere, so the next sign-in does not find it.
+    void pickEndedBySignOutKeepsNothing() {
+        auto panel = std::make_shared<FileDialogImagePicker>();
+        AppFixture fixture({ProviderContainer::overrideWith(imagePickerProvider, std::shared_ptr<ImagePicker>(panel))});
+        auto owner = std::make_unique<SignedInAccount>(*fixture.container);
+        AvatarController *holder = owner->avatar();
+        QVERIFY(waitUntil([&] { return !holder->loading(); }));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kep.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes);
+        file.close();
+        bool done = false;
+        std::exception_ptr error;
+        auto run = [&](AvatarController *controller) -> QCoro::Task<void> {
+            try {
+                co_await controller->pick(ImageSource::Gallery);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        };
+        auto task = run(holder);
+        QVERIFY(!done);
+        owner.reset(); // as sign-out deletes the account
+        panel->accept(QUrl::fromLocalFile(path));
+        QVERIFY(waitUntil([&] { return done; }));
+        QVERIFY(!error);
+        QTest::qWait(20);
+        QVERIFY(!fixture.store->values.contains("avatar_image"));
     }
 
     void cancelChangesNothing() {

@@ -5,8 +5,10 @@
 // their account signs out.
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/application/sessions_controller.h"
+#include "features/profile/application/signed_in_account.h"
 #include "profile_fakes.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace profile_testing;
@@ -119,8 +121,8 @@ std::exception_ptr failureOf(QCoro::Task<T> task) {
 }
 
 // The profile holder, read as the profile page reads it, with its first build done.
-std::shared_ptr<ProfileController> builtProfile(Fixture &f, Log *log = nullptr) {
-    auto profile = f.container->readShared(profileControllerProvider);
+ProfileController *builtProfile(Fixture &f, Log *log = nullptr) {
+    ProfileController *profile = f.holders().profile();
     if (log) log->watch(*profile);
     waitUntil([&] { return !profile->state().isLoading(); });
     return profile;
@@ -159,7 +161,7 @@ private slots:
         Log log;
         log.watch(f.authController());
 
-        auto profile = f.container->readShared(profileControllerProvider);
+        ProfileController *profile = f.holders().profile();
         QVERIFY(profile->state().isLoading());
         QVERIFY(!profile->hasUser() && !profile->hasError());
         log.watch(*profile);
@@ -242,7 +244,7 @@ private slots:
         f.auth->meScript.push(ok(kFresh, gate));
         f.auth->meScript.push(ok(kBela));
         Log log;
-        auto profile = f.container->readShared(profileControllerProvider);
+        ProfileController *profile = f.holders().profile();
         log.watch(*profile);
         log.watch(f.authController());
         await(profile->refresh());
@@ -317,7 +319,7 @@ private slots:
         if (holder == 3) f.auth->meScript.push(fail<User>(offline()));
         f.profile->enableScript.push(ok(QStringList{"1111-2222", "3333-4444"}));
 
-        auto profile = f.container->readShared(profileControllerProvider);
+        ProfileController *profile = f.holders().profile();
         if (holder != 2) QVERIFY(waitUntil([&] { return !profile->loading(); }));
         if (holder == 1) await(profile->refresh());
         const ProfileController::State before = profile->state();
@@ -462,7 +464,7 @@ private slots:
         if (answer == 0) f.profile->sessionsScript.push(ok(sessionsWithIds({"a", "b"})));
         if (answer == 1) f.profile->sessionsScript.push(fail<QList<ActiveSession>>(offline()));
         if (answer == 2) f.profile->sessionsScript.push(fail<QList<ActiveSession>>(JsonTypeError("is_current")));
-        auto sessions = f.container->readShared(sessionsControllerProvider);
+        SessionsController *sessions = f.holders().sessions();
         QVERIFY(sessions->loading() && !sessions->hasSessions() && !sessions->hasError());
         QVERIFY(waitUntil([&] { return !sessions->loading(); }));
         QCOMPARE(describe(sessions->state()), state);
@@ -482,7 +484,7 @@ private slots:
         Fixture f(kAnna);
         f.profile->sessionsScript.push(ok(sessionsWithIds({"a", "b"})));
         f.profile->sessionsScript.push(online ? ok(sessionsWithIds({"b"})) : fail<QList<ActiveSession>>(offline()));
-        auto sessions = f.container->readShared(sessionsControllerProvider);
+        SessionsController *sessions = f.holders().sessions();
         QVERIFY(waitUntil([&] { return !sessions->loading(); }));
         Log log;
         log.watch(*sessions);
@@ -525,7 +527,7 @@ private slots:
         const ApiException refused(QStringLiteral("A munkamenet nem található."), 404);
         auto &script = others ? f.profile->revokeOthersScript : f.profile->revokeScript;
         script.push(revokeOk ? ok(Done{}) : fail<Done>(refused));
-        auto sessions = f.container->readShared(sessionsControllerProvider);
+        SessionsController *sessions = f.holders().sessions();
         QVERIFY(waitUntil([&] { return !sessions->loading(); }));
         f.profile->calls.clear();
         Log log;
@@ -550,9 +552,10 @@ private slots:
 
     // --- one account's holders --------------------------------------------------------
 
-    // Sign in as A, load profile and sessions, sign out, sign in as B: nothing
-    // of A is ever observable in B's holders, and an action of A's that ends
-    // after B signed in does not reach B's authentication state.
+    // Sign in as A, load profile and sessions, sign out, sign in as B: A's
+    // account object and its holders are gone at sign-out, B gets a
+    // new one, nothing of A is ever observable in B's holders, and an action
+    // of A's that ends after B signed in does not reach B's authentication state.
     void holdersAreDiscardedAtSignOut() {
         Fixture f(kAnna);
         f.auth->accounts = {kBela};
@@ -561,26 +564,33 @@ private slots:
         auto lateName = std::make_shared<Gate>();
         f.profile->updateScript.push(ok(user(QStringLiteral("Kiss Panna"), QStringLiteral("1")), lateName));
         AuthController &auth = f.authController();
+        CurrentAccount &current = f.container->read(currentAccountProvider);
 
-        std::shared_ptr<ProfileController> annaProfile = builtProfile(f);
-        std::shared_ptr<SessionsController> annaSessions = f.container->readShared(sessionsControllerProvider);
+        QPointer<SignedInAccount> anna = current.account();
+        QVERIFY(anna);
+        QPointer<ProfileController> annaProfile = builtProfile(f);
+        QPointer<SessionsController> annaSessions = anna->sessions();
+        QPointer<AvatarController> annaAvatar = anna->avatar();
         QVERIFY(waitUntil([&] { return annaSessions->hasSessions(); }));
         QCOMPARE(annaProfile->fullName(), kAnna.fullName());
         auto rename = start(annaProfile->changeName(QStringLiteral("Kiss Panna")));
 
+        QSignalSpy accountChanges(&current, &CurrentAccount::accountChanged);
         await(auth.logout());
-        QVERIFY(!f.container->contains(profileControllerProvider));
-        QVERIFY(!f.container->contains(sessionsControllerProvider));
-        QVERIFY(annaProfile->retired() && annaSessions->retired());
+        QCOMPARE(accountChanges.size(), 1);
+        QCOMPARE(current.account(), nullptr);
+        QTRY_VERIFY(!anna && !annaProfile && !annaSessions && !annaAvatar);
 
         await(auth.login(kBela.email(), QStringLiteral("x")));
         QCOMPARE(auth.fullName(), kBela.fullName());
+        QCOMPARE(accountChanges.size(), 2);
+        QPointer<SignedInAccount> bela = current.account();
+        QVERIFY(bela);
         auto belaGate = std::make_shared<Gate>();
         f.auth->meScript.push(ok(kBela, belaGate));
         f.profile->sessionsScript.push(ok(sessionsWithIds({"bela-1"}), belaGate));
-        auto belaProfile = f.container->readShared(profileControllerProvider);
-        auto belaSessions = f.container->readShared(sessionsControllerProvider);
-        QVERIFY(belaProfile != annaProfile && belaSessions != annaSessions);
+        ProfileController *belaProfile = bela->profile();
+        SessionsController *belaSessions = bela->sessions();
         Log log;
         log.watch(*belaProfile);
         log.watch(*belaSessions);
@@ -590,9 +600,10 @@ private slots:
         QVERIFY(belaSessions->loading() && !belaSessions->hasSessions());
         QCOMPARE(belaProfile->fullName(), QString());
 
-        // Anna's rename ends now: her old holder takes it, Béla's state does not.
+        // Anna's rename ends now: its holder is gone, Béla's state does not take it.
         lateName->open = true;
         QVERIFY(waitUntil([&] { return rename->finished; }));
+        QVERIFY(!rename->error);
         QCOMPARE(auth.fullName(), kBela.fullName());
         for (const User &cached : f.auth->cached) QVERIFY(cached.id() != kAnna.id());
 
@@ -601,55 +612,66 @@ private slots:
         QCOMPARE(log.lines, (QStringList{"data:Nagy Béla", "data[bela-1]"}));
         for (const QString &line : log.lines)
             QVERIFY2(!line.contains("Anna") && !line.contains("anna"), qPrintable(line));
+        QCOMPARE(current.account(), bela.data());
     }
 
-    // Made before anyone signed in (the holder of nobody): the first sign-in starts afresh.
-    void holderMadeBeforeSignInIsDiscardedAtSignIn() {
+    // Nobody signed in: no account. The first sign-in makes one and starts afresh.
+    void noAccountBeforeSignIn() {
         Fixture f(std::nullopt);
         f.auth->accounts = {kBela};
-        f.auth->meScript.push(fail<User>(ApiException(QStringLiteral("Nincs bejelentkezve."), 401)));
-        auto nobody = builtProfile(f);
-        QVERIFY(nobody->hasError());
+        CurrentAccount &current = f.container->read(currentAccountProvider);
+        QCOMPARE(current.account(), nullptr);
+        QSignalSpy accountChanges(&current, &CurrentAccount::accountChanged);
         await(f.authController().login(kBela.email(), QStringLiteral("x")));
-        QVERIFY(!f.container->contains(profileControllerProvider));
+        QCOMPARE(accountChanges.size(), 1);
+        QVERIFY(current.account());
         f.auth->meScript.push(ok(kBela));
-        auto bela = builtProfile(f);
+        auto *bela = builtProfile(f);
+        QCOMPARE(bela->parent(), current.account());
         QCOMPARE(describe(bela->state()), QStringLiteral("data:Nagy Béla"));
     }
 
-    // Updates of the signed-in user keep the holder: a new name, and a fresh
+    // Updates of the signed-in user keep the account: a new name, and a fresh
     // record whose id replaces the one a sign-in built from the address.
-    void userUpdatesKeepTheHolder() {
+    void userUpdatesKeepTheAccount() {
         const User fromAddress(kAnna.email(), QString(), kAnna.email());
         Fixture f(fromAddress);
         f.auth->meScript.push(fail<User>(offline()));
         f.auth->meScript.push(ok(kAnna));
         f.profile->updateScript.push(ok(user(QStringLiteral("Kiss Panna"), QStringLiteral("1"))));
-        auto profile = builtProfile(f);
+        CurrentAccount &current = f.container->read(currentAccountProvider);
+        QPointer<SignedInAccount> account = current.account();
+        QSignalSpy accountChanges(&current, &CurrentAccount::accountChanged);
+        auto *profile = builtProfile(f);
         await(profile->refresh());
         QCOMPARE(f.authController().state().user->id(), QStringLiteral("1"));
         await(profile->changeName(QStringLiteral("Kiss Panna")));
         QCOMPARE(f.authController().fullName(), QStringLiteral("Kiss Panna"));
-        QVERIFY(f.container->contains(profileControllerProvider));
-        QCOMPARE(f.container->readShared(profileControllerProvider), profile);
-        QVERIFY(!profile->retired());
+        QTest::qWait(0);
+        QVERIFY(account);
+        QCOMPARE(current.account(), account.data());
+        QCOMPARE(account->profile(), profile);
+        QCOMPARE(accountChanges.size(), 0);
     }
 
-    // The discarded holder goes away once nobody holds it, also with an action still running.
-    void discardedHolderDiesWithAnActionInFlight() {
+    // At sign-out the account is let go first and deleted right after, also
+    // with an action still running on its holder; the action ends quietly.
+    void endedAccountDiesWithAnActionInFlight() {
         Fixture f(kAnna);
         f.auth->meScript.push(ok(kAnna));
         auto gate = std::make_shared<Gate>();
         f.profile->updateScript.push(ok(user(QStringLiteral("Kiss Panna"), QStringLiteral("1")), gate));
-        QPointer<ProfileController> watched;
-        std::shared_ptr<Running<void>> rename;
-        {
-            auto profile = builtProfile(f);
-            watched = profile.get();
-            rename = start(profile->changeName(QStringLiteral("Kiss Panna")));
-        }
+        CurrentAccount &current = f.container->read(currentAccountProvider);
+        QPointer<SignedInAccount> account = current.account();
+        QPointer<ProfileController> watched = builtProfile(f);
+        std::shared_ptr<Running<void>> rename = start(watched->changeName(QStringLiteral("Kiss Panna")));
+        // Whoever reacts to the change still finds the old account alive.
+        bool aliveWhenTold = false;
+        connect(&current, &CurrentAccount::accountChanged, this,
+                [&] { aliveWhenTold = !current.account() && account && watched; });
         await(f.authController().logout());
-        QVERIFY(waitUntil([&] { return watched.isNull(); }));
+        QVERIFY(aliveWhenTold);
+        QTRY_VERIFY(account.isNull() && watched.isNull());
         gate->open = true;
         QVERIFY(waitUntil([&] { return rename->finished; }));
         QVERIFY(!rename->error);

@@ -482,9 +482,9 @@ int main(int argc, char *argv[]) {
     // As src/main.cpp: the window at once, the start-up collection behind it.
     ProviderContainer container({ProviderContainer::overrideWithValue(appSettingsProvider, *settings)});
     QQmlApplicationEngine engine;
-    auto startup = startCrmAppBehindWindow(
-        container, engine,
-        collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
+    auto startup = startCrmAppBehindWindow(container, engine, [&] {
+        return collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider)));
+    });
     if (!startup) return 1;
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());

@@ -2,23 +2,23 @@
 
 #include "core/network/api_exception.h"
 #include "core/router/app_router.h"
-#include "core/utils/provider_container.h"
-#include "core/utils/view_container.h"
 
 #include <QPointer>
 
 #include <optional>
 
-AuthForm::AuthForm(ProviderContainer *container, QObject *parent) : QObject(parent), m_container(container) {}
+AuthForm::AuthForm(QObject *parent) : QObject(parent) {}
 
-void AuthForm::componentComplete() {
-    if (m_container) return;
-    m_container = ViewContainer::forObject(this);
+void AuthForm::setServices(AuthServices *services) {
+    if (services == m_services) return;
+    m_services = services;
+    emit servicesChanged();
 }
 
 QString AuthForm::unknownErrorMessage() { return ApiException::unknownMessage(); }
 
-AppRouter *AuthForm::router() const { return m_container ? &m_container->read(routerProvider) : nullptr; }
+AppRouter *AuthForm::router() const { return m_services ? m_services->router() : nullptr; }
+AuthController *AuthForm::auth() const { return m_services ? m_services->auth() : nullptr; }
 
 void AuthForm::setBusy(bool busy) {
     if (busy == m_busy) return;

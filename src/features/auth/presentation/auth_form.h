@@ -1,6 +1,9 @@
 #pragma once
 
+#include "features/auth/presentation/auth_services.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QCoro/QCoroTask>
@@ -8,26 +11,27 @@
 #include <functional>
 
 class ApiException;
-class AppRouter;
-class ProviderContainer;
 
-// What the signed-out screens' view-models share: the container they reach
-// their services through, the busy flag that guards the one request, and the
-// way a failure reaches the page (one snack bar with the message).
-//
-// Created by a QML page (the container is then taken from the engine the page
-// lives in) or directly by a test with a container.
+// What the signed-out screens' view-models share: the services they work with
+// (set by the page: `services: AuthServices`), the busy flag that guards the
+// one request, and the way a failure reaches the page (one snack bar with the
+// message).
 class AuthForm : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(AuthServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
-    explicit AuthForm(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit AuthForm(QObject *parent = nullptr);
+
+    AuthServices *services() const { return m_services; }
+    void setServices(AuthServices *services);
 
     bool busy() const { return m_busy; }
 
     void classBegin() override {}
-    void componentComplete() override;
+    // The page is complete (its properties set).
+    void componentComplete() override {}
 
     // The page left the navigation stack. It may still be drawn while it slides
     // out, but the outcome of a request still running is dropped from now on.
@@ -37,6 +41,7 @@ public:
     static QString unknownErrorMessage();
 
 signals:
+    void servicesChanged();
     void busyChanged();
     // Show `message` alone: the page dismisses any snack bar it shows first.
     void snack(const QString &message);
@@ -48,9 +53,9 @@ signals:
     void correct(const QString &field);
 
 protected:
-    ProviderContainer *container() const { return m_container; }
     bool closed() const { return m_closed; }
     AppRouter *router() const;
+    AuthController *auth() const;
     void setBusy(bool busy);
 
     // Gives true when it dealt with the failure itself (no snack bar then).
@@ -70,7 +75,7 @@ protected:
 private:
     QCoro::Task<void> run(QCoro::Task<void> call, std::function<void()> onSuccess, ApiErrorHandler onApiError);
 
-    ProviderContainer *m_container = nullptr;
+    QPointer<AuthServices> m_services;
     bool m_busy = false;
     bool m_closed = false;
 };

@@ -2,6 +2,7 @@
 
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/auth_state.h"
+#include "core/device/caps_lock.h"
 
 #include <QtQml/qqml.h>
 
@@ -19,3 +20,11 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(AuthStatusNs)
 QML_NAMED_ELEMENT(AuthStatus)
 } // namespace AuthStatusForeign
+
+// The keyboard's Caps Lock, watched by the secret fields.
+struct CapsLockMonitorForeign {
+    Q_GADGET
+    QML_FOREIGN(CapsLockMonitor)
+    QML_NAMED_ELEMENT(CapsLockMonitor)
+    QML_UNCREATABLE("reached through AuthServices")
+};

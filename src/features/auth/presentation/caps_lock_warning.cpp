@@ -1,20 +1,25 @@
 #include "features/auth/presentation/caps_lock_warning.h"
 
 #include "core/device/caps_lock.h"
-#include "core/utils/provider_container.h"
-#include "core/utils/view_container.h"
 
-CapsLockWarning::CapsLockWarning(ProviderContainer *container, QObject *parent)
-    : QObject(parent), m_container(container) {}
+CapsLockWarning::CapsLockWarning(QObject *parent) : QObject(parent) {}
 
 CapsLockWarning::~CapsLockWarning() {
-    if (m_watching) m_monitor->unwatch();
+    if (m_watching && m_monitor) m_monitor->unwatch();
 }
 
 QString CapsLockWarning::message() { return QStringLiteral("A Caps Lock be van kapcsolva."); }
 
-void CapsLockWarning::componentComplete() {
-    if (!m_container) m_container = ViewContainer::forObject(this);
+void CapsLockWarning::setMonitor(CapsLockMonitor *monitor) {
+    if (monitor == m_monitor) return;
+    if (m_monitor) {
+        if (m_watching) m_monitor->unwatch();
+        disconnect(m_monitor, nullptr, this, nullptr);
+    }
+    m_watching = false;
+    m_monitor = monitor;
+    if (m_monitor) connect(m_monitor, &CapsLockMonitor::changed, this, &CapsLockWarning::update);
+    emit monitorChanged();
     follow();
 }
 
@@ -26,10 +31,6 @@ void CapsLockWarning::setActive(bool active) {
 }
 
 void CapsLockWarning::follow() {
-    if (!m_monitor && m_container) {
-        m_monitor = m_container->readShared(capsLockMonitorProvider);
-        connect(m_monitor.get(), &CapsLockMonitor::changed, this, &CapsLockWarning::update);
-    }
     if (m_monitor && m_active != m_watching) {
         m_watching = m_active;
         // watch() reads the lock at once, so the line is right on focus.
@@ -42,7 +43,7 @@ void CapsLockWarning::follow() {
 }
 
 void CapsLockWarning::update() {
-    const QString text = m_watching && m_monitor->isOn() ? message() : QString();
+    const QString text = m_watching && m_monitor && m_monitor->isOn() ? message() : QString();
     if (text == m_text) return;
     m_text = text;
     emit textChanged();

@@ -1,31 +1,29 @@
 #pragma once
 
+#include "core/device/caps_lock.h"
+
 #include <QObject>
-#include <QQmlParserStatus>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
-class CapsLockMonitor;
-class ProviderContainer;
-
 // The supporting line of a secret field while it has the focus and the Caps
 // Lock is on. The field shows its error line instead when it has one. Where
 // the lock cannot be read, the line stays empty.
 //
-// Created by the field in QML (the monitor is then the one of the engine's
-// container) or by a test with a container.
-class CapsLockWarning : public QObject, public QQmlParserStatus {
+// The field sets the monitor it watches (`monitor: AuthServices.capsLock`).
+class CapsLockWarning : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(CapsLockMonitor *monitor READ monitor WRITE setMonitor NOTIFY monitorChanged REQUIRED)
     // A secret field with the keyboard focus: the lock is watched only then.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     // "A Caps Lock be van kapcsolva." while active and the lock is on, else empty.
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
 public:
-    explicit CapsLockWarning(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit CapsLockWarning(QObject *parent = nullptr);
     ~CapsLockWarning() override;
 
     static QString message();
@@ -34,10 +32,11 @@ public:
     void setActive(bool active);
     QString text() const { return m_text; }
 
-    void classBegin() override {}
-    void componentComplete() override;
+    CapsLockMonitor *monitor() const { return m_monitor.get(); }
+    void setMonitor(CapsLockMonitor *monitor);
 
 signals:
+    void monitorChanged();
     void activeChanged();
     void textChanged();
 
@@ -45,9 +44,8 @@ private:
     void follow();
     void update();
 
-    ProviderContainer *m_container = nullptr;
-    // Kept while the field lives, so that its watch can always be ended.
-    std::shared_ptr<CapsLockMonitor> m_monitor;
+    // The container's, living as long as every view: a watch can always be ended.
+    QPointer<CapsLockMonitor> m_monitor;
     bool m_active = false;
     bool m_watching = false;
     QString m_text;

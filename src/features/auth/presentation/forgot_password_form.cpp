@@ -1,13 +1,12 @@
 #include "features/auth/presentation/forgot_password_form.h"
 
 #include "core/router/app_router.h"
-#include "core/utils/provider_container.h"
 #include "core/utils/validators.h"
 #include "features/auth/data/auth_repository.h"
 
 #include <QPointer>
 
-ForgotPasswordForm::ForgotPasswordForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
+ForgotPasswordForm::ForgotPasswordForm(QObject *parent) : AuthForm(parent) {}
 
 void ForgotPasswordForm::setEmail(const QString &value) {
     if (value == m_email) return;
@@ -16,7 +15,7 @@ void ForgotPasswordForm::setEmail(const QString &value) {
 }
 
 void ForgotPasswordForm::submit() {
-    if (busy() || !container()) return;
+    if (busy() || !services()) return;
     m_emailError = Validators::email(m_email).value_or(QString());
     emit errorsChanged();
     if (!m_emailError.isEmpty()) {
@@ -25,9 +24,9 @@ void ForgotPasswordForm::submit() {
     }
 
     emit started();
-    AuthRepository &repository = container()->read(authRepositoryProvider);
+    const std::shared_ptr<AuthRepository> repository = services()->repository();
     QPointer<ForgotPasswordForm> self(this);
-    perform(repository.forgotPassword(m_email.trimmed()), [self] {
+    perform(repository->forgotPassword(m_email.trimmed()), [self] {
         if (self->m_sent) return;
         self->m_sent = true;
         emit self->sentChanged();

@@ -15,7 +15,7 @@ class ForgotPasswordForm : public AuthForm {
     // The field's current text, trimmed: what the confirmation shows.
     Q_PROPERTY(QString sentAddress READ sentAddress NOTIFY emailChanged)
 public:
-    explicit ForgotPasswordForm(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit ForgotPasswordForm(QObject *parent = nullptr);
 
     QString email() const { return m_email; }
     void setEmail(const QString &value);

@@ -2,7 +2,6 @@
 
 #include "core/network/api_exception.h"
 #include "core/router/app_router.h"
-#include "core/utils/provider_container.h"
 #include "core/utils/validators.h"
 #include "features/auth/application/auth_controller.h"
 
@@ -10,14 +9,9 @@ namespace {
 const QString kLoginPath = QStringLiteral("/login");
 }
 
-LoginForm::LoginForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {
-    if (container) watchRouter();
-}
+LoginForm::LoginForm(QObject *parent) : AuthForm(parent) {}
 
-void LoginForm::componentComplete() {
-    AuthForm::componentComplete();
-    if (container()) watchRouter();
-}
+void LoginForm::componentComplete() { watchRouter(); }
 
 void LoginForm::setEmail(const QString &email) {
     if (email == m_email) return;
@@ -57,7 +51,7 @@ void LoginForm::setCodeError(const QString &message) {
 }
 
 void LoginForm::submit() {
-    if (busy() || !container()) return;
+    if (busy() || !auth()) return;
     if (m_codeStep)
         submitCode();
     else
@@ -74,7 +68,7 @@ void LoginForm::submitCredentials() {
     }
 
     emit started();
-    AuthController &auth = container()->read(authControllerProvider);
+    AuthController &auth = *this->auth();
     // The address without surrounding blanks, the password exactly as typed.
     // Success needs nothing here: the new status re-routes to home.
     perform(auth.login(m_email.trimmed(), m_password), {}, [this](const ApiException &error) {
@@ -103,7 +97,7 @@ void LoginForm::submitCode() {
     setCodeError(QString());
 
     emit started();
-    AuthController &auth = container()->read(authControllerProvider);
+    AuthController &auth = *this->auth();
     // A wrong code or too many attempts: the backend's message, and the step stays.
     perform(auth.login(m_email.trimmed(), m_password,
                        m_recoveryMode ? SecondFactor::recoveryCode(code) : SecondFactor::otpCode(code)));
@@ -160,7 +154,7 @@ void LoginForm::watchRouter() {
     m_watching = true;
     // The session that a refused token ended: said once, by the first sign-in
     // page after it, on the next turn so that the page is complete.
-    if (const auto notice = container()->read(authControllerProvider).takeSessionNotice()) {
+    if (const auto notice = auth()->takeSessionNotice()) {
         QMetaObject::invokeMethod(
             this,
             [this, message = *notice] {

@@ -37,7 +37,7 @@ class LoginForm : public AuthForm {
 public:
     static constexpr int codeLength = 6;
 
-    explicit LoginForm(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit LoginForm(QObject *parent = nullptr);
 
     void componentComplete() override;
 
@@ -82,7 +82,7 @@ private:
     void submitCode();
     void setStep(bool codeStep, bool recoveryMode);
     void setCodeError(const QString &message);
-    // Once the container is known: follow the router to show held messages.
+    // Once the services are set: follow the router to show held messages.
     void watchRouter();
     // This page is the one the person sees (nothing pushed above it).
     bool onTop() const;

@@ -1,7 +1,6 @@
 #include "features/auth/presentation/register_form.h"
 
 #include "core/router/app_router.h"
-#include "core/utils/provider_container.h"
 #include "core/utils/validators.h"
 #include "features/auth/application/auth_controller.h"
 
@@ -15,7 +14,7 @@ void assign(QString &field, const QString &value, QObject *owner, void (Register
 }
 } // namespace
 
-RegisterForm::RegisterForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
+RegisterForm::RegisterForm(QObject *parent) : AuthForm(parent) {}
 
 void RegisterForm::setFullName(const QString &value) {
     assign(m_fullName, value, this, &RegisterForm::fullNameChanged);
@@ -46,7 +45,7 @@ QString RegisterForm::verifyLocation(const QString &email) {
 }
 
 void RegisterForm::submit() {
-    if (busy() || !container()) return;
+    if (busy() || !auth()) return;
     m_fullNameError = Validators::requiredField(m_fullName).value_or(QString());
     m_emailError = Validators::email(m_email).value_or(QString());
     m_passwordError = Validators::password(m_password).value_or(QString());
@@ -63,7 +62,7 @@ void RegisterForm::submit() {
     }
 
     emit started();
-    AuthController &auth = container()->read(authControllerProvider);
+    AuthController &auth = *this->auth();
     QPointer<RegisterForm> self(this);
     perform(auth.registerAccount(m_email.trimmed(), m_fullName.trimmed(), m_password), [self] {
         // The field as it reads now, not as it was sent.
@@ -75,7 +74,7 @@ void RegisterForm::openLogin() {
     if (AppRouter *r = router()) r->go(QStringLiteral("/login"));
 }
 
-VerifyEmailForm::VerifyEmailForm(ProviderContainer *container, QObject *parent) : AuthForm(container, parent) {}
+VerifyEmailForm::VerifyEmailForm(QObject *parent) : AuthForm(parent) {}
 
 void VerifyEmailForm::setEmail(const QString &value) {
     if (value == m_email) return;

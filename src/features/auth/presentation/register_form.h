@@ -23,7 +23,7 @@ class RegisterForm : public AuthForm {
     Q_PROPERTY(int passwordStrength READ passwordStrength NOTIFY passwordStrengthChanged)
     Q_PROPERTY(QString passwordStrengthLabel READ passwordStrengthLabel NOTIFY passwordStrengthChanged)
 public:
-    explicit RegisterForm(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit RegisterForm(QObject *parent = nullptr);
 
     QString fullName() const { return m_fullName; }
     void setFullName(const QString &value);
@@ -82,7 +82,7 @@ class VerifyEmailForm : public AuthForm {
     // The address, or the stand-in text when none was given.
     Q_PROPERTY(QString displayAddress READ displayAddress NOTIFY emailChanged)
 public:
-    explicit VerifyEmailForm(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit VerifyEmailForm(QObject *parent = nullptr);
 
     QString email() const { return m_email; }
     void setEmail(const QString &value);

@@ -11,7 +11,11 @@ FocusScope {
     objectName: "homeScreen"
     readonly property alias model: home
 
-    HomeViewModel { id: home }
+    HomeViewModel {
+        id: home
+        auth: ProfileServices.auth
+        router: ProfileServices.router
+    }
 
     Rectangle {
         anchors.fill: parent

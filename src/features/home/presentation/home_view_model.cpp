@@ -1,27 +1,23 @@
 #include "features/home/presentation/home_view_model.h"
 
 #include "core/router/app_router.h"
-#include "core/utils/provider_container.h"
-#include "core/utils/view_container.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/profile/application/avatar_controller.h"
 
-HomeViewModel::HomeViewModel(ProviderContainer *container, QObject *parent) : QObject(parent) {
-    if (container) attach(container);
-}
+HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent) {}
 
-void HomeViewModel::componentComplete() {
-    if (m_container) return;
-    if (ProviderContainer *container = ViewContainer::forObject(this)) attach(container);
-}
-
-void HomeViewModel::attach(ProviderContainer *container) {
-    m_container = container;
-    m_auth = &container->read(authControllerProvider);
-    // The avatar holder is created here, when home is first shown.
-    m_avatar = &container->read(avatarControllerProvider);
-    connect(m_auth, &AuthController::stateChanged, this, &HomeViewModel::changed);
+void HomeViewModel::setAuth(AuthController *auth) {
+    if (auth == m_auth) return;
+    disconnect(m_watch);
+    m_auth = auth;
+    if (auth) m_watch = connect(auth, &AuthController::stateChanged, this, &HomeViewModel::changed);
+    emit servicesChanged();
     emit changed();
+}
+
+void HomeViewModel::setRouter(AppRouter *router) {
+    if (router == m_router) return;
+    m_router = router;
+    emit servicesChanged();
 }
 
 QString HomeViewModel::greeting() const {
@@ -36,7 +32,7 @@ QString HomeViewModel::initials() const {
 }
 
 void HomeViewModel::openProfile() {
-    if (m_container) m_container->read(routerProvider).push(QStringLiteral("/profile"));
+    if (m_router) m_router->push(QStringLiteral("/profile"));
 }
 
 void HomeViewModel::signOut() {

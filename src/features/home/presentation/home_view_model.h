@@ -1,29 +1,31 @@
 #pragma once
 
+#include "core/router/app_router.h"
+#include "features/auth/application/auth_controller.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class AuthController;
-class AvatarController;
-class ProviderContainer;
-
 // What the home page shows of the signed-in user. Rebinds whenever it changes.
-class HomeViewModel : public QObject, public QQmlParserStatus {
+// The page sets its services: `HomeViewModel { auth: ...; router: ... }`.
+class HomeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(AuthController *auth READ auth WRITE setAuth NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(AppRouter *router READ router WRITE setRouter NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
     // Initials, "?" without a user; shown only when there is no picture (the
     // picture itself is the engine's AvatarPicture).
     Q_PROPERTY(QString initials READ initials NOTIFY changed)
 public:
-    explicit HomeViewModel(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit HomeViewModel(QObject *parent = nullptr);
 
-    void classBegin() override {}
-    void componentComplete() override;
+    AuthController *auth() const { return m_auth; }
+    void setAuth(AuthController *auth);
+    AppRouter *router() const { return m_router; }
+    void setRouter(AppRouter *router);
 
     QString greeting() const;
     QString initials() const;
@@ -35,11 +37,10 @@ public:
 
 signals:
     void changed();
+    void servicesChanged();
 
 private:
-    void attach(ProviderContainer *container);
-
-    ProviderContainer *m_container = nullptr;
     QPointer<AuthController> m_auth;
-    QPointer<AvatarController> m_avatar;
+    QPointer<AppRouter> m_router;
+    QMetaObject::Connection m_watch;
 };

@@ -141,7 +141,8 @@ QCoro::Task<void> AvatarController::pick(ImageSource source) {
     std::shared_ptr<ImagePicker> picker = m_picker;
     std::shared_ptr<TokenStorage> storage = m_storage;
     const std::optional<QUrl> file = co_await picker->pickImage(source, 400, 400, 70);
-    if (!file) co_return;
+    // Its account signed out while the panel was open: nothing is kept for the next one.
+    if (!file || !self) co_return;
     QFile input(file->isLocalFile() ? file->toLocalFile() : file->toString());
     if (!input.open(QIODevice::ReadOnly)) throw AvatarFileError("the chosen picture cannot be read");
     const QByteArray bytes = avatarBytes(input.readAll());
@@ -162,10 +163,4 @@ void AvatarController::pickFromGallery() {
 
 const Provider<ImagePicker> imagePickerProvider("imagePickerProvider", [](ProviderContainer &) {
     return std::shared_ptr<ImagePicker>(std::make_shared<FileDialogImagePicker>());
-});
-
-const Provider<AvatarController> avatarControllerProvider("avatarControllerProvider", [](ProviderContainer &container) {
-    return std::make_shared<AvatarController>(container.readShared(tokenStorageProvider),
-                                              &container.read(authControllerProvider),
-                                              container.readShared(imagePickerProvider));
 });

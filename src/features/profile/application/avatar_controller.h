@@ -69,7 +69,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The picture the user picked for the avatar, kept in the keychain only.
+// The picture the user picked for the avatar, kept in the keychain only. One
+// per signed-in account (SignedInAccount), made when home is first shown.
 // Rebuilt on every change of the authentication state; while a rebuild runs the
 // previous bytes stay as the current value, so the avatar does not flicker.
 class AvatarController : public QObject {
@@ -113,5 +114,3 @@ private:
 
 // The picker AvatarController uses; the file panel unless a test fixes another.
 extern const Provider<ImagePicker> imagePickerProvider;
-// Built when first read (the home screen); subscribes to authControllerProvider.
-extern const Provider<AvatarController> avatarControllerProvider;

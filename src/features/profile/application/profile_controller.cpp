@@ -3,7 +3,6 @@
 #include "core/network/api_exception.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/data/auth_repository.h"
-#include "features/profile/application/account_scope.h"
 #include "features/profile/data/profile_repository.h"
 
 #include <optional>
@@ -44,8 +43,6 @@ void ProfileController::setState(State state) {
     m_state = std::move(state);
     emit stateChanged();
 }
-
-void ProfileController::retire() { m_retired = true; }
 
 QCoro::Task<void> ProfileController::build() {
     QPointer<ProfileController> self(this);
@@ -103,7 +100,7 @@ QCoro::Task<void> ProfileController::revalidate() {
 void ProfileController::apply(User user) {
     // The application-wide state learns of it first; applyUser cannot fail
     // towards us (its keychain write is its own business).
-    if (m_authController && !m_retired) m_authController->applyUser(user);
+    if (m_authController) m_authController->applyUser(user);
     setState(State::data(std::move(user)));
 }
 
@@ -147,11 +144,3 @@ QCoro::Task<void> ProfileController::disableTwoFactor(QString code) {
         if (const User *current = self->m_state.currentValue()) self->apply(current->copyWith(false));
     }
 }
-
-const Provider<ProfileController> profileControllerProvider("profileControllerProvider", [](ProviderContainer &c) {
-    AuthController &auth = c.read(authControllerProvider);
-    auto controller = std::make_shared<ProfileController>(c.readShared(profileRepositoryProvider),
-                                                          c.readShared(authRepositoryProvider), &auth);
-    account_scope::discardWhenSignInEnds(c, profileControllerProvider, controller, auth);
-    return controller;
-});

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/utils/async_value.h"
-#include "core/utils/provider_container.h"
 #include "features/auth/data/models/user.h"
 #include "features/profile/data/models/two_factor_setup.h"
 
@@ -27,8 +26,8 @@ class ProfileRepository;
 //
 // Actions pass their errors to the caller unchanged and leave the state as it
 // was. Operations may overlap; each writes the state when it ends, so the one
-// that ends last wins. A holder belongs to one account: the container forgets
-// it when that account signs out (retire()), see account_scope.h.
+// that ends last wins. A holder belongs to one account (SignedInAccount) and
+// dies with it; an operation that ends after that changes nothing.
 class ProfileController : public QObject {
     Q_OBJECT
     // Nothing shown yet, or a refresh running (see hasUser/hasError for what stays shown).
@@ -90,10 +89,6 @@ public:
     QCoro::Task<QStringList> enableTwoFactor(QString code);
     QCoro::Task<void> disableTwoFactor(QString code);
 
-    // The account has signed out: from now on nothing reaches the AuthController.
-    void retire();
-    bool retired() const { return m_retired; }
-
 signals:
     void stateChanged();
 
@@ -107,12 +102,7 @@ private:
     std::shared_ptr<AuthRepository> m_auth;
     QPointer<AuthController> m_authController;
     State m_state = State::loading();
-    bool m_retired = false;
 };
 
 // The message an error state shows: the ApiException's, empty for anything else.
 QString messageOfFailure(std::exception_ptr error);
-
-// Over profileRepositoryProvider, authRepositoryProvider and authControllerProvider;
-// forgotten when its account signs out.
-extern const Provider<ProfileController> profileControllerProvider;

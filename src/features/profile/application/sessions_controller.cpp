@@ -1,7 +1,6 @@
 #include "features/profile/application/sessions_controller.h"
 
 #include "features/auth/application/auth_controller.h"
-#include "features/profile/application/account_scope.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/data/profile_repository.h"
 
@@ -79,9 +78,3 @@ QCoro::Task<void> SessionsController::revokeOthers() {
     co_await repository->revokeOtherSessions();
     if (self) co_await self->refresh();
 }
-
-const Provider<SessionsController> sessionsControllerProvider("sessionsControllerProvider", [](ProviderContainer &c) {
-    auto controller = std::make_shared<SessionsController>(c.readShared(profileRepositoryProvider));
-    account_scope::discardWhenSignInEnds(c, sessionsControllerProvider, controller, c.read(authControllerProvider));
-    return controller;
-});

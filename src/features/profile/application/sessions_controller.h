@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/utils/async_value.h"
-#include "core/utils/provider_container.h"
 #include "features/profile/data/models/active_session.h"
 
 #include <QList>
@@ -16,8 +15,8 @@ class ProfileRepository;
 // The account's active sessions, as the backend lists them, and signing them
 // out. The list is never changed here: a signed-out session goes away when the
 // reload after it brings the backend's new list. Operations may overlap (the
-// sessions section has no busy flag); the one that ends last wins. Forgotten by
-// the container when its account signs out, see account_scope.h.
+// sessions section has no busy flag); the one that ends last wins. Belongs to
+// one account (SignedInAccount) and dies with it.
 class SessionsController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
@@ -58,11 +57,6 @@ public:
     QCoro::Task<void> revoke(QString sessionId);
     QCoro::Task<void> revokeOthers();
 
-    // Its account has signed out. Nothing here reaches other state; kept so
-    // that both account holders are discarded alike.
-    void retire() { m_retired = true; }
-    bool retired() const { return m_retired; }
-
 signals:
     void stateChanged();
 
@@ -72,8 +66,4 @@ private:
 
     std::shared_ptr<ProfileRepository> m_repository;
     State m_state = State::loading();
-    bool m_retired = false;
 };
-
-// Over profileRepositoryProvider; forgotten when its account signs out.
-extern const Provider<SessionsController> sessionsControllerProvider;

@@ -1,28 +1,26 @@
 #include "features/profile/presentation/account_sheet_forms.h"
 
 #include "core/network/api_exception.h"
-#include "core/utils/provider_container.h"
 #include "core/utils/validators.h"
-#include "core/utils/view_container.h"
 #include "features/profile/application/profile_controller.h"
+#include "features/profile/application/signed_in_account.h"
 
 #include <QPointer>
 
 #include <optional>
 
-AccountSheetForm::AccountSheetForm(ProviderContainer *container, QObject *parent)
-    : QObject(parent), m_container(container) {}
+AccountSheetForm::AccountSheetForm(QObject *parent) : QObject(parent) {}
 
-void AccountSheetForm::componentComplete() {
-    if (!m_container) m_container = ViewContainer::forObject(this);
+void AccountSheetForm::setAccount(SignedInAccount *account) {
+    if (account == m_account) return;
+    m_account = account;
+    emit accountChanged();
 }
 
 AccountSheetForm::~AccountSheetForm() = default;
 
-ProfileController *AccountSheetForm::controller() const {
-    if (!m_controller && m_container) m_controller = m_container->readShared(profileControllerProvider);
-    return m_controller.get();
-}
+// Asked only when needed, so a sheet opened and dismissed starts no first load.
+ProfileController *AccountSheetForm::controller() const { return m_account ? m_account->profile() : nullptr; }
 
 void AccountSheetForm::setBusy(bool busy) {
     if (busy == m_busy) return;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "features/profile/application/signed_in_account.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,7 +15,6 @@
 #include <utility>
 
 class ProfileController;
-class ProviderContainer;
 
 // What the three account sheets share: the busy flag that keeps one request in
 // flight, the error text of the banner, and the end of a request: success
@@ -21,23 +22,22 @@ class ProviderContainer;
 // anything else the sheet's fallback text. Once the sheet is dismissed
 // (`close`) the outcome of a request still running is dropped.
 //
-// Created by the sheet in QML (the container is then the engine's) or by a
-// test with a container.
-class AccountSheetForm : public QObject, public QQmlParserStatus {
+// Created by the sheet in QML, which sets the account whose profile it edits.
+class AccountSheetForm : public QObject {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(SignedInAccount *account READ account WRITE setAccount NOTIFY accountChanged REQUIRED)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The banner under the title; empty for none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 public:
-    explicit AccountSheetForm(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit AccountSheetForm(QObject *parent = nullptr);
     ~AccountSheetForm() override;
+
+    SignedInAccount *account() const { return m_account; }
+    void setAccount(SignedInAccount *account);
 
     bool busy() const { return m_busy; }
     QString errorText() const { return m_errorText; }
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     // The sheet went away (dismissed or closed): nothing more reaches it.
     Q_INVOKABLE void close() { m_closed = true; }
@@ -47,6 +47,7 @@ public:
     Q_INVOKABLE virtual void submit() = 0;
 
 signals:
+    void accountChanged();
     void busyChanged();
     void errorTextChanged();
     void fieldErrorsChanged();
@@ -72,9 +73,7 @@ private:
     void setBusy(bool busy);
     QCoro::Task<void> run(QCoro::Task<void> call, QString fallback);
 
-    ProviderContainer *m_container = nullptr;
-    // Kept while the sheet lives: the container lets go of it at sign-out.
-    mutable std::shared_ptr<ProfileController> m_controller;
+    QPointer<SignedInAccount> m_account;
     bool m_busy = false;
     bool m_closed = false;
     QString m_errorText;

@@ -2,7 +2,6 @@
 
 #include "core/utils/provider_container.h"
 #include "core/utils/view_container.h"
-#include "features/auth/application/auth_controller.h"
 
 #include <QQmlEngine>
 
@@ -11,7 +10,12 @@ const Provider<AvatarPictureStore> avatarPictureStoreProvider("avatarPictureStor
 });
 
 ProfileServices::ProfileServices(ProviderContainer &container, QObject *parent)
-    : QObject(parent), m_container(container) {}
+    : QObject(parent), m_container(container), m_current(container.read(currentAccountProvider)) {
+    connect(&m_current, &CurrentAccount::accountChanged, this, [this] {
+        m_avatarPicture.clear();
+        emit accountChanged();
+    });
+}
 
 ProfileServices *ProfileServices::create(QQmlEngine *engine, QJSEngine *) {
     ProviderContainer *container = ViewContainer::of(engine);
@@ -20,11 +24,17 @@ ProfileServices *ProfileServices::create(QQmlEngine *engine, QJSEngine *) {
 }
 
 AppRouter *ProfileServices::router() const { return &m_container.read(routerProvider); }
-AvatarController *ProfileServices::avatar() const { return &m_container.read(avatarControllerProvider); }
+AuthController *ProfileServices::auth() const { return &m_container.read(authControllerProvider); }
+SignedInAccount *ProfileServices::account() const { return m_current.account(); }
 
 AvatarPicture *ProfileServices::avatarPicture() {
-    if (!m_avatarPicture)
-        m_avatarPicture = new AvatarPicture(avatar(), &m_container.read(authControllerProvider),
-                                            m_container.readShared(avatarPictureStoreProvider), this);
+    SignedInAccount *signedIn = account();
+    if (!m_avatarPicture && signedIn)
+        m_avatarPicture =
+            new AvatarPicture(signedIn->avatar(), auth(), m_container.readShared(avatarPictureStoreProvider), signedIn);
     return m_avatarPicture;
+}
+
+std::shared_ptr<SaveFilePicker> ProfileServices::saveFilePicker() const {
+    return m_container.readShared(saveFilePickerProvider);
 }

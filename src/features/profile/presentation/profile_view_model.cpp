@@ -1,27 +1,27 @@
 #include "features/profile/presentation/profile_view_model.h"
 
-#include "core/utils/provider_container.h"
-#include "core/utils/view_container.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/profile/application/profile_controller.h"
+#include "features/profile/application/signed_in_account.h"
 
-ProfileViewModel::ProfileViewModel(ProviderContainer *container, QObject *parent) : QObject(parent) {
-    if (container) attach(container);
-}
+ProfileViewModel::ProfileViewModel(QObject *parent) : QObject(parent) {}
 
 ProfileViewModel::~ProfileViewModel() = default;
 
-void ProfileViewModel::componentComplete() {
-    if (m_container) return;
-    if (ProviderContainer *container = ViewContainer::forObject(this)) attach(container);
+void ProfileViewModel::setAuth(AuthController *auth) {
+    if (auth == m_auth) return;
+    m_auth = auth;
+    emit authChanged();
 }
 
-void ProfileViewModel::attach(ProviderContainer *container) {
-    m_container = container;
-    m_auth = &container->read(authControllerProvider);
-    // Showing the page is the first use of the holder: its first load starts here.
-    m_profile = container->readShared(profileControllerProvider);
-    connect(m_profile.get(), &ProfileController::stateChanged, this, &ProfileViewModel::update);
+void ProfileViewModel::setAccount(SignedInAccount *account) {
+    if (account == m_account) return;
+    if (m_profile) disconnect(m_profile, nullptr, this, nullptr);
+    m_account = account;
+    m_profile = account ? account->profile() : nullptr;
+    emit accountChanged();
+    if (!m_profile) return;
+    connect(m_profile, &ProfileController::stateChanged, this, &ProfileViewModel::update);
     update();
     // Opened again over a user loaded before: fetched anew in the background
     // (an address confirmed meanwhile shows), the page keeping what it shows.
@@ -42,6 +42,7 @@ QString ProfileViewModel::messageFor(Outcome outcome) {
 }
 
 void ProfileViewModel::update() {
+    if (!m_profile) return;
     const ProfileController::State &state = m_profile->state();
     View view = m_view;
     switch (state.kind()) {
@@ -66,17 +67,16 @@ void ProfileViewModel::update() {
         break;
     }
     m_view = view;
+    // Kept apart from the holder: the page still shows them while it slides
+    // out after its account has gone.
+    m_fullName = m_profile->fullName();
+    m_email = m_profile->email();
+    m_initials = m_profile->hasUser() ? m_profile->initials() : QStringLiteral("?");
+    m_twoFactorEnabled = m_profile->twoFactorEnabled();
     emit changed();
 }
 
 bool ProfileViewModel::refreshing() const { return m_view == View::Content && m_profile && m_profile->loading(); }
-
-QString ProfileViewModel::fullName() const { return m_profile ? m_profile->fullName() : QString(); }
-QString ProfileViewModel::email() const { return m_profile ? m_profile->email() : QString(); }
-QString ProfileViewModel::initials() const {
-    return m_profile && m_profile->hasUser() ? m_profile->initials() : QStringLiteral("?");
-}
-bool ProfileViewModel::twoFactorEnabled() const { return m_profile && m_profile->twoFactorEnabled(); }
 
 QString ProfileViewModel::nameSubtitle() const {
     const QString name = fullName();

@@ -1,25 +1,29 @@
 #pragma once
 
+#include "features/auth/application/auth_controller.h"
+#include "features/profile/application/signed_in_account.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
-class AuthController;
 class ProfileController;
-class ProviderContainer;
 
 // The profile page: which body it shows for the profile holder's state, the
 // user it shows, and what its rows do. The success messages of the sheets
-// and dialogs go out only while the content is still on screen.
-class ProfileViewModel : public QObject, public QQmlParserStatus {
+// and dialogs go out only while the content is still on screen. The page sets
+// the account whose profile it shows and the authentication controller.
+class ProfileViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    // Setting it is the first use of its profile holder: the first load starts.
+    // Null (the account signed out): the page keeps what it shows while it leaves.
+    Q_PROPERTY(SignedInAccount *account READ account WRITE setAccount NOTIFY accountChanged REQUIRED)
+    Q_PROPERTY(AuthController *auth READ auth WRITE setAuth NOTIFY authChanged REQUIRED)
     Q_PROPERTY(View view READ view NOTIFY changed)
     // Pull-to-refresh running over the content: the indicator spins.
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
@@ -41,20 +45,22 @@ public:
     enum class Outcome { NameChanged, PasswordChanged, EmailChangeStarted, TwoFactorEnabled, TwoFactorDisabled };
     Q_ENUM(Outcome)
 
-    explicit ProfileViewModel(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit ProfileViewModel(QObject *parent = nullptr);
     ~ProfileViewModel() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
+    SignedInAccount *account() const { return m_account; }
+    void setAccount(SignedInAccount *account);
+    AuthController *auth() const { return m_auth; }
+    void setAuth(AuthController *auth);
 
     View view() const { return m_view; }
     bool refreshing() const;
     QString errorMessage() const { return m_errorMessage; }
-    QString fullName() const;
-    QString email() const;
-    QString initials() const;
+    QString fullName() const { return m_fullName; }
+    QString email() const { return m_email; }
+    QString initials() const { return m_initials; }
     QString nameSubtitle() const;
-    bool twoFactorEnabled() const;
+    bool twoFactorEnabled() const { return m_twoFactorEnabled; }
 
     static QString loadFailedMessage();
     static QString messageFor(Outcome outcome);
@@ -70,19 +76,23 @@ public:
     Q_INVOKABLE void close() { m_closed = true; }
 
 signals:
+    void accountChanged();
+    void authChanged();
     void changed();
     // Show `message` alone: the page hides the bar it shows first.
     void snack(const QString &message);
 
 private:
-    void attach(ProviderContainer *container);
     void update();
 
-    ProviderContainer *m_container = nullptr;
+    QPointer<SignedInAccount> m_account;
     QPointer<AuthController> m_auth;
-    // Kept while the page lives: the container lets go of it at sign-out.
-    std::shared_ptr<ProfileController> m_profile;
+    QPointer<ProfileController> m_profile;
     View m_view = View::Loading;
     QString m_errorMessage;
+    QString m_fullName;
+    QString m_email;
+    QString m_initials = QStringLiteral("?");
+    bool m_twoFactorEnabled = false;
     bool m_closed = false;
 };

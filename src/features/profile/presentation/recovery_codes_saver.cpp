@@ -1,7 +1,7 @@
 #include "features/profile/presentation/recovery_codes_saver.h"
 
 #include "core/theme/file_panel.h"
-#include "core/utils/view_container.h"
+#include "features/profile/presentation/profile_services.h"
 #include "features/auth/application/auth_controller.h"
 
 #include <QCoroSignal>
@@ -62,13 +62,14 @@ const Provider<SaveFilePicker> saveFilePickerProvider("saveFilePickerProvider", 
     return std::make_shared<FileDialogSavePicker>();
 });
 
-RecoveryCodesSaver::RecoveryCodesSaver(ProviderContainer *container, QObject *parent)
-    : QObject(parent), m_container(container) {}
+RecoveryCodesSaver::RecoveryCodesSaver(QObject *parent) : QObject(parent) {}
 
-void RecoveryCodesSaver::componentComplete() {
-    if (m_container) return;
-    m_container = ViewContainer::forObject(this);
-    if (m_container) emit panelChanged();
+ProfileServices *RecoveryCodesSaver::services() const { return m_services; }
+
+void RecoveryCodesSaver::setServices(ProfileServices *services) {
+    if (services == m_services) return;
+    m_services = services;
+    emit panelChanged();
 }
 
 void RecoveryCodesSaver::setCodes(const QStringList &codes) {
@@ -84,7 +85,7 @@ void RecoveryCodesSaver::setBusy(bool busy) {
 }
 
 FileDialogSavePicker *RecoveryCodesSaver::panel() const {
-    return m_container ? dynamic_cast<FileDialogSavePicker *>(&m_container->read(saveFilePickerProvider)) : nullptr;
+    return m_services ? dynamic_cast<FileDialogSavePicker *>(m_services->saveFilePicker().get()) : nullptr;
 }
 
 QByteArray RecoveryCodesSaver::fileText(const QString &email, const QDate &date, const QStringList &codes) {
@@ -131,10 +132,10 @@ void RecoveryCodesSaver::save() {
 }
 
 QCoro::Task<void> RecoveryCodesSaver::saveNow() {
-    if (m_busy || !m_container) co_return;
+    if (m_busy || !m_services) co_return;
     QPointer<RecoveryCodesSaver> self(this);
     setBusy(true);
-    const std::shared_ptr<SaveFilePicker> picker = m_container->readShared(saveFilePickerProvider);
+    const std::shared_ptr<SaveFilePicker> picker = m_services->saveFilePicker();
     std::optional<QString> path;
     bool lost = false;
     try {
@@ -145,7 +146,7 @@ QCoro::Task<void> RecoveryCodesSaver::saveNow() {
     if (!self) co_return;
     if (lost) emit snack(failedMessage(QStringLiteral("a mentési ablak nem nyílt meg.")));
     if (path) {
-        const QString email = m_container->read(authControllerProvider).email();
+        const QString email = m_services ? m_services->auth()->email() : QString();
         const QString failure = writeFile(withTextSuffix(*path), fileText(email, QDate::currentDate(), m_codes));
         emit snack(failure.isEmpty() ? savedMessage() : failedMessage(failure));
     }

@@ -6,11 +6,13 @@
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QObject>
-#include <QQmlParserStatus>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+class ProfileServices;
 
 #include <memory>
 #include <optional>
@@ -79,16 +81,18 @@ extern const Provider<SaveFilePicker> saveFilePickerProvider;
 // e-mail address and the date, then the codes, one per line. It is readable by
 // its owner only, since the codes sign in without the authenticator app.
 // The outcome is one snack bar.
-class RecoveryCodesSaver : public QObject, public QQmlParserStatus {
+class RecoveryCodesSaver : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    Q_MOC_INCLUDE("features/profile/presentation/profile_services.h")
+    // Where the panel and the account's address come from (`services: ProfileServices`).
+    Q_PROPERTY(ProfileServices *services READ services WRITE setServices NOTIFY panelChanged REQUIRED)
     Q_PROPERTY(QStringList codes READ codes WRITE setCodes NOTIFY codesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The panel the view shows; null when a test put another picker in place.
     Q_PROPERTY(FileDialogSavePicker *panel READ panel NOTIFY panelChanged)
 public:
-    explicit RecoveryCodesSaver(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit RecoveryCodesSaver(QObject *parent = nullptr);
 
     static QString proposedFileName() { return QStringLiteral("veltrincrm-tartalek-kodok.txt"); }
     static QString savedMessage() { return QStringLiteral("Kódok fájlba mentve."); }
@@ -103,8 +107,8 @@ public:
     // Empty on success, else why it failed (in words for the person).
     static QString writeFile(const QString &path, const QByteArray &bytes);
 
-    void classBegin() override {}
-    void componentComplete() override;
+    ProfileServices *services() const;
+    void setServices(ProfileServices *services);
 
     QStringList codes() const { return m_codes; }
     void setCodes(const QStringList &codes);
@@ -119,13 +123,13 @@ public:
 signals:
     void codesChanged();
     void busyChanged();
-    void panelChanged(); // once the page's container is known
+    void panelChanged(); // with the services
     void snack(const QString &message);
 
 private:
     void setBusy(bool busy);
 
-    ProviderContainer *m_container = nullptr;
+    QPointer<ProfileServices> m_services;
     QStringList m_codes;
     bool m_busy = false;
 };

@@ -1,4 +1,5 @@
 #include "app/app_fixture.h"
+#include "wired.h"
 
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/forgot_password_form.h"
@@ -113,7 +114,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, emailError);
         QFETCH(QString, passwordError);
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         form.setEmail(email);
         form.setPassword(password);
         QCOMPARE(form.emailError(), QString()); // nothing while typing
@@ -129,7 +130,7 @@ private slots:
 
     void loginTrimsTheAddressNotThePassword() {
         app->acceptLogins();
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         form.setEmail(QStringLiteral("  anna@example.com \t"));
         form.setPassword(QStringLiteral(" jelszo123 "));
         QSignalSpy started(&form, &AuthForm::started);
@@ -147,7 +148,7 @@ private slots:
 
     void loginFailureShowsOneSnackPerAttempt() {
         app->server.on("POST", "/auth/login", Answer::json(401, wrongPasswordBody));
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         form.setEmail(QStringLiteral("anna@example.com"));
         form.setPassword(QStringLiteral("rosszjelszo"));
         QSignalSpy snack(&form, &AuthForm::snack);
@@ -164,7 +165,7 @@ private slots:
 
     void loginAnswerWithoutTokenShowsTheFallbackMessage() {
         app->server.on("POST", "/auth/login", Answer::json(200, R"({"token_type":"bearer"})"));
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         form.setEmail(QStringLiteral("anna@example.com"));
         form.setPassword(QStringLiteral("jelszo123"));
         QSignalSpy snack(&form, &AuthForm::snack);
@@ -177,7 +178,7 @@ private slots:
 
     void loginIgnoresASecondSubmitWhileBusy() {
         app->server.on("POST", "/auth/login", delayed(Answer::json(401, wrongPasswordBody), 300));
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         form.setEmail(QStringLiteral("anna@example.com"));
         form.setPassword(QStringLiteral("jelszo123"));
         QSignalSpy started(&form, &AuthForm::started);
@@ -193,7 +194,7 @@ private slots:
 
     void loginPageClosedBeforeTheReply() {
         app->server.on("POST", "/auth/login", delayed(Answer::json(401, wrongPasswordBody), 200));
-        auto *form = new LoginForm(app->container.get());
+        auto *form = new testing_support::Wired<LoginForm>(app->container.get());
         form->setEmail(QStringLiteral("anna@example.com"));
         form->setPassword(QStringLiteral("jelszo123"));
         int snacks = 0;
@@ -207,7 +208,7 @@ private slots:
     }
 
     void loginLinksPushAbove() {
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         form.openRegister();
         QCOMPARE(app->router().stack(), (QStringList{"/login", "/register"}));
         app->router().back();
@@ -237,7 +238,7 @@ private slots:
         QFETCH(bool, codeStep);
         QFETCH(QString, snack);
         app->server.on("POST", "/auth/login", Answer::json(status, body));
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         form.setEmail(QStringLiteral("anna@example.com"));
         form.setPassword(QStringLiteral("jelszo123"));
         QSignalSpy snacks(&form, &AuthForm::snack);
@@ -280,7 +281,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, member);
         QFETCH(QString, sent);
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         QVERIFY(toCodeStep(form));
         app->acceptLogins();
         if (recovery) {
@@ -323,7 +324,7 @@ private slots:
         QFETCH(bool, recovery);
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         QVERIFY(toCodeStep(form));
         if (recovery) {
             form.toggleRecoveryCode();
@@ -357,7 +358,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         QVERIFY(toCodeStep(form));
         app->server.on("POST", "/auth/login", Answer::json(status, body));
         form.setCode(QStringLiteral("000000"));
@@ -374,7 +375,7 @@ private slots:
     }
 
     void backKeepsTheAddressAndPassword() {
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         QVERIFY(toCodeStep(form));
         form.setCode(QStringLiteral("123"));
         form.submit(); // leaves a message under the field
@@ -400,7 +401,7 @@ private slots:
     }
 
     void codeStepIgnoresSwapAndBackWhileBusy() {
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         QVERIFY(toCodeStep(form));
         app->server.on("POST", "/auth/login", delayed(Answer::json(401, wrongCodeBody), 200));
         form.setCode(QStringLiteral("123456"));
@@ -425,7 +426,7 @@ private slots:
     void failureWhileAwayIsShownOnReturn() {
         QFETCH(QString, away);
         app->server.on("POST", "/auth/login", delayed(Answer::json(401, wrongPasswordBody), 150));
-        LoginForm form(app->container.get());
+        testing_support::Wired<LoginForm> form(app->container.get());
         form.setEmail(QStringLiteral("anna@example.com"));
         form.setPassword(QStringLiteral("rosszjelszo"));
         QSignalSpy snacks(&form, &AuthForm::snack);
@@ -446,7 +447,7 @@ private slots:
 
     void failureWhileAwayIsDroppedWhenThePageLeaves() {
         app->server.on("POST", "/auth/login", delayed(Answer::json(401, wrongPasswordBody), 150));
-        auto form = std::make_unique<LoginForm>(app->container.get());
+        auto form = std::make_unique<testing_support::Wired<LoginForm>>(app->container.get());
         form->setEmail(QStringLiteral("anna@example.com"));
         form->setPassword(QStringLiteral("rosszjelszo"));
         QSignalSpy snacks(form.get(), &AuthForm::snack);
@@ -478,7 +479,7 @@ private slots:
     void registerValidatesEveryField() {
         QFETCH(QStringList, input);
         QFETCH(QStringList, errors);
-        RegisterForm form(app->container.get());
+        testing_support::Wired<RegisterForm> form(app->container.get());
         form.setFullName(input[0]);
         form.setEmail(input[1]);
         form.setPassword(input[2]);
@@ -493,7 +494,7 @@ private slots:
 
     void registerSendsTrimmedTextsAndGoesToTheNotice() {
         app->server.on("POST", "/auth/register", delayed(Answer::json(201, "{}"), 100));
-        RegisterForm form(app->container.get());
+        testing_support::Wired<RegisterForm> form(app->container.get());
         app->router().push(QStringLiteral("/register"));
         form.setFullName(QStringLiteral("  Kovács Anna "));
         form.setEmail(QStringLiteral(" anna+crm@example.com "));
@@ -514,7 +515,7 @@ private slots:
 
     void registerReadsTheAddressAgainAfterTheReply() {
         app->server.on("POST", "/auth/register", delayed(Answer::json(201, "{}"), 200));
-        RegisterForm form(app->container.get());
+        testing_support::Wired<RegisterForm> form(app->container.get());
         form.setFullName(QStringLiteral("Kovács Anna"));
         form.setEmail(QStringLiteral("anna@example.com"));
         form.setPassword(QStringLiteral("jelszo123"));
@@ -541,7 +542,7 @@ private slots:
             QVERIFY(app->settle());
         }
         app->server.on("POST", "/auth/register", Answer::json(409, R"({"message":"Ez az email cím már foglalt."})"));
-        RegisterForm form(app->container.get());
+        testing_support::Wired<RegisterForm> form(app->container.get());
         form.setFullName(QStringLiteral("Kovács Anna"));
         form.setEmail(QStringLiteral("anna@example.com"));
         form.setPassword(QStringLiteral("jelszo123"));
@@ -558,7 +559,7 @@ private slots:
     void registerPageClosedBeforeTheReply() {
         app->server.on("POST", "/auth/register", delayed(Answer::json(201, "{}"), 200));
         app->router().push(QStringLiteral("/register"));
-        auto *form = new RegisterForm(app->container.get());
+        auto *form = new testing_support::Wired<RegisterForm>(app->container.get());
         form->setFullName(QStringLiteral("Kovács Anna"));
         form->setEmail(QStringLiteral("anna@example.com"));
         form->setPassword(QStringLiteral("jelszo123"));
@@ -593,7 +594,7 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QList<int>, strengths);
         QFETCH(QStringList, labels);
-        RegisterForm form(app->container.get());
+        testing_support::Wired<RegisterForm> form(app->container.get());
         QSignalSpy changes(&form, &RegisterForm::passwordStrengthChanged);
         for (qsizetype i = 0; i < steps.size(); i += 2) {
             const QString field = steps[i];
@@ -616,7 +617,7 @@ private slots:
     // A weak password is only a hint: the validators and the backend decide.
     void registerSendsAWeakPassword() {
         app->server.on("POST", "/auth/register", Answer::json(201, "{}"));
-        RegisterForm form(app->container.get());
+        testing_support::Wired<RegisterForm> form(app->container.get());
         form.setFullName(QStringLiteral("Kovács Anna"));
         form.setEmail(QStringLiteral("anna@example.com"));
         form.setPassword(QStringLiteral("password"));
@@ -630,7 +631,7 @@ private slots:
 
     void registerLinkGoesBackToLogin() {
         app->router().push(QStringLiteral("/register"));
-        RegisterForm form(app->container.get());
+        testing_support::Wired<RegisterForm> form(app->container.get());
         form.openLogin();
         QCOMPARE(app->router().stack(), QStringList{"/login"});
     }
@@ -638,14 +639,14 @@ private slots:
     // --- notice -----------------------------------------------------------------
 
     void noticeShowsTheAddressOrTheStandIn() {
-        VerifyEmailForm form(app->container.get());
+        testing_support::Wired<VerifyEmailForm> form(app->container.get());
         QCOMPARE(form.displayAddress(), QStringLiteral("a megadott email címed"));
         form.setEmail(QStringLiteral("anna+crm@example.com"));
         QCOMPARE(form.displayAddress(), QStringLiteral("anna+crm@example.com"));
     }
 
     void noticeResendSaysSoWithoutARequest() {
-        VerifyEmailForm form(app->container.get());
+        testing_support::Wired<VerifyEmailForm> form(app->container.get());
         QSignalSpy snack(&form, &AuthForm::snack);
         form.resend();
         form.resend();
@@ -659,7 +660,7 @@ private slots:
 
     void noticeProceedLeavesOnlyTheLoginPage() {
         app->router().go(QStringLiteral("/verify-email?email=a%40b.hu"));
-        VerifyEmailForm form(app->container.get());
+        testing_support::Wired<VerifyEmailForm> form(app->container.get());
         form.proceed();
         QCOMPARE(app->router().stack(), QStringList{"/login"});
         QVERIFY(!app->router().canGoBack());
@@ -675,7 +676,7 @@ private slots:
     // --- reset link -------------------------------------------------------------
 
     void resetValidatesTheAddress() {
-        ForgotPasswordForm form(app->container.get());
+        testing_support::Wired<ForgotPasswordForm> form(app->container.get());
         form.submit();
         QCOMPARE(form.emailError(), QStringLiteral("Add meg az email címed."));
         form.setEmail(QStringLiteral("nem-email"));
@@ -688,7 +689,7 @@ private slots:
 
     void resetSendsTheTrimmedAddressAndConfirms() {
         app->server.on("POST", "/auth/forgot-password", Answer::json(200, R"({"ok":true})"));
-        ForgotPasswordForm form(app->container.get());
+        testing_support::Wired<ForgotPasswordForm> form(app->container.get());
         form.setEmail(QStringLiteral("  anna@example.com  "));
         QSignalSpy sent(&form, &ForgotPasswordForm::sentChanged);
         form.submit();
@@ -718,7 +719,7 @@ private slots:
             apiFailure ? std::vector{ProviderContainer::overrideWithValue(appSettingsProvider, unreachable)}
                        : std::vector{ProviderContainer::overrideWith(authRepositoryProvider, throwingRepository())});
         QVERIFY(app->settle());
-        ForgotPasswordForm form(app->container.get());
+        testing_support::Wired<ForgotPasswordForm> form(app->container.get());
         form.setEmail(QStringLiteral("anna@example.com"));
         QSignalSpy snack(&form, &AuthForm::snack);
         form.submit();
@@ -731,7 +732,7 @@ private slots:
 
     void resetPageClosedBeforeTheReply() {
         app->server.on("POST", "/auth/forgot-password", delayed(Answer::json(200, "{}"), 200));
-        auto *form = new ForgotPasswordForm(app->container.get());
+        auto *form = new testing_support::Wired<ForgotPasswordForm>(app->container.get());
         form->setEmail(QStringLiteral("anna@example.com"));
         form->submit();
         form->submit();
@@ -761,9 +762,9 @@ private slots:
                        delayed(Answer::json(status, status < 300 ? "{}" : R"({"message":"Valami hiba."})"), 100));
         if (form != "login") app->router().push(QStringLiteral("/register"));
         const QStringList stackBefore = app->router().stack();
-        LoginForm login(app->container.get());
-        RegisterForm registration(app->container.get());
-        ForgotPasswordForm reset(app->container.get());
+        testing_support::Wired<LoginForm> login(app->container.get());
+        testing_support::Wired<RegisterForm> registration(app->container.get());
+        testing_support::Wired<ForgotPasswordForm> reset(app->container.get());
         AuthForm *subject = nullptr;
         if (form == "login") {
             login.setEmail(QStringLiteral("anna@example.com"));

@@ -1,6 +1,7 @@
 // The supporting line of a secret field over a fake Caps Lock: shown only for
 // a field that is active (secret and in focus) while the lock is known to be on.
 #include "app/app_fixture.h"
+#include "wired.h"
 #include "features/auth/presentation/caps_lock_warning.h"
 
 #include <QKeyEvent>
@@ -42,14 +43,14 @@ private slots:
         QFETCH(QString, lock);
         QFETCH(bool, shown);
         app->capsLock->on = lockState(lock);
-        CapsLockWarning warning(app->container.get());
+        testing_support::Wired<CapsLockWarning> warning(app->container.get());
         warning.setActive(active);
         QCOMPARE(warning.text(), shown ? QStringLiteral("A Caps Lock be van kapcsolva.") : QString());
     }
 
     void lineAppearsAndGoesAsThePersonPressesTheKey() {
         app->capsLock->on = false;
-        CapsLockWarning warning(app->container.get());
+        testing_support::Wired<CapsLockWarning> warning(app->container.get());
         QSignalSpy changes(&warning, &CapsLockWarning::textChanged);
         warning.setActive(true);
         QCOMPARE(warning.text(), QString());
@@ -74,8 +75,8 @@ private slots:
     void fieldsShareTheMonitorAndEndTheirWatch() {
         CapsLockMonitor &monitor = app->container->read(capsLockMonitorProvider);
         app->capsLock->on = true;
-        CapsLockWarning password(app->container.get());
-        auto confirmation = std::make_unique<CapsLockWarning>(app->container.get());
+        testing_support::Wired<CapsLockWarning> password(app->container.get());
+        auto confirmation = std::make_unique<testing_support::Wired<CapsLockWarning>>(app->container.get());
         password.setActive(true);
         confirmation->setActive(true);
         QCOMPARE(confirmation->text(), CapsLockWarning::message());
@@ -85,10 +86,9 @@ private slots:
         QVERIFY(!monitor.watched());
     }
 
-    // A field made outside any container (a gallery, a bare engine) never warns.
-    void withoutAContainerNothingIsShown() {
+    // A field given no monitor (a gallery, a bare engine) never warns.
+    void withoutAMonitorNothingIsShown() {
         CapsLockWarning warning;
-        warning.componentComplete();
         warning.setActive(true);
         QCOMPARE(warning.text(), QString());
     }

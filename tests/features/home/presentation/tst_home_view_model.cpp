@@ -1,4 +1,5 @@
 #include "app/app_fixture.h"
+#include "wired.h"
 
 #include "features/home/presentation/home_view_model.h"
 #include "features/profile/application/avatar_controller.h"
@@ -47,7 +48,7 @@ private slots:
         QFETCH(QString, greeting);
         QFETCH(QString, initials);
         auto app = signedIn(AppFixture::userJson(fullName));
-        HomeViewModel home(app->container.get());
+        testing_support::Wired<HomeViewModel> home(app->container.get());
         QCOMPARE(home.greeting(), greeting);
         QCOMPARE(home.initials(), initials);
     }
@@ -55,14 +56,14 @@ private slots:
     void withoutAUser() {
         AppFixture app;
         QVERIFY(app.settle());
-        HomeViewModel home(app.container.get());
+        testing_support::Wired<HomeViewModel> home(app.container.get());
         QCOMPARE(home.greeting(), QStringLiteral("Szia, felhasználó! 👋"));
         QCOMPARE(home.initials(), QStringLiteral("?"));
     }
 
     void userChangesRebindAtOnce() {
         auto app = signedIn(AppFixture::userJson());
-        HomeViewModel home(app->container.get());
+        testing_support::Wired<HomeViewModel> home(app->container.get());
         QSignalSpy changed(&home, &HomeViewModel::changed);
         await(app->auth().applyUser(User("u1", "Szabó Béla", "bela@example.com")));
         QVERIFY(changed.count() >= 1);
@@ -72,14 +73,14 @@ private slots:
 
     void profileButtonPushesProfile() {
         auto app = signedIn(AppFixture::userJson());
-        HomeViewModel home(app->container.get());
+        testing_support::Wired<HomeViewModel> home(app->container.get());
         home.openProfile();
         QCOMPARE(app->router().stack(), (QStringList{"/", "/profile"}));
     }
 
     void signOutClearsTheSessionWithoutARequest() {
         auto app = signedIn(AppFixture::userJson(), pngBytes);
-        HomeViewModel home(app->container.get());
+        testing_support::Wired<HomeViewModel> home(app->container.get());
         QCOMPARE(app->router().stack(), QStringList{"/"});
         app->server.clearRequests();
         home.signOut();

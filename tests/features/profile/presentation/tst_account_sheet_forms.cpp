@@ -3,6 +3,8 @@
 // is sent, what the banner says, and what happens to an outcome that arrives
 // after the sheet was dismissed.
 #include "features/profile/presentation/account_sheet_forms.h"
+#include "wired.h"
+#include "signed_in_account_of.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/profile_fakes.h"
 #include "core/utils/validators.h"
@@ -34,7 +36,7 @@ class AccountSheetFormsTest : public QObject {
     std::unique_ptr<Fixture> signedIn() {
         auto fixture = std::make_unique<Fixture>(kAnna);
         fixture->auth->meScript.push(ok(kAnna));
-        ProfileController &profile = fixture->container->read(profileControllerProvider);
+        ProfileController &profile = *testing_support::accountOf(*fixture->container).profile();
         if (!waitUntil([&] { return profile.hasUser() && !profile.loading(); })) qFatal("no profile");
         return fixture;
     }
@@ -61,7 +63,7 @@ private slots:
         QFETCH(QString, sent);
         auto f = signedIn();
         f->profile->updateScript.push(ok(User("1", typed.trimmed(), "anna@example.hu")));
-        EditNameForm form(f->container.get());
+        testing_support::Wired<EditNameForm> form(f->container.get());
         QSignalSpy succeeded(&form, &AccountSheetForm::succeeded);
         form.setName(typed);
         form.submit();
@@ -75,7 +77,7 @@ private slots:
         auto f = signedIn();
         auto gate = std::make_shared<Gate>();
         f->profile->updateScript.push(ok(User("1", "Szabó Béla", "anna@example.hu"), gate));
-        EditNameForm form(f->container.get());
+        testing_support::Wired<EditNameForm> form(f->container.get());
         QSignalSpy succeeded(&form, &AccountSheetForm::succeeded);
         form.setName("Szabó Béla");
         form.submit();
@@ -84,7 +86,7 @@ private slots:
         QVERIFY(settled(form));
         QCOMPARE(succeeded.count(), 1);
         QCOMPARE(form.errorText(), QString());
-        QCOMPARE(f->container->read(profileControllerProvider).fullName(), QStringLiteral("Szabó Béla"));
+        QCOMPARE(testing_support::accountOf(*f->container).profile()->fullName(), QStringLiteral("Szabó Béla"));
         QCOMPARE(f->authController().fullName(), QStringLiteral("Szabó Béla"));
     }
 
@@ -116,19 +118,19 @@ private slots:
         std::unique_ptr<AccountSheetForm> form;
         if (sheet == "name") {
             failure(f->profile->updateScript);
-            auto name = std::make_unique<EditNameForm>(f->container.get());
+            auto name = std::make_unique<testing_support::Wired<EditNameForm>>(f->container.get());
             name->setName("Szabó Béla");
             form = std::move(name);
         } else if (sheet == "password") {
             failure(f->profile->passwordScript);
-            auto password = std::make_unique<ChangePasswordForm>(f->container.get());
+            auto password = std::make_unique<testing_support::Wired<ChangePasswordForm>>(f->container.get());
             password->setCurrentPassword("regijelszo");
             password->setNewPassword("ujjelszo1");
             password->setConfirmation("ujjelszo1");
             form = std::move(password);
         } else {
             failure(f->profile->emailScript);
-            auto email = std::make_unique<ChangeEmailForm>(f->container.get());
+            auto email = std::make_unique<testing_support::Wired<ChangeEmailForm>>(f->container.get());
             email->setCurrentEmail("anna@example.hu");
             email->setNewEmail("uj@example.hu");
             email->setPassword("jelszo123");
@@ -142,7 +144,7 @@ private slots:
         QCOMPARE(succeeded.count(), 0);
         QCOMPARE(f->profile->calls.size(), 1);
         // the profile and the signed-in user are untouched
-        QCOMPARE(f->container->read(profileControllerProvider).fullName(), QStringLiteral("Kiss Anna"));
+        QCOMPARE(testing_support::accountOf(*f->container).profile()->fullName(), QStringLiteral("Kiss Anna"));
         QCOMPARE(f->authController().email(), QStringLiteral("anna@example.hu"));
         // the fields keep what was typed
         if (auto *name = qobject_cast<EditNameForm *>(form.get())) QCOMPARE(name->name(), QStringLiteral("Szabó Béla"));
@@ -155,7 +157,7 @@ private slots:
     void aNewRequestClearsTheBannerAFailedCheckDoesNot() {
         auto f = signedIn();
         f->profile->updateScript.push(fail<User>(ApiException(QStringLiteral("Szerverhiba."), 500)));
-        EditNameForm form(f->container.get());
+        testing_support::Wired<EditNameForm> form(f->container.get());
         form.setName("Szabó Béla");
         form.submit();
         QVERIFY(settled(form));
@@ -178,7 +180,7 @@ private slots:
         auto f = signedIn();
         auto gate = std::make_shared<Gate>();
         f->profile->passwordScript.push(ok(Done{}, gate));
-        ChangePasswordForm form(f->container.get());
+        testing_support::Wired<ChangePasswordForm> form(f->container.get());
         QSignalSpy succeeded(&form, &AccountSheetForm::succeeded);
         form.setCurrentPassword("regijelszo");
         form.setNewPassword("ujjelszo1");
@@ -207,7 +209,7 @@ private slots:
             f->profile->updateScript.push(ok(User("1", "Szabó Béla", "anna@example.hu"), gate));
         else
             f->profile->updateScript.push(fail<User>(ApiException(QStringLiteral("Szerverhiba."), 500), gate));
-        auto form = std::make_unique<EditNameForm>(f->container.get());
+        auto form = std::make_unique<testing_support::Wired<EditNameForm>>(f->container.get());
         QSignalSpy succeeded(form.get(), &AccountSheetForm::succeeded);
         QSignalSpy errors(form.get(), &AccountSheetForm::errorTextChanged);
         form->setName("Szabó Béla");
@@ -215,7 +217,8 @@ private slots:
         form->close();
         gate->open = true;
         QVERIFY(waitUntil([&] {
-            return !f->container->read(profileControllerProvider).loading() && f->profile->updateScript.calls() == 1;
+            return !testing_support::accountOf(*f->container).profile()->loading() &&
+                   f->profile->updateScript.calls() == 1;
         }));
         QTest::qWait(20);
         QCOMPARE(succeeded.count(), 0);
@@ -228,7 +231,7 @@ private slots:
         auto f = signedIn();
         auto gate = std::make_shared<Gate>();
         f->profile->emailScript.push(ok(Done{}, gate));
-        auto form = std::make_unique<ChangeEmailForm>(f->container.get());
+        auto form = std::make_unique<testing_support::Wired<ChangeEmailForm>>(f->container.get());
         form->setCurrentEmail("anna@example.hu");
         form->setNewEmail("uj@example.hu");
         form->setPassword("jelszo123");
@@ -279,7 +282,7 @@ private slots:
         QFETCH(QString, sent);
         auto f = signedIn();
         f->profile->passwordScript.push(ok(Done{}));
-        ChangePasswordForm form(f->container.get());
+        testing_support::Wired<ChangePasswordForm> form(f->container.get());
         form.setCurrentPassword(current);
         form.setNewPassword(next);
         form.setConfirmation(confirmation);
@@ -309,7 +312,7 @@ private slots:
         QFETCH(QString, label);
         auto f = signedIn();
         f->profile->passwordScript.push(ok(Done{}));
-        ChangePasswordForm form(f->container.get());
+        testing_support::Wired<ChangePasswordForm> form(f->container.get());
         form.setCurrentPassword(QStringLiteral("hajnali kávé piros esernyő"));
         QCOMPARE(form.newPasswordStrength(), 0); // the current password is not rated
         form.setNewPassword(next);
@@ -363,7 +366,7 @@ private slots:
         QFETCH(QString, sent);
         auto f = signedIn();
         f->profile->emailScript.push(ok(Done{}));
-        ChangeEmailForm form(f->container.get());
+        testing_support::Wired<ChangeEmailForm> form(f->container.get());
         QSignalSpy busy(&form, &AccountSheetForm::busyChanged);
         form.setCurrentEmail(current);
         form.setNewEmail(typed);
@@ -379,7 +382,7 @@ private slots:
     void emailChangeLeavesTheOldAddressShown() {
         auto f = signedIn();
         f->profile->emailScript.push(ok(Done{}));
-        ChangeEmailForm form(f->container.get());
+        testing_support::Wired<ChangeEmailForm> form(f->container.get());
         QSignalSpy succeeded(&form, &AccountSheetForm::succeeded);
         form.setCurrentEmail("anna@example.hu");
         form.setNewEmail("uj@example.hu");
@@ -387,7 +390,7 @@ private slots:
         form.submit();
         QVERIFY(settled(form));
         QCOMPARE(succeeded.count(), 1);
-        QCOMPARE(f->container->read(profileControllerProvider).email(), QStringLiteral("anna@example.hu"));
+        QCOMPARE(testing_support::accountOf(*f->container).profile()->email(), QStringLiteral("anna@example.hu"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app/app_fixture.h"
+#include "signed_in_account_of.h"
 
 #include "features/profile/application/avatar_controller.h"
 #include "features/profile/presentation/avatar_picture.h"
@@ -75,7 +76,7 @@ class AvatarPictureTest : public QObject {
         if (!app->settle()) qFatal("no restore");
         return app;
     }
-    static AvatarController &avatarOf(AppFixture &app) { return app.container->read(avatarControllerProvider); }
+    static AvatarController &avatarOf(AppFixture &app) { return *testing_support::accountOf(*app.container).avatar(); }
     static bool settled(AppFixture &app) {
         return waitUntil([&] { return !avatarOf(app).loading(); });
     }

@@ -1,6 +1,8 @@
 // What the profile page shows for each state of the profile holder, and when
 // a sheet's or dialog's success is confirmed.
 #include "features/profile/presentation/profile_view_model.h"
+#include "wired.h"
+#include "signed_in_account_of.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/profile_fakes.h"
 
@@ -16,7 +18,7 @@ namespace {
 const User kAnna = User(QStringLiteral("1"), QStringLiteral("Kiss Anna"), QStringLiteral("anna@example.hu"));
 const User kFresh = User(QStringLiteral("1"), QStringLiteral("Kiss Anna Mária"), QStringLiteral("anna@example.hu"));
 
-ProfileController &profileOf(Fixture &f) { return f.container->read(profileControllerProvider); }
+ProfileController &profileOf(Fixture &f) { return *f.holders().profile(); }
 bool idle(Fixture &f) {
     return waitUntil([&] { return !profileOf(f).loading(); });
 }
@@ -58,7 +60,10 @@ private slots:
             f.auth->meScript.push(fail<User>(offline(), gate));
         else
             f.auth->meScript.push(fail<User>(JsonTypeError("not an object"), gate));
-        ProfileViewModel model(f.container.get());
+        // As the page sets them; nobody signed in: holders the test keeps.
+        ProfileViewModel model;
+        model.setAuth(&f.authController());
+        model.setAccount(&f.holders());
         QCOMPARE(model.view(), View::Loading);
         QVERIFY(!model.refreshing());
         gate->open = true;
@@ -71,7 +76,7 @@ private slots:
     void pullToRefreshKeepsTheContentAndSpins() {
         Fixture f(kAnna);
         f.auth->meScript.push(ok(kAnna));
-        ProfileViewModel model(f.container.get());
+        testing_support::Wired<ProfileViewModel> model(f.container.get());
         QVERIFY(idle(f));
         auto gate = std::make_shared<Gate>();
         f.auth->meScript.push(ok(kFresh, gate));
@@ -90,7 +95,7 @@ private slots:
     void failedRefreshShowsTheErrorViewUntilARetrySucceeds() {
         Fixture f(kAnna);
         f.auth->meScript.push(ok(kAnna));
-        ProfileViewModel model(f.container.get());
+        testing_support::Wired<ProfileViewModel> model(f.container.get());
         QVERIFY(idle(f));
         f.auth->meScript.push(fail<User>(offline()));
         model.refresh();
@@ -127,7 +132,7 @@ private slots:
         QFETCH(QString, subtitle);
         Fixture f(kAnna);
         f.auth->meScript.push(ok(User("1", fullName, "anna@example.hu", std::nullopt, true)));
-        ProfileViewModel model(f.container.get());
+        testing_support::Wired<ProfileViewModel> model(f.container.get());
         QVERIFY(idle(f));
         QCOMPARE(model.nameSubtitle(), subtitle);
         QCOMPARE(model.fullName(), fullName);
@@ -154,7 +159,7 @@ private slots:
         QFETCH(QString, message);
         Fixture f(kAnna);
         f.auth->meScript.push(ok(kAnna));
-        ProfileViewModel model(f.container.get());
+        testing_support::Wired<ProfileViewModel> model(f.container.get());
         QVERIFY(idle(f));
         QSignalSpy snack(&model, &ProfileViewModel::snack);
         model.finished(Outcome(outcome), result);
@@ -165,7 +170,7 @@ private slots:
     void noConfirmationOnceTheContentIsGone() {
         Fixture f(kAnna);
         f.auth->meScript.push(ok(kAnna));
-        ProfileViewModel model(f.container.get());
+        testing_support::Wired<ProfileViewModel> model(f.container.get());
         QVERIFY(idle(f));
         QSignalSpy snack(&model, &ProfileViewModel::snack);
         // a refresh failed meanwhile: the error view replaced the content
@@ -176,7 +181,7 @@ private slots:
         QCOMPARE(snack.count(), 0);
 
         // the page left the stack
-        ProfileViewModel other(f.container.get());
+        testing_support::Wired<ProfileViewModel> other(f.container.get());
         f.auth->meScript.push(ok(kAnna));
         other.refresh();
         QVERIFY(idle(f));
@@ -202,7 +207,7 @@ private slots:
         Fixture f(kAnna);
         f.auth->meScript.push(ok(kAnna));
         {
-            ProfileViewModel first(f.container.get());
+            testing_support::Wired<ProfileViewModel> first(f.container.get());
             QVERIFY(idle(f));
         }
         QCOMPARE(f.auth->meScript.calls(), 1);
@@ -212,7 +217,7 @@ private slots:
             f.auth->meScript.push(ok(moved, gate));
         else
             f.auth->meScript.push(fail<User>(offline(), gate));
-        ProfileViewModel again(f.container.get());
+        testing_support::Wired<ProfileViewModel> again(f.container.get());
         QSignalSpy changes(&again, &ProfileViewModel::changed);
         QCOMPARE(again.view(), View::Content);
         QVERIFY(waitUntil([&] { return f.auth->meScript.calls() == 2; }));
@@ -231,7 +236,7 @@ private slots:
     void signOutNeedsNoRequest() {
         Fixture f(kAnna);
         f.auth->meScript.push(ok(kAnna));
-        ProfileViewModel model(f.container.get());
+        testing_support::Wired<ProfileViewModel> model(f.container.get());
         QVERIFY(idle(f));
         model.signOut();
         QVERIFY(waitUntil([&] { return f.authController().status() == AuthStatus::Unauthenticated; }));

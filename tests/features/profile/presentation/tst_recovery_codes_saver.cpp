@@ -1,4 +1,5 @@
 #include "app/app_fixture.h"
+#include "wired.h"
 
 #include "features/profile/presentation/recovery_codes_saver.h"
 
@@ -109,7 +110,7 @@ private slots:
             QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
         }
         picker->answer = path;
-        RecoveryCodesSaver saver(app->container.get());
+        testing_support::Wired<RecoveryCodesSaver> saver(app->container.get());
         saver.setCodes(kCodes);
         QSignalSpy snack(&saver, &RecoveryCodesSaver::snack);
         const QDate before = QDate::currentDate();
@@ -129,7 +130,7 @@ private slots:
 
     void cancelledPanelWritesNothing() {
         picker->answer.reset();
-        RecoveryCodesSaver saver(app->container.get());
+        testing_support::Wired<RecoveryCodesSaver> saver(app->container.get());
         saver.setCodes(kCodes);
         QSignalSpy snack(&saver, &RecoveryCodesSaver::snack);
         await(saver.saveNow());
@@ -155,7 +156,7 @@ private slots:
         QFETCH(QString, message);
         QVERIFY(dir().mkpath(QStringLiteral("mappa.txt")));
         picker->answer = pathIn(where);
-        RecoveryCodesSaver saver(app->container.get());
+        testing_support::Wired<RecoveryCodesSaver> saver(app->container.get());
         saver.setCodes(kCodes);
         QSignalSpy snack(&saver, &RecoveryCodesSaver::snack);
         await(saver.saveNow());
@@ -182,7 +183,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         picker->answer = pathIn(chosen);
-        RecoveryCodesSaver saver(app->container.get());
+        testing_support::Wired<RecoveryCodesSaver> saver(app->container.get());
         saver.setCodes(kCodes);
         QSignalSpy snack(&saver, &RecoveryCodesSaver::snack);
         await(saver.saveNow());

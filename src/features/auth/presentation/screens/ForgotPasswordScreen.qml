@@ -17,6 +17,7 @@ AuthShell {
 
     ForgotPasswordForm {
         id: forgotForm
+        services: AuthServices
         email: emailField.text
         onSnack: (message) => page.snackbar.showMessage(message)
         onStarted: page.releaseFocus()

@@ -14,6 +14,7 @@ AuthShell {
 
     RegisterForm {
         id: registerForm
+        services: AuthServices
         fullName: nameField.text
         email: emailField.text
         password: passwordField.text

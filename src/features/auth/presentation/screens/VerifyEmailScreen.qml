@@ -15,6 +15,7 @@ AuthShell {
 
     VerifyEmailForm {
         id: verifyForm
+        services: AuthServices
         email: page.email
         onSnack: (message) => page.snackbar.showMessage(message)
     }

@@ -52,6 +52,7 @@ FocusScope {
 
     CapsLockWarning {
         id: capsLock
+        monitor: AuthServices.capsLock
         active: root.obscure && input.field.activeFocus
     }
 

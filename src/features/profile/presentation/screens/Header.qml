@@ -52,7 +52,7 @@ Item {
     ProfileHeaderModel {
         id: model
         fullName: header.fullName
-        avatar: ProfileServices.avatar
+        account: ProfileServices.account
     }
     onCreatedAtChanged: header._passCreatedAt()
     ViewActivity {

@@ -58,6 +58,8 @@ FocusScope {
 
     ProfileViewModel {
         id: profile
+        account: ProfileServices.account
+        auth: ProfileServices.auth
         onSnack: (message) => snackbar.showMessage(message)
     }
 

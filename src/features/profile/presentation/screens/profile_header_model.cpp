@@ -1,9 +1,8 @@
 #include "features/profile/presentation/screens/profile_header_model.h"
 
-#include "core/utils/provider_container.h"
-#include "core/utils/view_container.h"
 #include "features/profile/application/avatar_controller.h"
 #include "features/profile/application/profile_controller.h"
+#include "features/profile/application/signed_in_account.h"
 
 #include <ctime>
 
@@ -11,11 +10,14 @@ ProfileHeaderModel::ProfileHeaderModel(QObject *parent) : QObject(parent) {}
 
 ProfileHeaderModel::~ProfileHeaderModel() = default;
 
-void ProfileHeaderModel::componentComplete() {
-    ProviderContainer *container = ViewContainer::forObject(this);
-    if (!container) return;
-    m_profile = container->readShared(profileControllerProvider);
-    connect(m_profile.get(), &ProfileController::stateChanged, this, &ProfileHeaderModel::changed);
+void ProfileHeaderModel::setAccount(SignedInAccount *account) {
+    if (account == m_account) return;
+    if (m_profile) disconnect(m_profile, nullptr, this, nullptr);
+    m_account = account;
+    m_profile = account ? account->profile() : nullptr;
+    if (m_profile) connect(m_profile, &ProfileController::stateChanged, this, &ProfileHeaderModel::changed);
+    if (!account) return; // signed out: the leaving page keeps what it shows
+    if (!m_avatar) m_avatar = account->avatar();
     emit changed();
 }
 

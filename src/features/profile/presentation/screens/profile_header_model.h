@@ -1,11 +1,12 @@
 #pragma once
 
+#include "features/profile/application/signed_in_account.h"
+
 #include "features/auth/data/models/user.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,17 +16,18 @@
 class AvatarController;
 class ProfileController;
 
-// What the profile header writes, and its picture action. Made by QML, it
-// reads the creation time of the profile holder's user unless `createdAt` is set.
-class ProfileHeaderModel : public QObject, public QQmlParserStatus {
+// What the profile header writes, and its picture action. It reads the
+// creation time of the account's user unless `createdAt` is set.
+class ProfileHeaderModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    // The account shown: its profile holder and its avatar holder (`pick`).
+    Q_PROPERTY(SignedInAccount *account READ account WRITE setAccount NOTIFY changed)
     // The user's name as stored.
     Q_PROPERTY(QString fullName READ fullName WRITE setFullName NOTIFY changed)
     // When the account was made; an invalid date when unknown.
     Q_PROPERTY(QDateTime createdAt READ createdAt WRITE setCreatedAt NOTIFY changed)
-    // The holder `pick` goes to.
+    // The holder `pick` goes to: the account's unless set.
     Q_PROPERTY(AvatarController *avatar READ avatar WRITE setAvatar NOTIFY changed)
     // The name as stored, or the sample name when it is blank.
     Q_PROPERTY(QString name READ name NOTIFY changed)
@@ -37,8 +39,8 @@ public:
     explicit ProfileHeaderModel(QObject *parent = nullptr);
     ~ProfileHeaderModel() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
+    SignedInAccount *account() const { return m_account; }
+    void setAccount(SignedInAccount *account);
 
     QString fullName() const { return m_fullName; }
     void setFullName(const QString &fullName);
@@ -67,6 +69,7 @@ private:
     QString m_fullName;
     QDateTime m_createdAt;
     bool m_createdAtSet = false;
+    QPointer<SignedInAccount> m_account;
     QPointer<AvatarController> m_avatar;
-    std::shared_ptr<ProfileController> m_profile;
+    QPointer<ProfileController> m_profile;
 };

@@ -19,6 +19,7 @@ SheetFrame {
 
     ChangeEmailForm {
         id: form
+        account: ProfileServices.account
         currentEmail: sheet.currentEmail
         newEmail: emailField.text
         password: passwordField.text

@@ -15,6 +15,7 @@ SheetFrame {
 
     ChangePasswordForm {
         id: form
+        account: ProfileServices.account
         currentPassword: currentField.text
         newPassword: newField.text
         confirmation: confirmField.text

@@ -17,6 +17,7 @@ SheetFrame {
 
     EditNameForm {
         id: form
+        account: ProfileServices.account
         name: nameField.text
         onSucceeded: sheet.finish(true)
         onCorrect: nameField.input.field.forceActiveFocus()

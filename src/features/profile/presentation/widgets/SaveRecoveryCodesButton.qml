@@ -24,6 +24,7 @@ OutlinedButton {
 
     RecoveryCodesSaver {
         id: saver
+        services: ProfileServices
         codes: button.codes
         onSnack: (message) => button.snack(message)
     }

@@ -70,6 +70,7 @@ ProfileSection {
 
     SessionsSectionModel {
         id: sessionsModel
+        account: ProfileServices.account
         // the last-seen labels follow the clock only while the list can be seen
         shown: listActivity.active
         onSnack: (message) => { if (section.snackHost) section.snackHost.enqueueMessage(message) }

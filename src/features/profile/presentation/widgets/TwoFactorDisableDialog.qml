@@ -29,6 +29,7 @@ ModalDialog {
 
     TwoFactorDisableModel {
         id: model
+        account: ProfileServices.account
         onFinished: (result) => { dialog._result = result; dialog._answered = true; dialog.close() }
         onRetry: codeField.field.forceActiveFocus()
     }

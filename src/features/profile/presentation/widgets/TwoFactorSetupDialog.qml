@@ -34,6 +34,7 @@ ModalDialog {
 
     TwoFactorSetupModel {
         id: model
+        account: ProfileServices.account
         onFinished: (result) => { dialog._result = result; dialog.close() }
         onSnack: (message) => { if (dialog.snackHost) dialog.snackHost.enqueueMessage(message) }
         onRetry: codeField.field.forceActiveFocus()

@@ -22,8 +22,8 @@ Item {
     property string initials: ""
     property real initialsPixelSize: Theme.textSizes.xxxl
     property bool initialsWhileExpected: false
-    property url source: ProfileServices.avatarPicture.source
-    property bool expected: ProfileServices.avatarPicture.expected
+    property url source: ProfileServices.avatarPicture ? ProfileServices.avatarPicture.source : ""
+    property bool expected: ProfileServices.avatarPicture ? ProfileServices.avatarPicture.expected : false
     readonly property bool pictureShown: picture.status === Image.Ready && String(picture.source) !== ""
 
     implicitWidth: diameter

@@ -1,20 +1,19 @@
 #include "features/profile/presentation/widgets/sessions_section_model.h"
 
 #include "core/network/api_exception.h"
-#include "core/utils/provider_container.h"
-#include "core/utils/view_container.h"
-#include "features/auth/application/auth_controller.h"
 #include "features/profile/application/sessions_controller.h"
+#include "features/profile/application/signed_in_account.h"
 
 #include <QCoro/QCoroTask>
 
 namespace {
 
 // Signs out through `operation`, then tells the outcome: the success text, an
-// ApiException's message, nothing for other failures.
+// ApiException's message, nothing for other failures. The controller is used
+// only before the first wait: its task runs on when its account goes.
 template <class Operation>
-QCoro::Task<void> signOut(QPointer<SessionsSectionModel> self, std::shared_ptr<SessionsController> controller,
-                          Operation operation, QString success) {
+QCoro::Task<void> signOut(QPointer<SessionsSectionModel> self, SessionsController *controller, Operation operation,
+                          QString success) {
     QString message;
     try {
         co_await operation(*controller);
@@ -32,11 +31,10 @@ namespace {
 constexpr std::chrono::milliseconds kLabelInterval = std::chrono::minutes(1);
 } // namespace
 
-SessionsSectionModel::SessionsSectionModel(ProviderContainer *container, QObject *parent)
+SessionsSectionModel::SessionsSectionModel(QObject *parent)
     : QObject(parent), m_sessions(new SessionListModel(this)), m_labelClock(new QTimer(this)) {
     m_labelClock->setInterval(kLabelInterval);
     connect(m_labelClock, &QTimer::timeout, m_sessions, &SessionListModel::relabel);
-    if (container) attach(container);
 }
 
 void SessionsSectionModel::setShown(bool shown) {
@@ -57,23 +55,21 @@ void SessionsSectionModel::setLabelInterval(std::chrono::milliseconds interval) 
 
 SessionsSectionModel::~SessionsSectionModel() = default;
 
-void SessionsSectionModel::componentComplete() {
-    if (m_controller) return;
-    if (ProviderContainer *container = ViewContainer::forObject(this)) attach(container);
-}
-
-void SessionsSectionModel::attach(ProviderContainer *container) {
-    // Held: the container forgets the holder at sign-out while a sign-out of
-    // this card may still be running.
-    m_controller = container->readShared(sessionsControllerProvider);
-    m_auth = &container->read(authControllerProvider);
-    connect(m_controller.get(), &SessionsController::stateChanged, this, &SessionsSectionModel::sync);
-    connect(m_auth, &AuthController::stateChanged, this, [this] {
-        if (m_auth && m_auth->status() != AuthStatus::Authenticated && m_sessions->count() > 0) {
-            m_sessions->reset({});
-            m_loaded = false;
-        }
-    });
+void SessionsSectionModel::setAccount(SignedInAccount *account) {
+    if (account == m_account) return;
+    if (m_controller) disconnect(m_controller, nullptr, this, nullptr);
+    m_account = account;
+    // Showing the section is the first use of the holder: its first load starts here.
+    m_controller = account ? account->sessions() : nullptr;
+    emit accountChanged();
+    if (!m_controller) {
+        // Signed out: the rows of that account go at once.
+        if (m_sessions->count() > 0) m_sessions->reset({});
+        m_loaded = false;
+        emit changed();
+        return;
+    }
+    connect(m_controller, &SessionsController::stateChanged, this, &SessionsSectionModel::sync);
     sync();
     // Shown again over a list loaded before: reloaded in the background, so a
     // sign-in made elsewhere shows without "Frissítés"; the list stays meanwhile.
@@ -115,13 +111,13 @@ void SessionsSectionModel::refresh() {
 void SessionsSectionModel::revoke(const QString &sessionId) {
     if (!m_controller) return;
     signOut(
-        this, m_controller, [sessionId](SessionsController &c) { return c.revoke(sessionId); },
+        this, m_controller.data(), [sessionId](SessionsController &c) { return c.revoke(sessionId); },
         QStringLiteral("Munkamenet kijelentkeztetve."));
 }
 
 void SessionsSectionModel::revokeOthers() {
     if (!m_controller) return;
     signOut(
-        this, m_controller, [](SessionsController &c) { return c.revokeOthers(); },
+        this, m_controller.data(), [](SessionsController &c) { return c.revokeOthers(); },
         QStringLiteral("A többi munkamenet kijelentkeztetve."));
 }

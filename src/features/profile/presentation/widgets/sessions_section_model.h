@@ -1,10 +1,11 @@
 #pragma once
 
+#include "features/profile/application/signed_in_account.h"
+
 #include "features/profile/presentation/widgets/session_list_model.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -13,17 +14,17 @@
 
 #include <memory>
 
-class AuthController;
-class ProviderContainer;
 class SessionsController;
 
 // What the sessions card shows for the sessions holder's state, and its
 // actions. Showing the card starts the first load. The rows change only when
 // the backend's new list arrives; outcomes are told only while the card exists.
-class SessionsSectionModel : public QObject, public QQmlParserStatus {
+class SessionsSectionModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    // The account whose sessions it lists (set by the section); null at sign-out
+    // clears the rows.
+    Q_PROPERTY(SignedInAccount *account READ account WRITE setAccount NOTIFY accountChanged REQUIRED)
     Q_PROPERTY(Content content READ content NOTIFY changed)
     // The error content's text.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -37,11 +38,11 @@ public:
     enum Content { Loading, Error, Empty, List };
     Q_ENUM(Content)
 
-    explicit SessionsSectionModel(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit SessionsSectionModel(QObject *parent = nullptr);
     ~SessionsSectionModel() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
+    SignedInAccount *account() const { return m_account; }
+    void setAccount(SignedInAccount *account);
 
     Content content() const;
     QString errorText() const;
@@ -59,17 +60,17 @@ public:
     Q_INVOKABLE void revokeOthers();
 
 signals:
+    void accountChanged();
     void changed();
     void shownChanged();
     // A snack bar to add beside the one on screen.
     void snack(const QString &message);
 
 private:
-    void attach(ProviderContainer *container);
     void sync();
 
-    std::shared_ptr<SessionsController> m_controller;
-    QPointer<AuthController> m_auth;
+    QPointer<SignedInAccount> m_account;
+    QPointer<SessionsController> m_controller;
     SessionListModel *m_sessions;
     bool m_loaded = false;
     bool m_shown = false;

@@ -1,29 +1,24 @@
 #include "features/profile/presentation/widgets/two_factor_dialog_model.h"
 
 #include "core/network/api_exception.h"
-#include "core/utils/provider_container.h"
-#include "core/utils/view_container.h"
 #include "features/profile/application/profile_controller.h"
+#include "features/profile/application/signed_in_account.h"
 #include "features/profile/presentation/widgets/secret_clipboard.h"
 
 #include <QFontDatabase>
 #include <QCoro/QCoroTask>
 
-TwoFactorDialogModel::TwoFactorDialogModel(ProviderContainer *container, QObject *parent) : QObject(parent) {
-    if (container) attach(container);
-}
+TwoFactorDialogModel::TwoFactorDialogModel(QObject *parent) : QObject(parent) {}
 
 TwoFactorDialogModel::~TwoFactorDialogModel() = default;
 
-void TwoFactorDialogModel::componentComplete() {
-    if (m_controller) return;
-    if (ProviderContainer *container = ViewContainer::forObject(this)) attach(container);
-}
-
-void TwoFactorDialogModel::attach(ProviderContainer *container) {
-    // Held, not borrowed: the container may forget the holder at sign-out
-    // while a request of this dialog still runs.
-    m_controller = container->readShared(profileControllerProvider);
+void TwoFactorDialogModel::setAccount(SignedInAccount *account) {
+    if (account == m_account) return;
+    m_account = account;
+    // A request already running keeps its own task: it ends without effect
+    // when the holder goes with its account.
+    m_controller = account ? account->profile() : nullptr;
+    emit accountChanged();
 }
 
 QString TwoFactorDialogModel::monospaceFamily() { return QFontDatabase::systemFont(QFontDatabase::FixedFont).family(); }
@@ -72,7 +67,7 @@ QString TwoFactorSetupModel::grouped(const QString &key) {
 void TwoFactorSetupModel::start() {
     if (m_started || !m_controller) return;
     m_started = true;
-    [](QPointer<TwoFactorSetupModel> self, std::shared_ptr<ProfileController> controller) -> QCoro::Task<void> {
+    [](QPointer<TwoFactorSetupModel> self, ProfileController *controller) -> QCoro::Task<void> {
         std::optional<TwoFactorSetup> setup;
         QString error;
         try {
@@ -87,7 +82,7 @@ void TwoFactorSetupModel::start() {
         self->m_error = error;
         self->m_loading = false;
         emit self->changed();
-    }(this, m_controller);
+    }(this, m_controller.data());
 }
 
 void TwoFactorSetupModel::verify(const QString &code) {
@@ -101,8 +96,7 @@ void TwoFactorSetupModel::verify(const QString &code) {
     m_verifying = true;
     m_error.clear();
     emit changed();
-    [](QPointer<TwoFactorSetupModel> self, std::shared_ptr<ProfileController> controller,
-       QString code) -> QCoro::Task<void> {
+    [](QPointer<TwoFactorSetupModel> self, ProfileController *controller, QString code) -> QCoro::Task<void> {
         std::optional<QStringList> codes;
         QString error;
         try {
@@ -120,7 +114,7 @@ void TwoFactorSetupModel::verify(const QString &code) {
             self->m_error = error;
         emit self->changed();
         if (!codes) emit self->retry();
-    }(this, m_controller, trimmed);
+    }(this, m_controller.data(), trimmed);
 }
 
 void TwoFactorSetupModel::cancel() {
@@ -163,8 +157,7 @@ void TwoFactorDisableModel::submit(const QString &code) {
     m_busy = true;
     m_error.clear();
     emit changed();
-    [](QPointer<TwoFactorDisableModel> self, std::shared_ptr<ProfileController> controller,
-       QString code) -> QCoro::Task<void> {
+    [](QPointer<TwoFactorDisableModel> self, ProfileController *controller, QString code) -> QCoro::Task<void> {
         bool done = false;
         QString error;
         try {
@@ -185,7 +178,7 @@ void TwoFactorDisableModel::submit(const QString &code) {
         self->m_error = error;
         emit self->changed();
         emit self->retry();
-    }(this, m_controller, trimmed);
+    }(this, m_controller.data(), trimmed);
 }
 
 void TwoFactorDisableModel::cancel() {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "features/profile/application/signed_in_account.h"
+
 #include "features/profile/data/models/two_factor_setup.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -14,25 +15,25 @@
 #include <optional>
 
 class ProfileController;
-class ProviderContainer;
 
 // What both two-factor dialogs share: the profile controller, the open/closed
 // state (an outcome that arrives after the dialog closed is dropped) and the
 // way out with a result.
-class TwoFactorDialogModel : public QObject, public QQmlParserStatus {
+class TwoFactorDialogModel : public QObject {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
+    // The account whose two-factor setting the dialog changes (set by the dialog).
+    Q_PROPERTY(SignedInAccount *account READ account WRITE setAccount NOTIFY accountChanged REQUIRED)
     // The text under the code field (or instead of the set-up); empty for none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool open READ isOpen NOTIFY changed)
     // The system's fixed-pitch family, for the key and the codes.
     Q_PROPERTY(QString monospaceFamily READ monospaceFamily CONSTANT)
 public:
-    explicit TwoFactorDialogModel(ProviderContainer *container = nullptr, QObject *parent = nullptr);
+    explicit TwoFactorDialogModel(QObject *parent = nullptr);
     ~TwoFactorDialogModel() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
+    SignedInAccount *account() const { return m_account; }
+    void setAccount(SignedInAccount *account);
 
     QString errorText() const { return m_error; }
     bool isOpen() const { return m_open; }
@@ -48,6 +49,7 @@ public:
     static QString codeError(const QString &trimmedCode);
 
 signals:
+    void accountChanged();
     void changed();
     // true, false, or no value (dismissed); once.
     void finished(const QVariant &result);
@@ -58,12 +60,14 @@ signals:
     void retry();
 
 protected:
-    void attach(ProviderContainer *container);
+    // The account's profile holder; null without an account (or once it is gone).
+    ProfileController *controller() const { return m_controller; }
     void close(const QVariant &result);
     void setError(const QString &error);
     virtual bool requestRunning() const = 0;
 
-    std::shared_ptr<ProfileController> m_controller;
+    QPointer<SignedInAccount> m_account;
+    QPointer<ProfileController> m_controller;
     QString m_error;
     bool m_open = true;
 };

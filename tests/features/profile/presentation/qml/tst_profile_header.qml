@@ -61,6 +61,10 @@ Item {
         }
 
         function init() {
+            // the header shows the signed-in account's avatar
+            verify(Backend.settle())
+            if (!App.account)
+                verify(Backend.signIn("Kovács Anna", "anna@example.com"))
             Theme.setMode("light")
             Theme.finishTransition()
         }

@@ -297,6 +297,10 @@ TestCase {
         tryVerify(() => !Keychain.has("access_token") && !Keychain.has("auth_user") && !Keychain.has("avatar_image"))
         compare(Keychain.value("theme_mode"), "dark")
         tryCompare(App.router, "location", "/login")
+        // the account is gone; the page, still drawn while it would slide out, keeps what it showed
+        compare(App.account, null)
+        compare(page.model.fullName, "Kovács Anna")
+        compare(child(page, "headerName").text, "Kovács Anna")
         // then, behind it, this session ends at the backend too
         tryVerify(() => Backend.requestCount("/auth/sessions/s1") === 1)
         compare(Backend.requestCount("/auth/sessions"), 1)
@@ -793,12 +797,14 @@ TestCase {
             { tag: "not a backend failure", status: 200, body: '[1, 2]', message: "Nem sikerült betölteni a profilt." },
         ]
     }
-    // Nobody signed in, so the first load has no fallback.
+    // A refresh has no fallback: its failure shows the error view, whose
+    // button tries again (and fails again here).
     function test_errorView(data) {
+        const page = openSignedIn()
         Backend.answer("GET", "/auth/me", data.status, data.body)
-        const page = open({}, ProfileViewModel.Error)
+        page.model.refresh()
+        tryCompare(page.model, "view", ProfileViewModel.Error)
         const error = child(page, "errorState")
-        // the holder outlives the page: what an earlier visit left is tried again
         mouseClick(child(error, "retryButton"))
         tryCompare(child(error, "errorMessage"), "text", data.message)
         compare(child(error, "errorIcon").name, "cloud_off")

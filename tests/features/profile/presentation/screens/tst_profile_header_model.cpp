@@ -1,4 +1,5 @@
 #include "app/app_fixture.h"
+#include "features/profile/application/signed_in_account.h"
 
 #include "features/profile/application/avatar_controller.h"
 #include "features/profile/presentation/screens/profile_header_model.h"
@@ -133,7 +134,8 @@ private slots:
         QFETCH(int, snacks);
         auto picker = std::make_shared<FakePicker>();
         AppFixture app({ProviderContainer::overrideWith(imagePickerProvider, std::shared_ptr<ImagePicker>(picker))});
-        AvatarController &avatar = app.container->read(avatarControllerProvider);
+        SignedInAccount account(*app.container);
+        AvatarController &avatar = *account.avatar();
         QVERIFY(testing_support::waitUntil([&] { return !avatar.loading(); }));
 
         QTemporaryDir dir;
@@ -168,8 +170,9 @@ private slots:
         auto picker = std::make_shared<FakePicker>();
         picker->fail = true;
         AppFixture app({ProviderContainer::overrideWith(imagePickerProvider, std::shared_ptr<ImagePicker>(picker))});
+        SignedInAccount account(*app.container);
         ProfileHeaderModel model;
-        model.setAvatar(&app.container->read(avatarControllerProvider));
+        model.setAvatar(account.avatar());
         auto host = std::make_unique<SnackHost>();
         QPointer<SnackHost> watch(host.get());
         model.pick(host.get());

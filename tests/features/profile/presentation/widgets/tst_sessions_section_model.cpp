@@ -1,4 +1,6 @@
 #include "app/app_fixture.h"
+#include "wired.h"
+#include "signed_in_account_of.h"
 
 #include "features/profile/application/sessions_controller.h"
 #include "features/profile/presentation/widgets/sessions_section_model.h"
@@ -62,7 +64,7 @@ private slots:
         signIn();
         answerSessions(200, R"([{"id":"a","device":"Gép","platform":"linux","ip_address":"10.0.0.1",)"
                             R"("last_seen":"2026-12-31T10:00:00","current":true}])");
-        SessionsSectionModel model(app->container.get());
+        testing_support::Wired<SessionsSectionModel> model(app->container.get());
         QVERIFY(waitUntil([&] { return model.content() == SessionsSectionModel::List; }));
         SessionListModel &rows = *model.sessions();
         const auto label = [&] { return rows.data(rows.index(0), SessionListModel::LastSeenRole).toString(); };
@@ -92,7 +94,7 @@ private slots:
         // hidden again: a reload of the very same list still reads the clock
         model.setShown(false);
         now = seen + std::chrono::minutes(59);
-        await(app->container->read(sessionsControllerProvider).refresh());
+        await(testing_support::accountOf(*app->container).sessions()->refresh());
         QCOMPARE(label(), QStringLiteral("59 perce"));
     }
 
@@ -111,12 +113,12 @@ private slots:
         signIn();
         answerSessions(200, listOf({"a", "b"}));
         {
-            SessionsSectionModel first(app->container.get());
+            testing_support::Wired<SessionsSectionModel> first(app->container.get());
             QVERIFY(waitUntil([&] { return first.content() == SessionsSectionModel::List; }));
         }
         const int before = app->requestCount("/auth/sessions");
         answerSessions(status, status == 200 ? listOf({"a", "b", "c"}) : QByteArray(R"({"detail":"Hiba."})"), 150);
-        SessionsSectionModel again(app->container.get());
+        testing_support::Wired<SessionsSectionModel> again(app->container.get());
         QCOMPARE(again.content(), SessionsSectionModel::List);
         QCOMPARE(ids(again), QStringLiteral("ab"));
         QVERIFY(waitUntil([&] { return app->requestCount("/auth/sessions") == before + 1; }));
@@ -146,7 +148,7 @@ private slots:
         QFETCH(QString, errorText);
         signIn();
         answerSessions(status, body, 100);
-        SessionsSectionModel model(app->container.get());
+        testing_support::Wired<SessionsSectionModel> model(app->container.get());
         QCOMPARE(model.content(), SessionsSectionModel::Loading); // the first load, nothing yet
         QVERIFY(waitUntil([&] { return model.content() != SessionsSectionModel::Loading; }));
         QCOMPARE(int(model.content()), content);
@@ -166,7 +168,7 @@ private slots:
             answerSessions(500, R"({"detail":"Szerverhiba."})");
         else
             answerSessions(200, listOf({"a", "b"}));
-        SessionsSectionModel model(app->container.get());
+        testing_support::Wired<SessionsSectionModel> model(app->container.get());
         const auto shown = fromError ? SessionsSectionModel::Error : SessionsSectionModel::List;
         QVERIFY(waitUntil([&] { return model.content() == shown; }));
         answerSessions(200, listOf({"a", "c"}), 300);
@@ -194,7 +196,7 @@ private slots:
         QFETCH(QString, after);
         signIn();
         answerSessions(200, listOf({"a", "b"}));
-        SessionsSectionModel model(app->container.get());
+        testing_support::Wired<SessionsSectionModel> model(app->container.get());
         QVERIFY(waitUntil([&] { return model.content() == SessionsSectionModel::List; }));
         TestHttpServer::Answer answer = TestHttpServer::Answer::json(status, R"({"detail":"Nem található."})");
         answer.delayMs = 100;
@@ -214,7 +216,7 @@ private slots:
     void revokeOthers() {
         signIn();
         answerSessions(200, listOf({"a", "b", "c"}));
-        SessionsSectionModel model(app->container.get());
+        testing_support::Wired<SessionsSectionModel> model(app->container.get());
         QVERIFY(waitUntil([&] { return model.content() == SessionsSectionModel::List; }));
         QVERIFY(model.sessions()->hasOthers());
         app->server.on("POST", "/auth/sessions/revoke-others", TestHttpServer::Answer::json(200, R"({"revoked":2})"));
@@ -231,7 +233,7 @@ private slots:
     void outcomeAfterTheCardIsGone() {
         signIn();
         answerSessions(200, listOf({"a", "b"}));
-        auto model = std::make_unique<SessionsSectionModel>(app->container.get());
+        auto model = std::make_unique<testing_support::Wired<SessionsSectionModel>>(app->container.get());
         QVERIFY(waitUntil([&] { return model->content() == SessionsSectionModel::List; }));
         TestHttpServer::Answer slow = TestHttpServer::Answer::json(200, "{}");
         slow.delayMs = 100;
@@ -247,7 +249,7 @@ private slots:
     void signOutEmptiesTheRows() {
         signIn();
         answerSessions(200, listOf({"a", "b"}));
-        SessionsSectionModel model(app->container.get());
+        testing_support::Wired<SessionsSectionModel> model(app->container.get());
         QVERIFY(waitUntil([&] { return model.content() == SessionsSectionModel::List; }));
         QSignalSpy reset(model.sessions(), &QAbstractItemModel::modelReset);
         await(app->auth().logout());

@@ -1,4 +1,6 @@
 #include "app/app_fixture.h"
+#include "wired.h"
+#include "signed_in_account_of.h"
 
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/data/profile_repository.h"
@@ -56,11 +58,11 @@ class TestTwoFactorDialogModel : public QObject {
         await(app->auth().login(QStringLiteral("anna@example.com"), QStringLiteral("jelszo123")));
         QCOMPARE(app->auth().status(), AuthStatus::Authenticated);
     }
-    ProfileController &profile() { return app->container->read(profileControllerProvider); }
+    ProfileController &profile() { return *testing_support::accountOf(*app->container).profile(); }
     // A set-up dialog that has shown its secret.
     std::unique_ptr<TwoFactorSetupModel> readySetup() {
         app->server.on("POST", "/auth/2fa/setup", TestHttpServer::Answer::json(200, kSetup));
-        auto model = std::make_unique<TwoFactorSetupModel>(app->container.get());
+        auto model = std::make_unique<testing_support::Wired<TwoFactorSetupModel>>(app->container.get());
         model->start();
         if (!waitUntil([&] { return model->stage() != TwoFactorSetupModel::Loading; })) return nullptr;
         return model;
@@ -120,7 +122,7 @@ private slots:
         app->server.on("POST", "/auth/2fa/disable", TestHttpServer::Answer::json(400, R"({"detail":"Hibás kód."})"));
         auto setup = readySetup();
         QVERIFY(setup);
-        TwoFactorDisableModel disable(app->container.get());
+        testing_support::Wired<TwoFactorDisableModel> disable(app->container.get());
         setup->verify(typed);
         disable.submit(typed);
         if (sent.isEmpty()) {
@@ -196,7 +198,7 @@ private slots:
         QFETCH(QString, message);
         signIn(broken);
         app->server.on("POST", "/auth/2fa/setup", TestHttpServer::Answer::json(status, body));
-        TwoFactorSetupModel model(app->container.get());
+        testing_support::Wired<TwoFactorSetupModel> model(app->container.get());
         QCOMPARE(model.stage(), TwoFactorSetupModel::Loading);
         model.start();
         QVERIFY(waitUntil([&] { return model.stage() != TwoFactorSetupModel::Loading; }));
@@ -289,7 +291,7 @@ private slots:
         signIn();
         app->server.on("POST", "/auth/2fa/disable", TestHttpServer::Answer::json(200, R"({"message":"ok"})"));
         TwoFactorDisableModel model;
-        TwoFactorDisableModel attached(app->container.get());
+        testing_support::Wired<TwoFactorDisableModel> attached(app->container.get());
         QSignalSpy finished(&attached, &TwoFactorDialogModel::finished);
         attached.submit(QStringLiteral("123456"));
         QVERIFY(attached.busy());
@@ -311,7 +313,7 @@ private slots:
         QFETCH(QString, message);
         signIn(broken);
         app->server.on("POST", "/auth/2fa/disable", TestHttpServer::Answer::json(400, R"({"detail":"Hibás kód."})"));
-        TwoFactorDisableModel model(app->container.get());
+        testing_support::Wired<TwoFactorDisableModel> model(app->container.get());
         QSignalSpy finished(&model, &TwoFactorDialogModel::finished);
         model.submit(QStringLiteral("123456"));
         QVERIFY(waitUntil([&] { return !model.busy(); }));
@@ -335,7 +337,7 @@ private slots:
         TestHttpServer::Answer slow = TestHttpServer::Answer::json(status, R"({"detail":"Hibás kód."})");
         slow.delayMs = 200;
         app->server.on("POST", "/auth/2fa/disable", slow);
-        TwoFactorDisableModel model(app->container.get());
+        testing_support::Wired<TwoFactorDisableModel> model(app->container.get());
         QSignalSpy finished(&model, &TwoFactorDialogModel::finished);
         QSignalSpy changed(&model, &TwoFactorDialogModel::changed);
         model.submit(QStringLiteral("123456"));
@@ -369,11 +371,11 @@ private slots:
         app->server.on("POST", "/auth/2fa/enable", slowCodes);
         app->server.on("POST", "/auth/2fa/disable", slowOff);
         if (step == u"disable") {
-            auto model = std::make_unique<TwoFactorDisableModel>(app->container.get());
+            auto model = std::make_unique<testing_support::Wired<TwoFactorDisableModel>>(app->container.get());
             model->submit(QStringLiteral("123456"));
             model.reset();
         } else {
-            auto model = std::make_unique<TwoFactorSetupModel>(app->container.get());
+            auto model = std::make_unique<testing_support::Wired<TwoFactorSetupModel>>(app->container.get());
             model->start();
             if (step == u"enable") {
                 QVERIFY(waitUntil([&] { return model->stage() == TwoFactorSetupModel::Ready; }));
