@@ -26,7 +26,10 @@ if(vc_fonts_found)
     get_filename_component(alias ${font} NAME)
     set_source_files_properties(${font} PROPERTIES QT_RESOURCE_ALIAS ${alias})
   endforeach()
+  # Stored as they are: the font database then reads them in place from the
+  # binary instead of holding a decompressed copy (two, once a face is open).
   qt_add_resources(vc_theme vc_theme_fonts
     PREFIX "/veltrin/fonts"
+    OPTIONS -no-compress
     FILES ${vc_fonts_found})
 endif()

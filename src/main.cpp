@@ -30,9 +30,9 @@ int main(int argc, char *argv[]) {
     // collected behind it and fixed into the container before the pages start.
     ProviderContainer container({ProviderContainer::overrideWithValue(appSettingsProvider, *settings)});
     QQmlApplicationEngine engine;
-    auto startup = startCrmAppBehindWindow(
-        container, engine,
-        collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
+    auto startup = startCrmAppBehindWindow(container, engine, [&] {
+        return collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider)));
+    });
     if (!startup) return 1;
     const int code = app.exec();
     // A sign-in's keychain writes may still be on their way when the window closes.

@@ -10,25 +10,66 @@
 #include <QLocale>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The icon is looked up in the icon theme and the mark painted at every icon
+// size, which the first page need not wait for: the window gets it with the
+// first frame past the splash, at the latest a second after it was loaded.
+void giveIconAfterFirstPage(QQuickWindow *window, QPointer<AppServices> services) {
+    if (!window) {
+        QGuiApplication::setWindowIcon(brand::windowIcon());
+        return;
+    }
+    auto *latest = new QTimer(window);
+    latest->setSingleShot(true);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto given = std::make_shared<bool>(false);
+    const auto give = [latest, connection, given] {
+        // A frame queued before the disconnect still arrives.
+        if (std::exchange(*given, true)) return;
+        QObject::disconnect(*connection);
+        latest->stop();
+        latest->deleteLater();
+        QGuiApplication::setWindowIcon(brand::windowIcon());
+    };
+    QObject::connect(latest, &QTimer::timeout, window, give);
+    // Queued: with the threaded render loop frames are swapped off the GUI thread.
+    *connection = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [services, give] {
+            if (services && services->isStarted() && services->router()->location() != QLatin1String("/splash")) give();
+        },
+        Qt::QueuedConnection);
+    latest->start(1000);
+}
+
+} // namespace
 
 bool startCrmApp(ProviderContainer &container, QQmlApplicationEngine &engine) {
     // Qt's own panels speak Hungarian too: texts, dates and numbers.
     installHungarianToolkit(&engine);
     engine.setUiLanguage(QStringLiteral("hu_HU"));
     // Before the window exists: the launcher entry and the task bar find the
-    // window by this id (Wayland app id) and show the same mark.
+    // window by this id (Wayland app id).
     QGuiApplication::setDesktopFileName(brand::applicationId());
-    QGuiApplication::setWindowIcon(brand::windowIcon());
-    AppServices::install(container, engine);
+    AppServices *services = AppServices::install(container, engine);
     engine.load(QUrl(QStringLiteral("qrc:/Veltrin/App/app/Main.qml")));
-    return !engine.rootObjects().isEmpty();
+    if (engine.rootObjects().isEmpty()) return false;
+    giveIconAfterFirstPage(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()), services);
+    return true;
 }
 
 std::optional<QCoro::Task<void>> startCrmAppBehindWindow(ProviderContainer &container, QQmlApplicationEngine &engine,
-                                                         QCoro::Task<StartupInfo> collection) {
+                                                         const std::function<QCoro::Task<StartupInfo>()> &collect) {
     if (!startCrmApp(container, engine)) return std::nullopt;
     QPointer<AppServices> services = AppServices::of(&engine);
-    return startBehindWindow(container, std::move(collection), [services] {
+    return startBehindWindow(container, collect(), [services] {
         if (services) services->markStarted();
     });
 }

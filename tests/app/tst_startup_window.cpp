@@ -47,6 +47,19 @@ public:
     }
 };
 
+// A keychain whose stored session takes `delay` to read: the splash stays that long.
+class SlowSessionStore : public MemorySecureStore {
+public:
+    explicit SlowSessionStore(std::chrono::milliseconds delay) : m_delay(delay) {}
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        if (key == QLatin1String("access_token")) co_await QCoro::sleepFor(m_delay);
+        co_return co_await MemorySecureStore::read(std::move(key));
+    }
+
+private:
+    std::chrono::milliseconds m_delay;
+};
+
 } // namespace
 
 class StartupWindowTest : public QObject {
@@ -80,7 +93,7 @@ private slots:
                     window, &QQuickWindow::beforeRendering, window, [&frames, window] { frames << window->color(); },
                     Qt::DirectConnection);
         });
-        auto startup = startCrmAppBehindWindow(container, engine, collectStartupInfo(environment));
+        auto startup = startCrmAppBehindWindow(container, engine, [&] { return collectStartupInfo(environment); });
         QVERIFY(startup);
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
         QVERIFY(window);
@@ -133,7 +146,7 @@ private slots:
         environment.ipLookupTextUrl = lookups.url();
         environment.limit = 1500ms;
         QQmlApplicationEngine engine;
-        auto startup = startCrmAppBehindWindow(container, engine, collectStartupInfo(environment));
+        auto startup = startCrmAppBehindWindow(container, engine, [&] { return collectStartupInfo(environment); });
         QVERIFY(startup);
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
         QVERIFY(window);
@@ -159,6 +172,55 @@ private slots:
         // Nobody signed in: the splash, then sign-in.
         QVERIFY(waitUntil([&] { return pageName(window) == QStringLiteral("LoginScreen"); }, 5s));
         QCOMPARE(window->color(), page);
+    }
+
+    // The window's icon is not painted before the first page: it comes with the
+    // first frame past the splash, or a second after the window when the
+    // splash stays longer.
+    void iconFollowsFirstPage_data() {
+        QTest::addColumn<int>("sessionReadMs");
+        QTest::addColumn<QString>("pageWithIcon");
+        QTest::newRow("session read at once") << 0 << "LoginScreen";
+        QTest::newRow("session read slowly") << 2500 << "SplashScreen";
+    }
+
+    void iconFollowsFirstPage() {
+        QFETCH(int, sessionReadMs);
+        QFETCH(QString, pageWithIcon);
+        QGuiApplication::setWindowIcon(QIcon());
+        TestHttpServer lookups;
+        QVERIFY(lookups.start());
+        lookups.on("GET", "/", Answer::json(200, R"({"ip":"203.0.113.7"})"));
+        TestHttpServer backend;
+        QVERIFY(backend.start());
+        auto store = std::make_shared<SlowSessionStore>(std::chrono::milliseconds(sessionReadMs));
+        store->values.insert("device_id", QString(32, u'c'));
+        AppSettings settings;
+        settings.apiBaseUrl = backend.url();
+        ProviderContainer container({
+            ProviderContainer::overrideWithValue(appSettingsProvider, settings),
+            ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
+        });
+        StartupEnvironment environment = startupEnvironment(settings, store);
+        environment.ipLookupJsonUrl = lookups.url();
+        environment.ipLookupTextUrl = lookups.url();
+        QQmlApplicationEngine engine;
+        auto startup = startCrmAppBehindWindow(container, engine, [&] { return collectStartupInfo(environment); });
+        QVERIFY(startup);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        QVERIFY(window);
+        QVERIFY(QGuiApplication::windowIcon().isNull());
+        QString pageAtIcon;
+        QVERIFY(waitUntil(
+            [&] {
+                if (!QGuiApplication::windowIcon().isNull()) pageAtIcon = pageName(window);
+                return !pageAtIcon.isEmpty();
+            },
+            3s));
+        QCOMPARE(pageAtIcon, pageWithIcon);
+        QVERIFY(!QGuiApplication::windowIcon().pixmap(48).isNull());
+        if (sessionReadMs > 0)
+            QVERIFY(waitUntil([&] { return pageName(window) == QStringLiteral("LoginScreen"); }, 5s));
     }
 };
 

@@ -9,7 +9,8 @@
 QStringList loadThemeFonts();
 
 // The step behind it: registers every font file in `dir`, then logs one line
-// for each of `families` that is still unknown, and returns those.
+// for each of `families` that is still unknown, and returns those. Files in
+// the resources stored uncompressed are used in place, not copied.
 QStringList loadFontFamilies(const QString &dir, const QStringList &families);
 
 // Where the build puts the font files in the resources.

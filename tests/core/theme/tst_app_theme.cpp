@@ -3,7 +3,9 @@
 #include "core/theme/theme_fonts.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFontDatabase>
+#include <QResource>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -307,6 +309,19 @@ private slots:
         QCOMPARE(QFontInfo(theme.textTheme.bodyLarge.font()).family(), QStringLiteral("Plus Jakarta Sans"));
         QCOMPARE(theme.textTheme.bodyMedium.font().letterSpacing(), 0.25);
         QVERIFY(QFontDatabase::styles(QStringLiteral("Plus Jakarta Sans")).size() >= 3);
+    }
+
+    // The fonts are stored uncompressed, so the font database reads them in place
+    // from the binary; a compressed one would be copied into memory per face.
+    void embeddedFontsAreStoredUncompressed() {
+        const QDir fonts(QString::fromLatin1(kThemeFontResourceDir));
+        const QStringList files = fonts.entryList(QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString &file : files) {
+            const QResource resource(fonts.filePath(file));
+            QVERIFY2(resource.isValid(), qPrintable(file));
+            QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+        }
     }
 
     // One log line per family that did not load, and nothing for those that did.

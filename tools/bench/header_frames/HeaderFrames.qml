@@ -23,9 +23,16 @@ Window {
         height: 104
         clip: true
 
+        GradientCard {
+            anchors.fill: parent
+            visible: !window.reference
+            radius: 16
+            startColor: "#FF0E1424"
+            endColor: "#FF1B2440"
+        }
         Shape {
             anchors.fill: parent
-            layer.enabled: !window.reference
+            visible: window.reference
             ReferenceRoundedRectPath {
                 width: card.width
                 height: card.height

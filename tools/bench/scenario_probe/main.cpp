@@ -154,6 +154,15 @@ public:
         return {press, frame};
     }
 
+    // By objectName through the visual tree, below `root`.
+    static QQuickItem *findItem(QQuickItem *root, const QString &name) {
+        if (!root) return nullptr;
+        if (root->objectName() == name) return root;
+        for (QQuickItem *child : root->childItems())
+            if (QQuickItem *found = findItem(child, name)) return found;
+        return nullptr;
+    }
+
     void openProfile() {
         m_services->router()->push(QStringLiteral("/profile"));
         waitFor(QStringLiteral("profileScreen"));
@@ -161,8 +170,11 @@ public:
         // tell what each animation costs.
         for (const QString &name :
              qEnvironmentVariable("VELTRIN_BENCH_STOP").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            QObject *item = page()->findChild<QObject *>(name);
-            if (!item || !item->setProperty("running", false)) fail("stopping an animation");
+            // the header comes with the loaded user, after the page itself
+            // and inside a list's delegate, which has no QObject parent
+            QObject *item = nullptr;
+            const bool found = QTest::qWaitFor([&] { return (item = findItem(page(), name)) != nullptr; }, 5000);
+            if (!found || !item->setProperty("running", false)) fail("stopping an animation");
         }
     }
 
@@ -295,9 +307,15 @@ public:
 
 // The window gets the input focus as a desktop would give it (Xvfb runs no
 // window manager), so the focused field's caret blinks as it does for a user.
+// A request made before the server has mapped the window can get lost, so it
+// waits for the window to be exposed and asks again a few times.
 void activate(QQuickWindow *window) {
-    window->requestActivate();
-    if (!QTest::qWaitForWindowActive(window)) fail("activating the window");
+    if (!QTest::qWaitForWindowExposed(window, 10000)) fail("waiting for the window to be exposed");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        window->requestActivate();
+        if (QTest::qWaitForWindowActive(window, 2000)) return;
+    }
+    fail("activating the window");
 }
 
 void pages(Scenario &s, QQmlEngine &engine) {
@@ -464,9 +482,9 @@ int main(int argc, char *argv[]) {
     // As src/main.cpp: the window at once, the start-up collection behind it.
     ProviderContainer container({ProviderContainer::overrideWithValue(appSettingsProvider, *settings)});
     QQmlApplicationEngine engine;
-    auto startup = startCrmAppBehindWindow(
-        container, engine,
-        collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
+    auto startup = startCrmAppBehindWindow(container, engine, [&] {
+        return collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider)));
+    });
     if (!startup) return 1;
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());

@@ -25,8 +25,6 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
@@ -64,10 +62,6 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     applyRenderBackend();
     std::fprintf(stderr, "bench: app-created %.6f\n", bench::monotonicSeconds());
-    QTranslator qtBase, qtQuick;
-    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (qtBase.load(QStringLiteral("qtbase_hu"), translations)) app.installTranslator(&qtBase);
-    if (qtQuick.load(QStringLiteral("qtdeclarative_hu"), translations)) app.installTranslator(&qtQuick);
 
     QString error;
     const std::optional<AppSettings> settings =
@@ -80,9 +74,9 @@ int main(int argc, char *argv[]) {
     // As src/main.cpp: the window at once, the start-up collection behind it.
     ProviderContainer container({ProviderContainer::overrideWithValue(appSettingsProvider, *settings)});
     QQmlApplicationEngine engine;
-    auto startup = startCrmAppBehindWindow(
-        container, engine,
-        collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider))));
+    auto startup = startCrmAppBehindWindow(container, engine, [&] {
+        return collectStartupInfo(startupEnvironment(*settings, container.readShared(secureStoreProvider)));
+    });
     if (!startup) return 1;
     std::fprintf(stderr, "bench: root-loaded %.6f\n", bench::monotonicSeconds());
 

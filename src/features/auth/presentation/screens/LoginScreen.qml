@@ -1,5 +1,6 @@
 // The sign-in page at /login. An account with two-factor authentication gets
-// the code step in the same frame, in place of the address and password.
+// the code step in the same frame, in place of the address and password; its
+// fields are made the first time it is needed (most sign-ins never see it).
 import QtQuick
 import QtQuick.Layouts
 import Veltrin.Theme
@@ -16,6 +17,9 @@ AuthShell {
     onLeaving: loginForm.close()
     // the address just registered (from /login?email=): only the password is left
     property string email: ""
+    // the code step's fields, once it has been made
+    property TwoFactorCodeField codeField: null
+    property AuthTextField recoveryField: null
     Component.onCompleted: {
         if (email === "") return
         emailField.text = email
@@ -27,30 +31,45 @@ AuthShell {
         services: AuthServices
         email: emailField.text
         password: passwordField.text
-        code: codeField.text
-        recoveryCode: recoveryField.text
+        code: page.codeField ? page.codeField.text : ""
+        recoveryCode: page.recoveryField ? page.recoveryField.text : ""
         onSnack: (message) => page.snackbar.showMessage(message)
         onStarted: page.releaseFocus()
         onStepChanged: page.stepShown()
         onCorrect: (field) => page.focusField(field)
     }
 
+    function showCodeStep() {
+        if (codeStep.item) return
+        codeStep.setSource("../widgets/LoginCodeStep.qml", { form: loginForm })
+        const step = codeStep.item as LoginCodeStep
+        page.codeField = step.codeField
+        page.recoveryField = step.recoveryField
+    }
+
     function focusField(field) {
-        const fields = { email: emailField.input.field, password: passwordField.input.field,
-                         code: codeField.field, recoveryCode: recoveryField.input.field }
-        if (fields[field]) fields[field].forceActiveFocus()
+        if (field === "email") {
+            emailField.input.field.forceActiveFocus()
+        } else if (field === "password") {
+            passwordField.input.field.forceActiveFocus()
+        } else if (field === "code" || field === "recoveryCode") {
+            page.showCodeStep()
+            if (field === "code") page.codeField.field.forceActiveFocus()
+            else page.recoveryField.input.field.forceActiveFocus()
+        }
     }
 
     // The step's first field takes the keyboard focus; the code fields start empty.
     function stepShown() {
+        if (loginForm.codeStep) page.showCodeStep()
         if (!loginForm.codeStep) {
-            codeField.text = ""
-            recoveryField.text = ""
+            if (page.codeField) page.codeField.text = ""
+            if (page.recoveryField) page.recoveryField.text = ""
             emailField.input.field.forceActiveFocus()
         } else if (loginForm.recoveryMode) {
-            recoveryField.input.field.forceActiveFocus()
+            page.recoveryField.input.field.forceActiveFocus()
         } else {
-            codeField.field.forceActiveFocus()
+            page.codeField.field.forceActiveFocus()
         }
     }
 
@@ -129,62 +148,11 @@ AuthShell {
             }
         }
 
-        ColumnLayout {
-            id: codeColumn
-            objectName: "codeStep"
-            spacing: 0
+        // LoginCodeStep: made by showCodeStep() the first time the step is needed
+        Loader {
+            id: codeStep
             width: parent.width
             visible: loginForm.codeStep
-
-            TwoFactorCodeField {
-                id: codeField
-                objectName: "codeField"
-                Layout.fillWidth: true
-                visible: !loginForm.recoveryMode
-                errorText: loginForm.recoveryMode ? "" : loginForm.codeError
-                onAccepted: loginForm.submit()
-            }
-            AuthTextField {
-                id: recoveryField
-                objectName: "recoveryField"
-                Layout.fillWidth: true
-                visible: loginForm.recoveryMode
-                label: "Tartalék kód"
-                prefixIcon: "vpn_key"
-                textInputAction: "done"
-                errorText: loginForm.recoveryMode ? loginForm.codeError : ""
-                onSubmitted: loginForm.submit()
-            }
-            Item {
-                Layout.fillWidth: true
-                implicitHeight: recoveryLink.implicitHeight
-                TextButton {
-                    id: recoveryLink
-                    objectName: "recoveryLink"
-                    anchors.right: parent.right
-                    text: loginForm.recoveryMode ? "Hitelesítő kód használata" : "Tartalék kód használata"
-                    enabled: !loginForm.busy
-                    onClicked: loginForm.toggleRecoveryCode()
-                }
-            }
-            LoadingButton {
-                id: confirmButton
-                objectName: "confirmButton"
-                Layout.topMargin: Theme.spacing.sm
-                Layout.fillWidth: true
-                label: "Megerősítés"
-                loading: loginForm.busy
-                onActivated: loginForm.submit()
-            }
-            TextButton {
-                objectName: "backLink"
-                Layout.topMargin: Theme.spacing.lg
-                Layout.alignment: Qt.AlignHCenter
-                text: "Vissza"
-                iconName: "arrow_back"
-                enabled: !loginForm.busy
-                onClicked: loginForm.back()
-            }
         }
     }
 }

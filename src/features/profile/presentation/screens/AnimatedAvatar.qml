@@ -20,11 +20,11 @@ T.AbstractButton {
     signal pick()
 
     // the avatar is 64 px; the badge reaches 2 px beyond it and is part of the target
-    implicitWidth: 66
-    implicitHeight: 66
+    implicitWidth: Theme.sizes.avatar + Theme.spacing.xxs
+    implicitHeight: Theme.sizes.avatar + Theme.spacing.xxs
     padding: 0
-    rightPadding: 2
-    bottomPadding: 2
+    rightPadding: Theme.spacing.xxs
+    bottomPadding: Theme.spacing.xxs
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     Accessible.role: Accessible.Button
@@ -102,7 +102,7 @@ T.AbstractButton {
         Item {
             id: face
             objectName: "avatarFace"
-            readonly property real margin: 6
+            readonly property real margin: Theme.spacing.xsPlus
             x: -margin
             y: -margin
             width: parent.width + 2 * margin
@@ -122,7 +122,7 @@ T.AbstractButton {
                 UserAvatar {
                     objectName: "headerAvatar"
                     anchors.fill: parent
-                    diameter: 64
+                    diameter: Theme.sizes.avatar
                     fill: Theme.fixed.brand
                     initials: control.initials
                     initialsPixelSize: Theme.textSizes.xxxl
@@ -131,7 +131,7 @@ T.AbstractButton {
                 // under the badge; light, as the card is dark in both themes
                 FocusRing {
                     shown: control.visualFocus
-                    baseRadius: 32
+                    baseRadius: Theme.sizes.avatar / 2
                     border.color: Theme.fixed.onHero
                 }
 
@@ -140,23 +140,23 @@ T.AbstractButton {
                     objectName: "cameraBadge"
                     // 13 px icon, 5 px around it, a 2 px ring, and one more pixel: a
                     // circle of odd size drew seams across itself while scaled by the pulse
-                    width: 13 + 2 * 5 + 2 * 2 + 1
+                    width: Theme.sizes.iconXs + 2 * 5 + 2 * Theme.stroke.ring + 1
                     height: width
                     radius: width / 2
-                    x: disc.width + 2 - width
-                    y: disc.height + 2 - height
+                    x: disc.width + Theme.spacing.xxs - width
+                    y: disc.height + Theme.spacing.xxs - height
                     // the 2 px ring: a circle behind the fill
                     color: Theme.fixed.heroStart
                     Rectangle {
                         anchors.fill: parent
-                        anchors.margins: 2
+                        anchors.margins: Theme.stroke.ring
                         radius: width / 2
                         color: Theme.fixed.accent
                     }
                     AppIcon {
                         anchors.centerIn: parent
                         name: "photo_camera"
-                        size: 13
+                        size: Theme.sizes.iconXs
                         color: Theme.fixed.onHero
                     }
                 }

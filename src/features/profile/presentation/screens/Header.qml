@@ -9,7 +9,6 @@
 // The clocks run only while the card can be seen (not covered by another page
 // or a dialog, the window not minimised, not scrolled away: `inView`).
 import QtQuick
-import QtQuick.Shapes
 import Veltrin.Theme
 import Veltrin.Profile
 
@@ -67,21 +66,13 @@ Item {
         // the glow behind the avatar stays inside the card
         clip: true
 
-        // drawn once per size: the band and the glow move over a picture of it
-        Shape {
+        // painted once per size: the band and the glow move over its picture
+        // (an item layer here would be put back whole in every frame)
+        GradientCard {
             anchors.fill: parent
-            layer.enabled: true
-            RoundedRectPath {
-                width: card.width
-                height: card.height
-                radius: Theme.shape.lg
-                fillGradient: LinearGradient {
-                    x1: 0; y1: 0
-                    x2: card.width; y2: card.height
-                    GradientStop { position: 0; color: Theme.fixed.heroStart }
-                    GradientStop { position: 1; color: Theme.fixed.heroEnd }
-                }
-            }
+            radius: Theme.shape.lg
+            startColor: Theme.fixed.heroStart
+            endColor: Theme.fixed.heroEnd
         }
 
         AnimatedAvatar {

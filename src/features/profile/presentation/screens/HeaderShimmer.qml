@@ -18,7 +18,7 @@ import Veltrin.Profile
 
 Item {
     id: shimmer
-    property real radius: 16
+    property real radius: Theme.shape.lg
     property bool running: true
     // the eased sweep, 0 → 1
     property real t: 0

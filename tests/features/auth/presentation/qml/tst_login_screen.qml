@@ -388,6 +388,24 @@ TestCase {
         compare(child("codeField").text, "")
     }
 
+    // The code step is made when an account first needs it, and then kept:
+    // the same fields come back on the next visit, hidden in between.
+    function test_codeStepMadeWhenFirstNeeded() {
+        compare(findChild(page, "codeField"), null)
+        compare(findChild(page, "confirmButton"), null)
+        toCodeStep()
+        const code = child("codeField")
+        verify(code.visible)
+        verify(code.field.activeFocus)
+        click("backLink")
+        compare(code.visible, false)
+        compare(findChild(page, "codeField"), code)
+        click("submitButton")
+        tryCompare(page.form, "codeStep", true)
+        compare(child("codeField"), code)
+        verify(code.field.activeFocus)
+    }
+
     function test_confirmButtonIsBusyAware() {
         toCodeStep()
         Backend.answer("POST", "/auth/login", 429, '{"detail":"Túl sok sikertelen bejelentkezési kísérlet. Próbáld újra később."}', 300)
