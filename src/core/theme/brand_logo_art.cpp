@@ -136,7 +136,7 @@ public:
     }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (int side : iconSizes) sizes.append(QSize(side, side));
+        for (int side : windowIconSizes) sizes.append(QSize(side, side));
         return sizes;
     }
     QIconEngine *clone() const override { return new LogoIconEngine; }

@@ -26,10 +26,12 @@ QImage logoImage(int side);
 // The same geometry as an SVG document (120 × 120 user units).
 QByteArray logoSvg();
 
-// The icon sizes the launcher and the task bar pick from. The X11 window icon
-// carries every size in one property, painted when it is set; a 512 px one
-// would hold 3 MB at once for a picture no task bar shows that large.
-inline constexpr int iconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+// The installed launcher icons (hicolor), every size a launcher picks from.
+inline constexpr int iconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
+// The sizes the window icon offers. The X11 window icon carries every size in
+// one property, painted when it is set; a 512 px one would hold 3 MB at once
+// for a picture no task bar shows that large.
+inline constexpr int windowIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // The installed theme icon when there is one, else the mark at every icon size.
 QIcon windowIcon();
