@@ -2,14 +2,19 @@
 
 #include "app/app_services.h"
 #include "app/toolkit_locale.h"
+#include "core/router/app_router.h"
 #include "core/theme/brand_logo_art.h"
+#include "core/theme/theme_fonts.h"
+#include "core/theme/theme_mode_controller.h"
 #include "core/theme/theme_qml.h"
 #include "core/utils/provider_container.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -49,6 +54,13 @@ void giveIconAfterFirstPage(QQuickWindow *window, QPointer<AppServices> services
     latest->start(1000);
 }
 
+// The pages most starts show first, compiled on the loader thread while the
+// window waits for the keychain: the stack then only creates them. Kept with
+// the engine so that the type cache keeps them.
+void compileAhead(QQmlEngine &engine, const QList<QUrl> &pages) {
+    for (const QUrl &page : pages) new QQmlComponent(&engine, page, QQmlComponent::Asynchronous, &engine);
+}
+
 } // namespace
 
 bool startCrmApp(ProviderContainer &container, QQmlApplicationEngine &engine) {
@@ -58,9 +70,29 @@ bool startCrmApp(ProviderContainer &container, QQmlApplicationEngine &engine) {
     // Before the window exists: the launcher entry and the task bar find the
     // window by this id (Wayland app id).
     QGuiApplication::setDesktopFileName(brand::applicationId());
+    // The first frame waits for the stored theme (Main.qml), so the keychain is
+    // asked first, and its answers come in while the loader thread compiles the
+    // window; a synchronous load would hold the GUI thread waiting for it.
+    const QUrl root(QStringLiteral("qrc:/Veltrin/App/app/Main.qml"));
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent compiled(&engine);
+    compiled.loadUrl(root, QQmlComponent::Asynchronous);
+    container.read(themeModeControllerProvider);
+    // Queued behind the keychain's first step; the Theme singleton loads them
+    // itself if the window is compiled first.
+    QMetaObject::invokeMethod(
+        &engine, [] { loadThemeFonts(); }, Qt::QueuedConnection);
+    // Nothing else of the app runs in this loop: the services come after it.
+    if (compiled.isLoading()) {
+        QEventLoop wait;
+        QObject::connect(&compiled, &QQmlComponent::statusChanged, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
     AppServices *services = AppServices::install(container, engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Veltrin/App/app/Main.qml")));
+    // The compiled window comes from the engine's type cache.
+    engine.load(root);
     if (engine.rootObjects().isEmpty()) return false;
+    compileAhead(engine, {AppRouter::pageUrl(QStringLiteral("/splash")), AppRouter::pageUrl(QStringLiteral("/login"))});
     giveIconAfterFirstPage(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()), services);
     return true;
 }

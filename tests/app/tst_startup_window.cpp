@@ -47,6 +47,15 @@ public:
     }
 };
 
+// A keychain whose theme answer needs one pass of the event loop.
+class QueuedThemeStore : public MemorySecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        if (key == QLatin1String("theme_mode")) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return co_await MemorySecureStore::read(std::move(key));
+    }
+};
+
 // A keychain whose stored session takes `delay` to read: the splash stays that long.
 class SlowSessionStore : public MemorySecureStore {
 public:
@@ -102,6 +111,29 @@ private slots:
         QVERIFY(!frames.isEmpty());
         const QColor page = QColor::fromRgba(AppTheme::dark().palette.background);
         for (const QColor &frame : frames) QCOMPARE(frame.name(QColor::HexArgb), page.name(QColor::HexArgb));
+    }
+
+    // The keychain answers while the window's QML is being compiled: the window
+    // is made shown, in the stored theme's page colour, without waiting for it
+    // afterwards (a load that held the event loop got the answer only later).
+    void storedThemeArrivesWhileTheWindowCompiles() {
+        auto store = std::make_shared<QueuedThemeStore>();
+        store->values.insert("theme_mode", QStringLiteral("dark"));
+        AppSettings settings;
+        settings.apiBaseUrl = QStringLiteral("http://127.0.0.1:9");
+        ProviderContainer container({
+            ProviderContainer::overrideWithValue(appSettingsProvider, settings),
+            ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
+            ProviderContainer::overrideWith(
+                systemAppearanceProvider, std::shared_ptr<SystemAppearance>(std::make_shared<FixedAppearance>(false))),
+        });
+        QQmlApplicationEngine engine;
+        QVERIFY(startCrmApp(container, engine));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->color(), QColor::fromRgba(AppTheme::dark().palette.background));
+        QCOMPARE(store->log.value(0), QStringLiteral("read:theme_mode"));
     }
 
     // Both lookups stall: the window is there within a second in the page

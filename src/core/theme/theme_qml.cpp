@@ -167,7 +167,7 @@ ThemeQml *ThemeQml::create(QQmlEngine *engine, QJSEngine *) {
 }
 
 void installThemeQml(ProviderContainer &container, QQmlEngine &engine) {
-    loadThemeFonts();
+    // The fonts are loaded with the Theme singleton, before any text uses them.
     static const bool once = [] {
         installSecretFieldAccessibility();
         return true;

@@ -192,7 +192,7 @@ private:
 // The one bridge of a container.
 extern const Provider<ThemeQml> themeQmlProvider;
 
-// Loads the fonts and makes `container` the one of `engine`: its `Theme`
-// (import Veltrin.Theme) is the container's bridge. The container must outlive
+// Makes `container` the one of `engine`: its `Theme` (import Veltrin.Theme) is
+// the container's bridge, which loads the fonts when it is made. The container must outlive
 // the engine; every engine given the same container shares one bridge.
 void installThemeQml(ProviderContainer &container, QQmlEngine &engine);
