@@ -5,14 +5,15 @@
 //   text, pixelSize (real), family, weight, color, lineHeight (pixels, 0: the font's)
 //   label: the inner Text (its font is the doubled one)
 import QtQuick
+import Veltrin.Theme
 
 Item {
     id: fine
     property string text: ""
-    property real pixelSize: 12
-    property string family: ""
+    property real pixelSize: Theme.textSizes.xsPlus
+    property string family: Theme.fonts.bodySmall.family
     property int weight: Font.Normal
-    property color color: "black"
+    property color color: Theme.palette.textPrimary
     property real lineHeight: 0
     readonly property alias label: label
     // the inner text's size: twice the wanted one, whole
