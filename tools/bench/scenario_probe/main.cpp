@@ -60,6 +60,16 @@
 
 namespace {
 
+// By object name through the visual tree: a Repeater's or a view's delegates
+// have no QObject parent, so findChild does not reach them.
+QQuickItem *findItem(QQuickItem *root, const QString &name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name)) return found;
+    return nullptr;
+}
+
 int envMs(const char *name, int fallback) {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
@@ -392,7 +402,7 @@ void flingSessions(Scenario &s, QQuickItem *list) {
         std::fprintf(stderr, "bench: reference start=%.6f times=%s\n", start, qPrintable(times.join(QLatin1Char(','))));
         std::fflush(stderr);
     }
-    if (QQuickItem *content = s.page()->findChild<QQuickItem *>(QStringLiteral("content")))
+    if (QQuickItem *content = findItem(s.page(), QStringLiteral("content")))
         QMetaObject::invokeMethod(content, "reveal", Q_ARG(QVariant, QVariant::fromValue(list)));
     s.settle();
     for (int k = 0; k < 4; ++k) {
@@ -420,7 +430,7 @@ void sessionsScenario(Scenario &s, int rounds, int expected) {
         s.armCondition(QStringLiteral("sessionsList"), [&s, &shown, expected] {
             QQuickItem *page = s.page();
             if (!page || page->objectName() != QLatin1String("profileScreen")) return false;
-            auto *list = page->findChild<QQuickItem *>(QStringLiteral("sessionsList"));
+            auto *list = findItem(page, QStringLiteral("sessionsList"));
             if (!list || !list->isVisible() || list->property("count").toInt() != expected) return false;
             shown = list;
             return true;
