@@ -15,6 +15,7 @@ import argparse
 import http.server
 import json
 import os
+import random
 import re
 import signal
 import socket
@@ -166,6 +167,7 @@ def main():
     ap.add_argument("--platform", default="xcb")
     ap.add_argument("--runs", type=int, default=20)
     ap.add_argument("--warmup", type=int, default=2)
+    ap.add_argument("--seed", type=int, default=1, help="the seed of the rounds' order")
     ap.add_argument("--rss-runs", type=int, default=5)
     ap.add_argument("--settle-ms", type=int, default=1000)
     ap.add_argument("--ip", choices=["stub", "refused"], default="stub")
@@ -227,9 +229,15 @@ def main():
         for name, cmd in commands.items():
             run_to_first_frame(cmd, envs[name], wanted[name])
     names = list(commands)
+    # A new order every round (seeded, so a run can be repeated): with the
+    # order only rotated, each command kept the same neighbour in most rounds,
+    # and what the one before it left behind (the keyring daemon still closing
+    # its session, its pages leaving the cache) moved its figures.
+    order = random.Random(args.seed)
     for i in range(args.runs):
-        # rotate the order so that no command always follows the same one
-        for name in names[i % len(names):] + names[:i % len(names)]:
+        round_names = names[:]
+        order.shuffle(round_names)
+        for name in round_names:
             frame, marks = run_to_first_frame(commands[name], envs[name], wanted[name])
             times[name].append(frame)
             if name in self_marks and "first-frame" in marks:
