@@ -74,7 +74,7 @@ bool startCrmApp(ProviderContainer &container, QQmlApplicationEngine &engine) {
     // asked first, and its answers come in while the loader thread compiles the
     // window; a synchronous load would hold the GUI thread waiting for it.
     const QUrl root(QStringLiteral("qrc:/Veltrin/App/app/Main.qml"));
-    engine.addImportPath(QStringLiteral("qrc:/"));
+    installThemeQml(container, engine); // the modules' import path, before the compile
     QQmlComponent compiled(&engine);
     compiled.loadUrl(root, QQmlComponent::Asynchronous);
     container.read(themeModeControllerProvider);

@@ -21,6 +21,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <optional>
+
 using namespace std::chrono_literals;
 using testing_support::waitUntil;
 using Answer = TestHttpServer::Answer;
@@ -31,6 +33,22 @@ class FixedAppearance : public SystemAppearance {
 public:
     explicit FixedAppearance(bool dark) { setDark(dark); }
 };
+
+// The start-up's container: `settings`, `store` as the keychain and, when
+// given, a system appearance fixed to dark or light.
+std::vector<ProviderContainer::Override> keychainContainer(const AppSettings &settings,
+                                                           std::shared_ptr<SecureStore> store,
+                                                           std::optional<bool> systemDark = std::nullopt) {
+    std::vector<ProviderContainer::Override> overrides{
+        ProviderContainer::overrideWithValue(appSettingsProvider, settings),
+        ProviderContainer::overrideWith(secureStoreProvider, std::move(store)),
+    };
+    if (systemDark)
+        overrides.push_back(ProviderContainer::overrideWith(
+            systemAppearanceProvider,
+            std::shared_ptr<SystemAppearance>(std::make_shared<FixedAppearance>(*systemDark))));
+    return overrides;
+}
 
 QString pageName(QObject *window) {
     auto *pages = window->property("pages").value<QObject *>();
@@ -86,12 +104,7 @@ private slots:
         QVERIFY(backend.start());
         AppSettings settings;
         settings.apiBaseUrl = backend.url();
-        ProviderContainer container({
-            ProviderContainer::overrideWithValue(appSettingsProvider, settings),
-            ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
-            ProviderContainer::overrideWith(
-                systemAppearanceProvider, std::shared_ptr<SystemAppearance>(std::make_shared<FixedAppearance>(false))),
-        });
+        ProviderContainer container(keychainContainer(settings, store, false));
         StartupEnvironment environment = startupEnvironment(settings, store);
         environment.limit = 500ms;
         QQmlApplicationEngine engine;
@@ -121,12 +134,7 @@ private slots:
         store->values.insert("theme_mode", QStringLiteral("dark"));
         AppSettings settings;
         settings.apiBaseUrl = QStringLiteral("http://127.0.0.1:9");
-        ProviderContainer container({
-            ProviderContainer::overrideWithValue(appSettingsProvider, settings),
-            ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
-            ProviderContainer::overrideWith(
-                systemAppearanceProvider, std::shared_ptr<SystemAppearance>(std::make_shared<FixedAppearance>(false))),
-        });
+        ProviderContainer container(keychainContainer(settings, store, false));
         QQmlApplicationEngine engine;
         QVERIFY(startCrmApp(container, engine));
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
@@ -166,13 +174,7 @@ private slots:
         if (!storedMode.isEmpty()) store->values.insert("theme_mode", storedMode);
         AppSettings settings;
         settings.apiBaseUrl = backend.url();
-        ProviderContainer container({
-            ProviderContainer::overrideWithValue(appSettingsProvider, settings),
-            ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
-            ProviderContainer::overrideWith(
-                systemAppearanceProvider,
-                std::shared_ptr<SystemAppearance>(std::make_shared<FixedAppearance>(systemDark))),
-        });
+        ProviderContainer container(keychainContainer(settings, store, systemDark));
         StartupEnvironment environment = startupEnvironment(settings, store);
         environment.ipLookupJsonUrl = lookups.url();
         environment.ipLookupTextUrl = lookups.url();
@@ -229,10 +231,7 @@ private slots:
         store->values.insert("device_id", QString(32, u'c'));
         AppSettings settings;
         settings.apiBaseUrl = backend.url();
-        ProviderContainer container({
-            ProviderContainer::overrideWithValue(appSettingsProvider, settings),
-            ProviderContainer::overrideWith(secureStoreProvider, std::shared_ptr<SecureStore>(store)),
-        });
+        ProviderContainer container(keychainContainer(settings, store));
         StartupEnvironment environment = startupEnvironment(settings, store);
         environment.ipLookupJsonUrl = lookups.url();
         environment.ipLookupTextUrl = lookups.url();

@@ -172,6 +172,9 @@ class ThemeSizes : public QObject {
     // avatars, marks and touch targets
     Q_PROPERTY(int avatar READ avatar CONSTANT) // 64: the profile header's avatar
     Q_PROPERTY(int avatarSm READ avatarSm CONSTANT) // 30: the app bar's avatar (radius 15)
+    // 28: the camera badge on the header's avatar: a 13 px icon, 5 px around it,
+    // a 2 px ring and one pixel more (a circle of odd size drew seams while scaled)
+    Q_PROPERTY(int avatarBadge READ avatarBadge CONSTANT)
     Q_PROPERTY(int touchTarget READ touchTarget CONSTANT) // 40: icon buttons, the theme selector
     Q_PROPERTY(int touchTargetCompact READ touchTargetCompact CONSTANT) // 36: icon buttons in a card head
     Q_PROPERTY(int brandLogo READ brandLogo CONSTANT) // 36: the logo beside the product name
@@ -209,6 +212,7 @@ public:
     static constexpr int iconXl() { return 64; }
     static constexpr int avatar() { return 64; }
     static constexpr int avatarSm() { return 30; }
+    static constexpr int avatarBadge() { return 28; }
     static constexpr int touchTarget() { return 40; }
     static constexpr int touchTargetCompact() { return 36; }
     static constexpr int brandLogo() { return 36; }

@@ -138,9 +138,8 @@ T.AbstractButton {
                 // the camera badge over the lower-right edge, 2 px beyond the avatar
                 Rectangle {
                     objectName: "cameraBadge"
-                    // 13 px icon, 5 px around it, a 2 px ring, and one more pixel: a
-                    // circle of odd size drew seams across itself while scaled by the pulse
-                    width: Theme.sizes.iconXs + 2 * 5 + 2 * Theme.stroke.ring + 1
+                    // an icon, a margin and a ring (Theme.sizes.avatarBadge)
+                    width: Theme.sizes.avatarBadge
                     height: width
                     radius: width / 2
                     x: disc.width + Theme.spacing.xxs - width
