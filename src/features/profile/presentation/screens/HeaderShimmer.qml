@@ -9,7 +9,9 @@
 // nothing is rasterised again. Between the rounded ends the card is a plain
 // rectangle, so there a rectangular clip is exact. Over each end the band is a
 // row of one-pixel columns of the rounded end's own coverage (drawn once),
-// each at the band's opacity at that column's centre.
+// each at the band's opacity at that column's centre. The pictures are shown
+// unfiltered: the software renderer splits a filtered copy across worker
+// threads, a wake-up that cost more than the column itself, in every frame.
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
@@ -135,6 +137,8 @@ Item {
                 height: shimmer.height
                 sourceItem: leftEnd
                 hideSource: true
+                // copied pixel for pixel: unfiltered
+                smooth: false
                 sourceRect: Qt.rect(leftColumn.index, 0, 1, shimmer.height)
             }
         }
@@ -156,6 +160,8 @@ Item {
                 height: shimmer.height
                 sourceItem: rightEnd
                 hideSource: true
+                // copied pixel for pixel: unfiltered
+                smooth: false
                 sourceRect: Qt.rect(rightColumn.index, 0, 1, shimmer.height)
             }
         }

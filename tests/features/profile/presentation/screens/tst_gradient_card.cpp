@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtTest>
 
 namespace {
@@ -30,6 +32,44 @@ bool near(QColor a, QColor b, int tolerance = 3) {
 class TestGradientCard : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
+    // On screen the card is its picture, drawn again for new colours and a new
+    // size: never a stale or stretched copy of the last one.
+    void windowShowsTheCurrentPicture() {
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(240, 120);
+        GradientCard card(window.contentItem());
+        card.setSize(QSizeF(200, 100));
+        card.setRadius(16);
+        card.setStartColor(QColor(0x0E, 0x14, 0x24));
+        card.setEndColor(QColor(0x0E, 0x14, 0x24));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QImage shot = window.grabWindow();
+        QVERIFY(near(shot.pixelColor(100, 50), QColor(0x0E, 0x14, 0x24)));
+        QVERIFY(near(shot.pixelColor(1, 1), Qt::white)); // outside the rounded corner
+        QVERIFY(near(shot.pixelColor(220, 50), Qt::white));
+
+        card.setStartColor(QColor(0x20, 0xA0, 0x40));
+        card.setEndColor(QColor(0x20, 0xA0, 0x40));
+        shot = window.grabWindow();
+        QVERIFY2(near(shot.pixelColor(100, 50), QColor(0x20, 0xA0, 0x40)),
+                 qPrintable(shot.pixelColor(100, 50).name()));
+
+        card.setSize(QSizeF(120, 60));
+        shot = window.grabWindow();
+        QVERIFY(near(shot.pixelColor(60, 30), QColor(0x20, 0xA0, 0x40)));
+        QVERIFY2(near(shot.pixelColor(160, 80), Qt::white), qPrintable(shot.pixelColor(160, 80).name()));
+        QVERIFY(near(shot.pixelColor(119, 59), Qt::white)); // the new size's own corner
+
+        card.setSize(QSizeF(0, 0));
+        shot = window.grabWindow();
+        QVERIFY(near(shot.pixelColor(60, 30), Qt::white));
+    }
+
     // What lies at a point of the card: the rounded corners let the page through,
     // the gradient runs from the top-left corner to the bottom-right one.
     void pixels_data() {
