@@ -56,8 +56,7 @@ private slots:
         card.setStartColor(QColor(0x20, 0xA0, 0x40));
         card.setEndColor(QColor(0x20, 0xA0, 0x40));
         shot = window.grabWindow();
-        QVERIFY2(near(shot.pixelColor(100, 50), QColor(0x20, 0xA0, 0x40)),
-                 qPrintable(shot.pixelColor(100, 50).name()));
+        QVERIFY2(near(shot.pixelColor(100, 50), QColor(0x20, 0xA0, 0x40)), qPrintable(shot.pixelColor(100, 50).name()));
 
         card.setSize(QSizeF(120, 60));
         shot = window.grabWindow();
