@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <utility>
+
 namespace brand {
 namespace {
 
@@ -123,15 +125,23 @@ QByteArray logoSvg() {
 }
 
 namespace {
-// Paints the mark at whatever size is asked for, only when it is asked for.
-class LogoIconEngine : public QIconEngine {
+// The installed theme icon, or the mark painted, at the window icon's sizes
+// only: the theme offers up to 512 px, and every size offered is converted and
+// sent to the window system when the icon is set.
+class WindowIconEngine : public QIconEngine {
 public:
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override {
+    explicit WindowIconEngine(QIcon themed) : m_themed(std::move(themed)) {}
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+        if (!m_themed.isNull()) {
+            m_themed.paint(painter, rect, Qt::AlignCenter, mode, state);
+            return;
+        }
         const int side = std::min(rect.width(), rect.height());
         paintLogo(*painter,
                   QRectF(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side));
     }
-    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override {
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        if (!m_themed.isNull()) return m_themed.pixmap(size, mode, state);
         return QPixmap::fromImage(logoImage(std::min(size.width(), size.height())));
     }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
@@ -139,10 +149,16 @@ public:
         for (int side : windowIconSizes) sizes.append(QSize(side, side));
         return sizes;
     }
-    QIconEngine *clone() const override { return new LogoIconEngine; }
+    QIconEngine *clone() const override { return new WindowIconEngine(m_themed); }
+
+private:
+    QIcon m_themed;
 };
 } // namespace
 
-QIcon windowIcon() { return QIcon::fromTheme(applicationId(), QIcon(new LogoIconEngine)); }
+QIcon windowIcon() {
+    const QString name = applicationId();
+    return QIcon(new WindowIconEngine(QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon()));
+}
 
 } // namespace brand

@@ -33,7 +33,8 @@ inline constexpr int iconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
 // for a picture no task bar shows that large.
 inline constexpr int windowIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
-// The installed theme icon when there is one, else the mark at every icon size.
+// The installed theme icon when there is one, else the mark; either at the
+// window icon's sizes only.
 QIcon windowIcon();
 
 } // namespace brand

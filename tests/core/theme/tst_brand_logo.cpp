@@ -4,10 +4,14 @@
 #include "core/theme/brand_logo_art.h"
 #include "core/theme/brand_logo_item.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -66,6 +70,51 @@ private slots:
         QVERIFY2(maxDifference(blownUp, sharp) > 60, "the comparison cannot tell the two apart");
         const int difference = maxDifference(drawn, sharp);
         QVERIFY2(difference <= 24, qPrintable(QStringLiteral("differs by %1").arg(difference)));
+    }
+
+    // The window icon offers the window system its own sizes only, whether it
+    // is the installed theme icon (which comes up to 512 px: every size offered
+    // is converted and sent when the icon is set) or the mark painted.
+    void windowIconKeepsToItsSizes_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("theme icon installed") << true;
+        QTest::newRow("no theme icon: the mark") << false;
+    }
+    void windowIconKeepsToItsSizes() {
+        QFETCH(bool, installed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString theme = dir.filePath(QStringLiteral("hicolor"));
+        if (installed) {
+            QFile index(theme + QStringLiteral("/index.theme"));
+            QVERIFY(QDir().mkpath(theme));
+            QVERIFY(index.open(QIODevice::WriteOnly));
+            index.write("[Icon Theme]\nName=hicolor\nDirectories=48x48/apps,512x512/apps\n\n"
+                        "[48x48/apps]\nSize=48\nType=Fixed\n\n[512x512/apps]\nSize=512\nType=Fixed\n");
+            index.close();
+            for (int side : {48, 512}) {
+                const QString folder = theme + QStringLiteral("/%1x%1/apps").arg(side);
+                QVERIFY(QDir().mkpath(folder));
+                QImage picture(side, side, QImage::Format_ARGB32);
+                picture.fill(QColor(0xE0, 0x10, 0x20));
+                QVERIFY(picture.save(folder + QLatin1Char('/') + brand::applicationId() + QStringLiteral(".png")));
+            }
+        }
+        const QStringList paths = QIcon::themeSearchPaths();
+        const QString name = QIcon::themeName();
+        QIcon::setThemeSearchPaths({dir.path()});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        const QIcon icon = brand::windowIcon();
+        const QList<QSize> sizes = icon.availableSizes();
+        const QImage shown = icon.pixmap(48).toImage();
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(name);
+
+        QVERIFY(!sizes.isEmpty());
+        for (const QSize &size : sizes) QVERIFY2(size.width() <= 256, qPrintable(QString::number(size.width())));
+        const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        QCOMPARE(middle == QColor(0xE0, 0x10, 0x20), installed);
+        QVERIFY(middle.alpha() > 0);
     }
 
     void oneDrawingForEveryIconSize() {
