@@ -156,9 +156,7 @@ private:
 };
 } // namespace
 
-QIcon windowIcon() {
-    const QString name = applicationId();
-    return QIcon(new WindowIconEngine(QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon()));
-}
+// A theme without the icon gives a null icon: the engine paints the mark then.
+QIcon windowIcon() { return QIcon(new WindowIconEngine(QIcon::fromTheme(applicationId()))); }
 
 } // namespace brand

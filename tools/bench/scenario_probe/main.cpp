@@ -164,15 +164,6 @@ public:
         return {press, frame};
     }
 
-    // By objectName through the visual tree, below `root`.
-    static QQuickItem *findItem(QQuickItem *root, const QString &name) {
-        if (!root) return nullptr;
-        if (root->objectName() == name) return root;
-        for (QQuickItem *child : root->childItems())
-            if (QQuickItem *found = findItem(child, name)) return found;
-        return nullptr;
-    }
-
     void openProfile() {
         m_services->router()->push(QStringLiteral("/profile"));
         waitFor(QStringLiteral("profileScreen"));
